@@ -1,0 +1,3 @@
+#include "app/Game.h"
+
+int main(int argc, char** argv) { return stomp::runGame(argc, argv); }

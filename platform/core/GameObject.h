@@ -1,0 +1,127 @@
+#pragma once
+// A scene object: name, tag, layer, active flag, parent and children, a transform and
+// components. Created and destroyed only through the Runtime.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Transform.h"
+
+namespace stomp {
+
+class Runtime;
+struct Scene;
+
+class GameObject {
+ public:
+  GameObject(Runtime& rt, std::string name);
+  ~GameObject();
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+
+  Runtime& runtime() const { return *runtime_; }
+  ObjectHandle handle() const { return handle_; }
+  Scene* scene() const { return scene_; }
+
+  const std::string& name() const { return name_; }
+  void setName(std::string n) { name_ = std::move(n); }
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string t) { tag_ = std::move(t); }
+  bool compareTag(std::string_view t) const { return tag_ == t; }
+  int layer() const { return layer_; }
+  void setLayer(int l) { layer_ = l; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void setActive(bool on);
+  bool destroyed() const { return destroyed_; }
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+  GameObject* parent() const { return parent_; }
+  const std::vector<GameObject*>& children() const { return children_; }
+  // Keeps the world pose when worldPositionStays, else keeps the local pose.
+  void setParent(GameObject* parent, bool worldPositionStays = true);
+
+  // Name of the template that builds a copy of this object (Runtime::instantiate(object)).
+  const std::string& templateName() const { return templateName_; }
+  void setTemplateName(std::string n) { templateName_ = std::move(n); }
+
+  template <class T, class... A>
+  T* addComponent(A&&... args) {
+    auto c = std::make_unique<T>(std::forward<A>(args)...);
+    T* raw = c.get();
+    attach(std::move(c));
+    return raw;
+  }
+  template <class T>
+  T* getComponent() const {
+    for (auto& c : components_)
+      if (!c->destroyed_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> getComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (!c->destroyed_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+  // Depth first, this object first; inactive children only when includeInactive.
+  template <class T>
+  T* getComponentInChildren(bool includeInactive = false) {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (auto* t = getComponent<T>()) return t;
+    for (GameObject* ch : children_)
+      if (auto* t = ch->getComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> getComponentsInChildren(bool includeInactive = false) {
+    std::vector<T*> out;
+    collectInChildren<T>(out, includeInactive);
+    return out;
+  }
+  template <class T>
+  T* getComponentInParent() {
+    for (GameObject* o = this; o; o = o->parent_)
+      if (auto* t = o->getComponent<T>()) return t;
+    return nullptr;
+  }
+  Component* getComponent(std::string_view typeName) const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+ private:
+  friend class Runtime;
+  template <class T>
+  void collectInChildren(std::vector<T*>& out, bool includeInactive) {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (auto* t : getComponents<T>()) out.push_back(t);
+    for (GameObject* ch : children_) ch->collectInChildren<T>(out, includeInactive);
+  }
+  void attach(std::unique_ptr<Component> c);
+  void refreshActive(bool parentActive);
+
+  Runtime* runtime_;
+  ObjectHandle handle_;
+  Scene* scene_ = nullptr;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  std::string templateName_;
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool destroyed_ = false;
+  bool everActive_ = false;
+  Transform transform_;
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace stomp

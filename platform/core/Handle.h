@@ -1,0 +1,28 @@
+#pragma once
+// Generational handle of a scene object: a destroyed object's handle resolves to nothing.
+#include <cstdint>
+#include <functional>
+
+namespace stomp {
+
+struct ObjectHandle {
+  uint32_t index = 0;
+  uint32_t generation = 0;  // 0 is never issued, so a default handle is invalid
+  bool valid() const { return generation != 0; }
+  friend bool operator==(const ObjectHandle&, const ObjectHandle&) = default;
+};
+
+// A player of a multiplayer room, named by its actor number (-1: nobody).
+struct PlayerRef {
+  int actorNumber = -1;
+  friend bool operator==(const PlayerRef&, const PlayerRef&) = default;
+};
+
+}  // namespace stomp
+
+template <>
+struct std::hash<stomp::ObjectHandle> {
+  size_t operator()(const stomp::ObjectHandle& h) const noexcept {
+    return (static_cast<size_t>(h.generation) << 32) ^ h.index;
+  }
+};

@@ -1,0 +1,44 @@
+#pragma once
+// One log for the whole program. Every line goes to the sink; the default sink prints
+// "[t=12.345 f=617] text" to standard output with the clock of the running runtime.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace stomp {
+
+enum class LogLevel { Info, Warning, Error };
+
+class Log {
+ public:
+  static void info(std::string_view text);
+  static void warning(std::string_view text);
+  static void error(std::string_view text);
+  static void write(LogLevel level, std::string_view text);
+
+  // Clock used for the prefix; the runtime installs itself here.
+  using ClockFn = std::function<void(double& time, long long& frame)>;
+  static void setClock(ClockFn clock);
+
+  using SinkFn = std::function<void(LogLevel, const std::string& line)>;
+  // Replaces the sink; an empty function restores standard output.
+  static void setSink(SinkFn sink);
+  static std::string format(LogLevel level, std::string_view text);
+};
+
+// Collects log lines for tests while it lives.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  const std::vector<std::string>& lines() const { return lines_; }
+  bool contains(std::string_view fragment) const;
+  int count(std::string_view fragment) const;
+  void clear() { lines_.clear(); }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+}  // namespace stomp

@@ -1,0 +1,36 @@
+#include "platform/core/Operations.h"
+
+#include "platform/core/Component.h"
+
+namespace stomp {
+
+std::string_view toString(CallStatus s) {
+  switch (s) {
+    case CallStatus::Ok: return "ok";
+    case CallStatus::NoSuchOperation: return "no such operation";
+    case CallStatus::BadArguments: return "bad arguments";
+    case CallStatus::NoReceiver: return "no receiver";
+  }
+  return "?";
+}
+
+const Operation* OperationTable::find(std::string_view name) const {
+  for (const auto& op : ops_)
+    if (op.name == name) return &op;
+  return nullptr;
+}
+
+CallStatus OperationTable::call(Component& target, std::string_view name, const Args& args) const {
+  const Operation* op = find(name);
+  if (!op) return CallStatus::NoSuchOperation;
+  if (args.size() != op->params.size()) return CallStatus::BadArguments;
+  Args coerced(args.size());
+  for (size_t i = 0; i < args.size(); ++i)
+    if (!coerce(args[i], op->params[i], coerced[i])) return CallStatus::BadArguments;
+  op->invoke(target, coerced);
+  return CallStatus::Ok;
+}
+
+void startSequenceOn(Component& c, Sequence s) { c.startSequence(std::move(s)); }
+
+}  // namespace stomp

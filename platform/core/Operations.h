@@ -1,0 +1,101 @@
+#pragma once
+// Named operations: each component class lists the operations that may be called by name
+// (delayed calls, messages, remote calls, interface bindings, script calls) in one table,
+// built once per class from member pointers. Calls check the argument types and report an
+// explicit status; nothing else in the program dispatches on strings.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/Sequence.h"
+#include "platform/core/Value.h"
+
+namespace stomp {
+
+class Component;
+
+enum class CallStatus { Ok, NoSuchOperation, BadArguments, NoReceiver };
+std::string_view toString(CallStatus s);
+
+struct Operation {
+  std::string name;
+  std::vector<ValueType> params;
+  // Arguments are already checked and coerced to `params` when this runs.
+  std::function<void(Component&, const Args&)> invoke;
+};
+
+class OperationTable {
+ public:
+  const Operation* find(std::string_view name) const;
+  const std::vector<Operation>& all() const { return ops_; }
+  // Checks and coerces args, then calls. Sequences returned by an operation are started
+  // on the component.
+  CallStatus call(Component& target, std::string_view name, const Args& args) const;
+  void add(Operation op) { ops_.push_back(std::move(op)); }
+
+ private:
+  std::vector<Operation> ops_;
+};
+
+void startSequenceOn(Component& c, Sequence s);
+
+template <class C>
+class OperationBuilder {
+ public:
+  explicit OperationBuilder(OperationTable& table) : table_(table) {}
+
+  template <class R, class... A>
+  OperationBuilder& add(std::string name, R (C::*fn)(A...)) {
+    Operation op;
+    op.name = std::move(name);
+    op.params = {ValueTypeOf<std::remove_cvref_t<A>>::type...};
+    op.invoke = [fn](Component& c, const Args& args) {
+      invokeWith<R, A...>(static_cast<C&>(c), fn, args, std::index_sequence_for<A...>{});
+    };
+    table_.add(std::move(op));
+    return *this;
+  }
+
+ private:
+  template <class R, class... A, size_t... I>
+  static void invokeWith(C& c, R (C::*fn)(A...), const Args& args, std::index_sequence<I...>) {
+    if constexpr (std::is_same_v<R, Sequence>) {
+      startSequenceOn(c, (c.*fn)(std::get<std::remove_cvref_t<A>>(args[I])...));
+    } else {
+      (c.*fn)(std::get<std::remove_cvref_t<A>>(args[I])...);
+    }
+  }
+  OperationTable& table_;
+};
+
+template <class C>
+concept HasOperations = requires(OperationBuilder<C>& b) { C::registerOperations(b); };
+
+template <class C>
+const OperationTable& operationsOf() {
+  static const OperationTable table = [] {
+    OperationTable t;
+    if constexpr (HasOperations<C>) {
+      OperationBuilder<C> b(t);
+      C::registerOperations(b);
+    }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace stomp
+
+// Declares a component class: its type name (used by lookups by name and the script's
+// `call Class.op`) and its operation table (from a static registerOperations, if any).
+#define STOMP_COMPONENT(Class)                                                             \
+ public:                                                                                   \
+  static constexpr std::string_view kTypeName = #Class;                                    \
+  std::string_view typeName() const override { return kTypeName; }                        \
+  const ::stomp::OperationTable& operations() const override {                             \
+    return ::stomp::operationsOf<Class>();                                                 \
+  }                                                                                        \
+                                                                                           \
+ private:

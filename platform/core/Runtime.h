@@ -1,0 +1,237 @@
+#pragma once
+// The runtime: owns scene objects, scenes, the clock, delayed calls and sequences, and
+// steps one frame in the documented order:
+//   1. input is polled (the caller fills input() before frame())
+//   2. fixed steps: fixedUpdate, then systems' physicsStep (world step and contacts)
+//   3. update, then due delayed calls, then sequences
+//   4. systems' animate (state machines, motion callbacks), then lateUpdate
+//   5. systems' render, then the GUI pass (onGUI between the systems' beginGui and endGui)
+//   6. end of frame: deferred destroys, scene load and unload steps
+// Changes to the object tree made during a walk are safe: new components join the next
+// walk, destroyed ones are skipped and removed at the end of the frame.
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Scheduler.h"
+#include "platform/core/SequenceRunner.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+
+namespace stomp {
+
+class PrefsStore;
+
+// A platform service stepped by the runtime (physics, animation, audio, renderer, GUI).
+class RuntimeSystem {
+ public:
+  virtual ~RuntimeSystem() = default;
+  virtual void physicsStep(Runtime&, float dt) {}
+  virtual void animate(Runtime&, float dt) {}
+  virtual void render(Runtime&) {}
+  virtual void beginGui(Runtime&) {}
+  virtual void endGui(Runtime&) {}
+  virtual void endFrame(Runtime&) {}
+  // An object about to be destroyed (its components still exist).
+  virtual void objectDestroyed(Runtime&, GameObject&) {}
+  virtual void objectActiveChanged(Runtime&, GameObject&) {}
+};
+
+enum class MessageOptions { RequireReceiver, DontRequireReceiver };
+
+class Runtime {
+ public:
+  explicit Runtime(PrefsStore* prefs = nullptr);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // [SECTION] frame
+  // Steps one frame of `frameSeconds` of unscaled time.
+  void frame(float frameSeconds);
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Input& input() { return input_; }
+  PrefsStore& prefs() { return *prefs_; }
+  bool headless() const { return headless_; }
+  void setHeadless(bool h) { headless_ = h; }
+  bool quitRequested() const { return quit_; }
+  void requestQuit() { quit_ = true; }
+  // Screen size in pixels, set by the window (or the headless default 1280 x 720).
+  Vec2 screenSize() const { return screen_; }
+  void setScreenSize(Vec2 s) { screen_ = s; }
+
+  // [SECTION] systems
+  template <class T, class... A>
+  T* addSystem(A&&... args) {
+    auto s = std::make_unique<T>(std::forward<A>(args)...);
+    T* raw = s.get();
+    systems_.push_back(std::move(s));
+    return raw;
+  }
+  template <class T>
+  T* system() const {
+    for (auto& s : systems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+
+  // [SECTION] objects
+  // Creates an active object in the scene being built (or the active scene).
+  GameObject* createObject(std::string name, GameObject* parent = nullptr);
+  GameObject* resolve(ObjectHandle h) const;
+  // Destroys at the end of this frame, or after `delay` seconds of scaled time.
+  void destroy(GameObject* obj, float delay = 0.0f);
+  void destroyImmediate(GameObject* obj);
+  void destroyComponent(Component* c);
+  // Moves a root object into the scene that survives loads.
+  void dontDestroyOnLoad(GameObject* obj);
+  // Every live object, in creation order.
+  std::vector<GameObject*> allObjects() const;
+
+  // [SECTION] lookups
+  GameObject* findWithTag(std::string_view tag) const;
+  std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+  // First active object with this name.
+  GameObject* find(std::string_view name) const;
+  // First active, enabled component of type T (or with this type name).
+  template <class T>
+  T* findComponent() const {
+    for (Component* c : components_)
+      if (c && !c->destroyed_ && c->isActiveAndEnabled())
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+  }
+  Component* findComponent(std::string_view typeName) const;
+  template <class T>
+  std::vector<T*> findComponents() const {
+    std::vector<T*> out;
+    for (Component* c : components_)
+      if (c && !c->destroyed_ && c->gameObject().activeInHierarchy())
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    return out;
+  }
+
+  // [SECTION] messages
+  // Calls `op` on every component of obj that has it. A required receiver that is missing is
+  // logged as an error. Returns the number of receivers.
+  int sendMessage(GameObject& obj, std::string_view op, const Args& args = {},
+                  MessageOptions opt = MessageOptions::RequireReceiver);
+  // Like sendMessage, on obj and then each of its parents.
+  int sendMessageUpwards(GameObject& obj, std::string_view op, const Args& args = {},
+                         MessageOptions opt = MessageOptions::RequireReceiver);
+
+  // [SECTION] templates
+  using TemplateBuilder = std::function<GameObject*(Runtime&)>;
+  void registerTemplate(std::string nameOrPath, TemplateBuilder build);
+  bool hasTemplate(std::string_view name) const;
+  // Builds a template at a pose; null (with a logged error) when the name is unknown.
+  GameObject* instantiate(std::string_view name, const Vec3& pos = Vec3(0.0f), const Quat& rot = kIdentityRotation);
+  // Builds a copy of obj through the template it names.
+  GameObject* instantiate(const GameObject& obj, const Vec3& pos, const Quat& rot);
+
+  // [SECTION] scenes
+  void registerScene(int buildIndex, std::string name, SceneBuilder build);
+  const SceneEntry* sceneEntry(int buildIndex) const;
+  const SceneEntry* sceneEntry(std::string_view name) const;
+  std::shared_ptr<AsyncOperation> loadSceneAsync(int buildIndex, LoadMode mode = LoadMode::Replace);
+  std::shared_ptr<AsyncOperation> loadSceneAsync(std::string_view name, LoadMode mode = LoadMode::Replace);
+  // Loads at once (used at start-up and by tests).
+  void loadScene(int buildIndex, LoadMode mode = LoadMode::Replace);
+  std::shared_ptr<AsyncOperation> unloadSceneAsync(int buildIndex);
+  const Scene* activeScene() const;
+  std::vector<const Scene*> loadedScenes() const;
+  bool isSceneLoaded(int buildIndex) const;
+  // Frames a load takes before the scene is built.
+  static constexpr int kLoadFrames = 4;
+
+  // [SECTION] delayed calls and sequences (normally used through Component)
+  Scheduler& scheduler() { return scheduler_; }
+  SequenceRunner& sequences() { return sequences_; }
+  Component* componentById(uint64_t id) const;
+
+  // Begins/ends a build: objects made meanwhile get their creation callbacks when the
+  // outermost build ends, after their fields are set.
+  void beginBuild() { ++buildDepth_; }
+  void endBuild();
+
+  static Runtime* current() { return current_; }
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  struct Slot {
+    std::unique_ptr<GameObject> obj;
+    uint32_t generation = 1;
+  };
+  struct PendingLoad {
+    const SceneEntry* entry;
+    LoadMode mode;
+    std::shared_ptr<AsyncOperation> op;
+    int framesLeft;
+  };
+  struct PendingUnload {
+    int buildIndex;
+    std::shared_ptr<AsyncOperation> op;
+  };
+
+  void registerComponent(Component* c);
+  void awakeObject(GameObject& obj);
+  void activationChanged(GameObject& obj, bool nowActive);
+  void runDestroy(GameObject* obj);
+  void collectDestroy(GameObject* obj, std::vector<GameObject*>& out);
+  void endOfFrame();
+  void fireDelayedCalls();
+  void buildScene(const SceneEntry& entry, LoadMode mode);
+  void unloadScene(Scene* scene);
+  Scene* sceneOf(int buildIndex) const;
+  std::shared_ptr<AsyncOperation> failedOp(const std::string& why);
+  void forEachActive(const std::function<void(Component&)>& fn);
+
+  Time time_;
+  Input input_;
+  PrefsStore* prefs_;
+  std::unique_ptr<PrefsStore> ownPrefs_;
+  bool headless_ = true;
+  bool quit_ = false;
+  Vec2 screen_{1280.0f, 720.0f};
+  double accumulator_ = 0.0;
+
+  std::vector<std::unique_ptr<RuntimeSystem>> systems_;
+  std::vector<Slot> slots_;
+  std::vector<std::unique_ptr<GameObject>> graveyard_;
+  std::vector<uint32_t> freeSlots_;
+  std::vector<GameObject*> order_;  // creation order; nulls compacted at end of frame
+  std::vector<Component*> components_;
+  std::unordered_map<uint64_t, Component*> byId_;
+  uint64_t nextComponentId_ = 1;
+  std::vector<GameObject*> pendingAwake_;
+  std::vector<GameObject*> pendingDestroy_;
+  std::vector<std::pair<double, ObjectHandle>> delayedDestroy_;
+  std::vector<Component*> pendingComponentDestroy_;
+  int buildDepth_ = 0;
+  bool compactNeeded_ = false;
+
+  std::vector<SceneEntry> sceneEntries_;
+  std::vector<std::unique_ptr<Scene>> scenes_;
+  Scene* persistent_ = nullptr;
+  Scene* active_ = nullptr;
+  Scene* building_ = nullptr;
+  uint32_t nextSceneId_ = 1;
+  std::deque<PendingLoad> loads_;
+  std::vector<PendingUnload> unloads_;
+
+  std::map<std::string, TemplateBuilder, std::less<>> templates_;
+  Scheduler scheduler_;
+  SequenceRunner sequences_;
+  static inline Runtime* current_ = nullptr;
+};
+
+}  // namespace stomp

@@ -1,0 +1,85 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Sequence.h"
+
+namespace stomp {
+
+// Owns running sequences and steps them once per frame.
+class SequenceRunner {
+ public:
+  using SequenceId = uint64_t;
+
+  // Starts s at once (it runs up to its first wait) on behalf of owner.
+  SequenceId start(uint64_t owner, Sequence s, double now, long long frame);
+  void stop(SequenceId id);
+  void stopAllOf(uint64_t owner);
+  bool running(SequenceId id) const { return roots_.count(id) != 0; }
+  size_t count() const { return roots_.size(); }
+  size_t countOf(uint64_t owner) const;
+
+  // Resumes every sequence whose wait is over. `paused` owners (inactive objects) are skipped.
+  template <class SkipFn>
+  void step(double now, long long frame, SkipFn skip);
+
+  // Called by SequenceWait::await_suspend.
+  void registerWait(std::coroutine_handle<> h, const SequenceWait& w);
+  static SequenceRunner* current() { return current_; }
+
+  ~SequenceRunner();
+
+ private:
+  struct Root {
+    uint64_t owner;
+    Sequence seq;
+  };
+  struct Waiting {
+    std::coroutine_handle<> handle;
+    SequenceId root;
+    SequenceWait::Kind kind;
+    double due;
+    long long frame;
+    std::function<bool()> predicate;
+  };
+  void resume(Waiting& w, double now, long long frame);
+  void finishIfDone(SequenceId id);
+
+  std::unordered_map<SequenceId, Root> roots_;
+  std::vector<Waiting> waiting_;
+  std::vector<SequenceId> orphaned_;
+  SequenceId next_ = 1;
+  SequenceId running_ = 0;
+  double now_ = 0.0;
+  long long frame_ = 0;
+  static inline SequenceRunner* current_ = nullptr;
+};
+
+template <class SkipFn>
+void SequenceRunner::step(double now, long long frame, SkipFn skip) {
+  std::vector<Waiting> ready;
+  std::vector<Waiting> keep;
+  keep.reserve(waiting_.size());
+  for (auto& w : waiting_) {
+    auto it = roots_.find(w.root);
+    if (it == roots_.end()) continue;
+    bool due = false;
+    if (!skip(it->second.owner)) {
+      switch (w.kind) {
+        case SequenceWait::Kind::Seconds: due = now >= w.due; break;
+        case SequenceWait::Kind::NextFrame: due = frame > w.frame; break;
+        case SequenceWait::Kind::Until: due = frame > w.frame && w.predicate(); break;
+      }
+    }
+    (due ? ready : keep).push_back(std::move(w));
+  }
+  waiting_ = std::move(keep);
+  for (auto& w : ready) {
+    if (!roots_.count(w.root)) continue;  // stopped by an earlier resume this frame
+    resume(w, now, frame);
+  }
+}
+
+}  // namespace stomp

@@ -1,0 +1,19 @@
+#pragma once
+// The runtime's clock. Scaled time advances by frame time; the fixed step is 0.02 s of
+// scaled time; time scale 0 freezes fixed steps, delayed calls and sequences.
+namespace stomp {
+
+struct Time {
+  double time = 0.0;           // scaled seconds since the runtime started
+  double unscaledTime = 0.0;   // unscaled seconds
+  float deltaTime = 0.0f;      // scaled, capped frame time of this frame
+  float unscaledDeltaTime = 0.0f;
+  float fixedDeltaTime = 0.02f;
+  float maximumDeltaTime = 1.0f / 3.0f;
+  float timeScale = 1.0f;
+  long long frameCount = 0;
+  int maxFixedStepsPerFrame = 8;
+  bool inFixedStep = false;
+};
+
+}  // namespace stomp

@@ -1,0 +1,82 @@
+#include "platform/core/Transform.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/GameObject.h"
+
+namespace stomp {
+
+Transform* Transform::parent() const {
+  GameObject* p = owner_->parent();
+  return p ? &p->transform() : nullptr;
+}
+
+int Transform::childCount() const { return static_cast<int>(owner_->children().size()); }
+
+Transform* Transform::child(int i) const {
+  const auto& ch = owner_->children();
+  if (i < 0 || i >= static_cast<int>(ch.size())) return nullptr;
+  return &ch[static_cast<size_t>(i)]->transform();
+}
+
+Transform* Transform::find(std::string_view path) const {
+  const Transform* at = this;
+  while (!path.empty()) {
+    const size_t slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    if (part.empty()) continue;
+    const Transform* next = nullptr;
+    for (GameObject* ch : at->owner_->children())
+      if (!ch->destroyed() && ch->name() == part) {
+        next = &ch->transform();
+        break;
+      }
+    if (!next) return nullptr;
+    at = next;
+  }
+  return const_cast<Transform*>(at);
+}
+
+Mat4 Transform::localToWorld() const {
+  Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+           glm::scale(Mat4(1.0f), localScale_);
+  if (Transform* p = parent()) return p->localToWorld() * m;
+  return m;
+}
+
+Vec3 Transform::position() const {
+  if (Transform* p = parent()) return p->transformPoint(localPosition_);
+  return localPosition_;
+}
+
+Quat Transform::rotation() const {
+  if (Transform* p = parent()) return glm::normalize(p->rotation() * localRotation_);
+  return localRotation_;
+}
+
+Vec3 Transform::lossyScale() const {
+  if (Transform* p = parent()) return p->lossyScale() * localScale_;
+  return localScale_;
+}
+
+void Transform::setPosition(const Vec3& p) {
+  if (Transform* par = parent()) localPosition_ = par->inverseTransformPoint(p);
+  else localPosition_ = p;
+}
+
+void Transform::setRotation(const Quat& q) {
+  if (Transform* par = parent()) localRotation_ = glm::normalize(glm::inverse(par->rotation()) * q);
+  else localRotation_ = glm::normalize(q);
+}
+
+Vec3 Transform::transformPoint(const Vec3& p) const { return Vec3(localToWorld() * Vec4(p, 1.0f)); }
+Vec3 Transform::inverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocal() * Vec4(p, 1.0f)); }
+
+void Transform::lookAt(const Vec3& target, const Vec3& up) {
+  const Vec3 d = target - position();
+  if (glm::length(d) < 1e-6f) return;
+  setRotation(lookRotation(d, up));
+}
+
+}  // namespace stomp

@@ -1,0 +1,62 @@
+#pragma once
+#include <string_view>
+
+#include "platform/core/Math.h"
+
+namespace stomp {
+
+class GameObject;
+
+// Position, rotation and scale of a scene object relative to its parent.
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : owner_(&owner) {}
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform* parent() const;
+  int childCount() const;
+  Transform* child(int i) const;
+  // Child by slash-separated path of names, e.g. "Carn/root/spine0"; null when missing.
+  Transform* find(std::string_view path) const;
+
+  const Vec3& localPosition() const { return localPosition_; }
+  const Quat& localRotation() const { return localRotation_; }
+  const Vec3& localScale() const { return localScale_; }
+  void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+  void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+  void setLocalScale(const Vec3& s) { localScale_ = s; }
+  Vec3 localEulerAngles() const { return quatToEuler(localRotation_); }
+  void setLocalEulerAngles(const Vec3& e) { localRotation_ = eulerToQuat(e); }
+
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 lossyScale() const;
+  void setPosition(const Vec3& p);
+  void setRotation(const Quat& q);
+  Vec3 eulerAngles() const { return quatToEuler(rotation()); }
+  void setEulerAngles(const Vec3& e) { setRotation(eulerToQuat(e)); }
+
+  Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+  Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+  Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+
+  Mat4 localToWorld() const;
+  Mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
+  Vec3 transformPoint(const Vec3& p) const;
+  Vec3 inverseTransformPoint(const Vec3& p) const;
+  Vec3 transformDirection(const Vec3& d) const { return rotation() * d; }
+  Vec3 inverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
+
+  void translate(const Vec3& worldDelta) { setPosition(position() + worldDelta); }
+  // Rotates by Euler degrees about local axes.
+  void rotate(const Vec3& eulerDegrees) { localRotation_ = glm::normalize(localRotation_ * eulerToQuat(eulerDegrees)); }
+  void lookAt(const Vec3& target, const Vec3& up = Vec3(0, 1, 0));
+
+ private:
+  GameObject* owner_;
+  Vec3 localPosition_{0.0f};
+  Quat localRotation_ = kIdentityRotation;
+  Vec3 localScale_{1.0f};
+};
+
+}  // namespace stomp

@@ -1,0 +1,32 @@
+#include "shell/Roster.h"
+
+namespace stomp {
+
+const std::array<std::string_view, kRosterSize> kMenuNames = {
+    "Carnotaurus",   "Ankylosaurus",    "Velociraptor",  "Stegosaurus",   "Apatosourus",        "Triceratops",
+    "Tyrannosaurus", "Spinosaurus",     "Parasaurolophus", "Dilophosaurus", "Brachiosaurus",    "Compsognathus",
+    "Dimetrodon",    "Oviraptor",       "Parasaurolophus", "Raptor",        "T-Rex",              "Spinosaurus",
+    "Stegosaurus",   "Triceratops",     "Ankylosaurus",  "Troodon",       "Styracosaurus",      "Protoceratops",
+    "Pachycephalosaurus", "Ouranosaurus", "Kentrosaurus", "Iguanodon",    "Gallimimus",         "Carnotaurus",
+    "Baryonyx",      "Argentinosaurus"};
+
+const std::array<int, kRosterSize + 1> kLevelReq = {0,  0,  2,  2,  3,  3,  4,  4,  5,  5,  6,  6,  7,  7,  8,  8, 9,
+                                                     9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15, 16, 16, 16};
+
+const std::array<std::string_view, kRosterSize> kNetworkTemplates = {
+    "carno", "ankylo",  "veloc",    "stego",   "apato",  "tricera", "tirano", "spino", "para",  "_Dilo",  "_Brach",
+    "_Comp", "_Dimo",   "_Ovi",     "_Para",   "_Rap",   "_Rex",    "_Spino", "_Steg", "_Tricera", "_Ankylo", "XTroo",
+    "XStyra", "XProto", "XPachy",   "XOura",   "XKent",  "XIgua",   "XGalli", "XCarn", "XBary", "XArge"};
+
+const std::array<std::string_view, kRosterSize> kSinglePlayerObjects = {
+    "carnotaurus", "ankylosaurus", "velociraptor", "stegosaurus", "apatosaurus", "triceratops", "tiranosaurus",
+    "spinosaurus", "parasaurolophus", "Dilo", "Brach", "Comp", "Dime", "Ovi", "Para2", "Rap2", "Rex2", "Spino2",
+    "Steg2", "Triceratops2", "Anky", "Troo", "Styra", "Proto", "Pachy", "Oura", "Kent", "Igua", "Galli", "Carn",
+    "Bary", "Arge"};
+
+bool isUnlocked(int rosterIndex, int level) {
+  if (rosterIndex < 0 || rosterIndex >= kRosterSize) return false;
+  return level >= kLevelReq[static_cast<size_t>(rosterIndex)];
+}
+
+}  // namespace stomp

@@ -1,0 +1,22 @@
+#pragma once
+// The 32 playable dinosaurs, by roster index (the value of "selectedDino").
+#include <array>
+#include <string_view>
+
+namespace stomp {
+
+constexpr int kRosterSize = 32;
+
+// Menu names (shown in upper case), as the menu's `nazvy` list holds them.
+extern const std::array<std::string_view, kRosterSize> kMenuNames;
+// Level required to pick each species (`levelReq`); the 33rd entry is a spare never reached.
+extern const std::array<int, kRosterSize + 1> kLevelReq;
+// Networked template spawned for the player in a deathmatch room (`dinousi`).
+extern const std::array<std::string_view, kRosterSize> kNetworkTemplates;
+// Name of the per-species single-player dinosaur object in every town.
+extern const std::array<std::string_view, kRosterSize> kSinglePlayerObjects;
+
+// A species is unlocked when the level is at least its requirement.
+bool isUnlocked(int rosterIndex, int level);
+
+}  // namespace stomp
