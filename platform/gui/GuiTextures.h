@@ -1,0 +1,20 @@
+#pragma once
+// Images known by name to the GUI (sprites naming a texture, drawTexture by name). Content
+// registers them when it builds; the names are the game's own texture names.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/gui/GuiTypes.h"
+
+namespace stomp {
+
+class GuiTextures {
+ public:
+  static void add(std::string name, std::shared_ptr<const Image> image);
+  // Null (and one logged error per name) when the name is unknown.
+  static const Image* find(std::string_view name);
+  static void remove(std::string_view name);
+};
+
+}  // namespace stomp

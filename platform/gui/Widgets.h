@@ -1,0 +1,183 @@
+#pragma once
+// Retained screen-space widgets living on scene objects: labels, sprites with a fill amount,
+// progress bars, sliders, toggles and buttons. A widget is pinned to a screen anchor so the HUD
+// fits any window size, is shown while its object is active and the component enabled, and
+// reports changes and presses through bindings to named operations of other components.
+// GuiSystem draws them and feeds them the mouse; the script's click goes through it too.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Operations.h"
+#include "platform/core/Value.h"
+#include "platform/gui/GuiTypes.h"
+
+namespace stomp {
+
+class Runtime;
+
+// "Call operation `operation` of the component named `component` on object `target`."
+struct WidgetBinding {
+  ObjectHandle target;
+  std::string component;
+  std::string operation;
+  Args args;
+};
+
+// Calls the binding through the target's operation table. When the operation takes exactly
+// one parameter more than the binding's own args, `value` (a slider's float, a toggle's bool)
+// is passed last; otherwise the binding's args alone. A missing target, component or
+// operation is logged as an error and nothing is called.
+CallStatus callBinding(Runtime& rt, const WidgetBinding& b, const Value& value = {});
+void callBindings(Runtime& rt, const std::vector<WidgetBinding>& list, const Value& value = {});
+
+class Widget : public Component {
+ public:
+  Anchor anchor = Anchor::TopLeft;
+  Vec2 offset{0.0f};        // pixels from the anchor, y down
+  Vec2 size{100.0f, 30.0f};
+  int order = 0;            // widgets draw in ascending order, later ones on top
+
+  // Screen rectangle on a screen of this size.
+  Rect rect(Vec2 screen) const;
+  bool visible() const { return isActiveAndEnabled(); }
+
+  // Short kind name for the dump ("label", "button" ...) and the text the widget shows.
+  virtual std::string_view kind() const = 0;
+  virtual std::string shownText() const { return {}; }
+  virtual bool isInteractable() const { return false; }
+  virtual void draw(Painter& p, const Rect& r) const = 0;
+
+  // Mouse handling, called by GuiSystem for the topmost interactable widget under the pointer.
+  virtual void pointerDown(Vec2 pos, const Rect& r) {}
+  virtual void pointerDrag(Vec2 pos, const Rect& r) {}
+  virtual void pointerUp(Vec2 pos, const Rect& r, bool inside) {}
+};
+
+class Label : public Widget {
+  STOMP_COMPONENT(Label)
+ public:
+  std::string text;
+  Vec4 color{1.0f};
+  std::string font = "CartoonFont";
+  float fontSize = 16.0f;
+  TextAlign alignment = TextAlign::MiddleLeft;
+
+  std::string_view kind() const override { return "label"; }
+  std::string shownText() const override { return text; }
+  void draw(Painter& p, const Rect& r) const override;
+};
+
+enum class FillMethod { Horizontal, Radial360 };
+
+class Sprite : public Widget {
+  STOMP_COMPONENT(Sprite)
+ public:
+  Vec4 color{1.0f};
+  std::shared_ptr<const Image> image;  // or a texture registered with GuiSystem by name
+  std::string textureName;
+  float fillAmount = 1.0f;             // 0..1, clamped when drawn
+  FillMethod fillMethod = FillMethod::Horizontal;
+
+  std::string_view kind() const override { return "sprite"; }
+  void draw(Painter& p, const Rect& r) const override;
+  // The image drawn: the own one, else the named texture (null: plain colour).
+  const Image* resolvedImage() const;
+};
+
+class ProgressBar : public Widget {
+  STOMP_COMPONENT(ProgressBar)
+ public:
+  float value = 0.0f;  // 0..1
+  Vec4 backColor{0.15f, 0.15f, 0.15f, 0.8f};
+  Vec4 fillColor{0.2f, 0.8f, 0.2f, 1.0f};
+
+  std::string_view kind() const override { return "progress"; }
+  std::string shownText() const override;
+  void draw(Painter& p, const Rect& r) const override;
+};
+
+class Slider : public Widget {
+  STOMP_COMPONENT(Slider)
+ public:
+  static void registerOperations(OperationBuilder<Slider>& ops) { ops.add("setValue", &Slider::setValue); }
+  int numberOfSteps = 0;  // 0: continuous; n >= 2: n evenly spaced positions from 0 to 1
+  bool interactable = true;
+  std::vector<WidgetBinding> onValueChanged;
+  Vec4 backColor{0.2f, 0.2f, 0.2f, 0.9f};
+  Vec4 fillColor{0.9f, 0.7f, 0.1f, 1.0f};
+
+  float value() const { return value_; }
+  // Clamps to 0..1, snaps to the steps, and fires onValueChanged when the value moved.
+  void setValue(float v);
+  // Same, without firing (restoring a stored position before listeners exist).
+  void setValueWithoutNotify(float v);
+
+  std::string_view kind() const override { return "slider"; }
+  std::string shownText() const override;
+  bool isInteractable() const override { return interactable; }
+  void draw(Painter& p, const Rect& r) const override;
+  void pointerDown(Vec2 pos, const Rect& r) override { pointerDrag(pos, r); }
+  void pointerDrag(Vec2 pos, const Rect& r) override;
+
+ private:
+  float snap(float v) const;
+  float value_ = 0.0f;
+};
+
+class Toggle : public Widget {
+  STOMP_COMPONENT(Toggle)
+ public:
+  static void registerOperations(OperationBuilder<Toggle>& ops) { ops.add("setIsOn", &Toggle::setIsOn); }
+  std::string text;
+  bool interactable = true;
+  std::vector<WidgetBinding> onValueChanged;
+  Vec4 color{1.0f};
+
+  bool isOn() const { return isOn_; }
+  void setIsOn(bool on);  // fires onValueChanged when it changes
+  void setIsOnWithoutNotify(bool on) { isOn_ = on; }
+
+  std::string_view kind() const override { return "toggle"; }
+  std::string shownText() const override { return text; }
+  bool isInteractable() const override { return interactable; }
+  void draw(Painter& p, const Rect& r) const override;
+  void pointerUp(Vec2 pos, const Rect& r, bool inside) override {
+    if (inside) setIsOn(!isOn_);
+  }
+
+ private:
+  bool isOn_ = false;
+};
+
+class Button : public Widget {
+  STOMP_COMPONENT(Button)
+ public:
+  static void registerOperations(OperationBuilder<Button>& ops) { ops.add("press", &Button::press); }
+  std::string text;
+  bool interactable = true;
+  std::vector<WidgetBinding> onClick;
+  // For code that builds its screens itself; runs after the bindings.
+  std::function<void()> onClickCallback;
+  Vec4 color{0.85f, 0.85f, 0.85f, 1.0f};
+  Vec4 textColor{0.05f, 0.05f, 0.05f, 1.0f};
+  float fontSize = 18.0f;
+  std::shared_ptr<const Image> image;
+
+  // Fires the click (ignored, with a warning, while not interactable or hidden).
+  void press();
+
+  std::string_view kind() const override { return "button"; }
+  std::string shownText() const override { return text; }
+  bool isInteractable() const override { return interactable; }
+  void draw(Painter& p, const Rect& r) const override;
+  void pointerUp(Vec2 pos, const Rect& r, bool inside) override {
+    if (inside) press();
+  }
+};
+
+}  // namespace stomp
