@@ -1,5 +1,82 @@
 #include "app/Game.h"
 
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "app/CommandLine.h"
+#include "app/ScriptPlayer.h"
+#include "app/Setup.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/store/PrefsStore.h"
+
 namespace stomp {
-int runGame(int, char**) { return 0; }
+
+namespace {
+
+int badInput(const std::string& why) {
+  std::fprintf(stderr, "stomptown: %s\n", why.c_str());
+  return 2;
+}
+
+int runHeadless(Runtime& rt, const Options& o, ScriptPlayer* script, GameServices& services) {
+  const double dt = 1.0 / o.fps;
+  // Without --seconds a run lasts until the script quits, or 10 s of simulated time.
+  const double limit = o.seconds ? *o.seconds : (script && script->hasQuit() ? 1e9 : 10.0);
+  double now = 0.0;
+  while (!rt.quitRequested() && now < limit - 1e-9) {
+    rt.input().beginFrame();
+    if (script) script->apply(now);
+    if (rt.quitRequested()) break;
+    rt.frame(static_cast<float>(dt));
+    now += dt;
+  }
+  if (o.dumpStore) std::fputs(rt.prefs().dump().c_str(), stdout);
+  if (o.dumpGui) std::fputs(services.dumpGui().c_str(), stdout);
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace
+
+int runGame(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  Options o;
+  std::string error;
+  if (!parseCommandLine(args, o, error)) {
+    std::fputs(usage().c_str(), stderr);
+    return badInput(error);
+  }
+  if (o.help) {
+    std::fputs(usage().c_str(), stdout);
+    return 0;
+  }
+  std::vector<ScriptCommand> commands;
+  if (!o.script.empty()) {
+    std::ifstream f(o.script);
+    if (!f) return badInput("cannot read script " + o.script);
+    std::stringstream text;
+    text << f.rdbuf();
+    ScriptError se;
+    if (!parseScript(text.str(), commands, se))
+      return badInput("script " + o.script + " line " + std::to_string(se.line) + ": " + se.message);
+  }
+  Random::seed(o.seed ? *o.seed
+                      : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  const std::string dataDir = o.dataDir.empty() ? PrefsStore::defaultDataDir() : o.dataDir;
+  PrefsStore store(dataDir + "/" + PrefsStore::kFileName);
+  Runtime rt(&store);
+  rt.setHeadless(o.headless);
+  GameServices services(rt, o, dataDir);
+  if (!services.ready()) return 1;
+  std::unique_ptr<ScriptPlayer> player;
+  if (!o.script.empty()) player = std::make_unique<ScriptPlayer>(rt, std::move(commands), services.scriptHooks());
+  services.start();
+  if (o.headless) return runHeadless(rt, o, player.get(), services);
+  return services.runWindowed(player.get());
+}
+
 }  // namespace stomp

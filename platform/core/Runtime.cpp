@@ -564,7 +564,13 @@ void Runtime::endOfFrame() {
     PendingLoad& l = loads_.front();
     l.framesLeft -= 1;
     if (l.framesLeft > 0) {
-      l.op->progress = 0.9f * static_cast<float>(kLoadFrames - l.framesLeft) / static_cast<float>(kLoadFrames - 1);
+      l.op->progress = static_cast<float>(0.9 * (kLoadFrames - l.framesLeft) / (kLoadFrames - 1));
+    } else if (l.mode == LoadMode::Replace && !l.op->isDone) {
+      // A replacing load reports done one frame before the switch, so the scene that asked
+      // for it sees the end of its own load before it is unloaded.
+      l.op->progress = 1.0f;
+      l.op->isDone = true;
+      l.framesLeft = 1;
     } else {
       PendingLoad done = std::move(l);
       loads_.pop_front();

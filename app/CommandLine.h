@@ -1,0 +1,27 @@
+#pragma once
+// The command line of both programs.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace stomp {
+
+struct Options {
+  bool headless = false;
+  std::string dataDir;  // empty: the default data directory
+  std::optional<uint64_t> seed;
+  int fps = 60;
+  std::optional<double> seconds;
+  std::string script;
+  bool dumpStore = false;
+  bool dumpGui = false;
+  std::string server;  // HOST:PORT, empty: embedded server on loopback
+  bool help = false;
+};
+
+// Returns false with a message for an unknown flag or a bad value.
+bool parseCommandLine(const std::vector<std::string>& args, Options& out, std::string& error);
+std::string usage();
+
+}  // namespace stomp

@@ -1,0 +1,31 @@
+#pragma once
+// Puts a game together: the platform systems, the game's scenes and templates, and the
+// windowed frame loop.
+#include <string>
+
+#include "app/CommandLine.h"
+#include "app/ScriptPlayer.h"
+#include "platform/core/Runtime.h"
+
+namespace stomp {
+
+class GameServices {
+ public:
+  GameServices(Runtime& rt, const Options& options, std::string dataDir);
+  ~GameServices();
+  bool ready() const { return ready_; }
+  // Opens the start-up scene (build index 0).
+  void start();
+  ScriptHooks scriptHooks();
+  std::string dumpGui();
+  // Runs the windowed game until it is closed; returns the exit status.
+  int runWindowed(ScriptPlayer* script);
+
+ private:
+  Runtime& rt_;
+  Options options_;
+  std::string dataDir_;
+  bool ready_ = true;
+};
+
+}  // namespace stomp

@@ -1,0 +1,19 @@
+#pragma once
+#include "platform/core/Runtime.h"
+
+namespace stomp {
+
+// Registers every scene (0 start-up, 1 "menuNovy", 2 … 7 the towns "Hra" … "Hra 6") and
+// template of the game with the runtime.
+void registerContent(Runtime& rt);
+
+// Scene builders, one per scene kind.
+void buildStartupScene(Runtime& rt);
+void buildMenuScene(Runtime& rt);
+void buildTownScene(Runtime& rt, int town);  // town 0 … 5
+void registerTemplates(Runtime& rt);
+
+// Build index of town 0 … 5.
+constexpr int kFirstTownIndex = 2;
+
+}  // namespace stomp

@@ -1,0 +1,28 @@
+#include "content/Content.h"
+#include "content/Widgets.h"
+#include "shell/Loading.h"
+#include "shell/PoutacStart.h"
+
+namespace stomp {
+
+// Build index 0: the start-up banner component with its progress bar, and the plain loader
+// it falls back on when it stops early.
+void buildStartupScene(Runtime& rt) {
+  GameObject* canvas = rt.createObject("StartCanvas");
+  addLabel(rt, canvas, "Title", "STOMPTOWN", Anchor::Center, Vec2(0, -80), Vec2(600, 80), 56.0f);
+  addSprite(rt, canvas, "LoadingBack", Vec4(0.1f, 0.1f, 0.1f, 0.8f), Anchor::Bottom, Vec2(0, -60), Vec2(600, 24));
+  Sprite* bar = addSprite(rt, canvas, "LoadingBar", Vec4(0.95f, 0.6f, 0.1f, 1.0f), Anchor::Bottom, Vec2(0, -60),
+                          Vec2(600, 24));
+  bar->fillAmount = 0.0f;
+  bar->order = 1;
+
+  GameObject* fallback = rt.createObject("Loading");
+  fallback->setActive(false);
+  fallback->addComponent<Loading>()->loadingUI = bar;
+
+  auto* start = rt.createObject("PoutacStart")->addComponent<PoutacStart>();
+  start->loadingUI = bar;
+  start->fallbackLoader = fallback;
+}
+
+}  // namespace stomp

@@ -1,0 +1,122 @@
+#include "shell/typhry.h"
+
+#include <array>
+
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Runtime.h"
+#include "platform/store/PrefsStore.h"
+#include "shell/Roster.h"
+
+namespace stomp {
+
+namespace {
+constexpr std::array<const char*, 6> kTowns = {"Hra", "Hra 2", "Hra 3", "Hra 4", "Hra 5", "Hra 6"};
+// Component classes this one switches, found by type name on their objects so the town works
+// before (and without) them.
+constexpr std::string_view kRoomSession = "RoomMultiplayerMenu";
+constexpr std::string_view kQuality = "QualityScript";
+constexpr std::string_view kAudioSource = "AudioSource";
+}  // namespace
+
+std::string typhry::nextTown(const std::string& scene) {
+  for (size_t i = 0; i < kTowns.size(); ++i)
+    if (scene == kTowns[i]) return kTowns[(i + 1) % kTowns.size()];
+  return {};
+}
+
+GameObject* typhry::at(const std::vector<ObjectRef>& list, int index) const {
+  if (index < 0 || index >= static_cast<int>(list.size())) return nullptr;
+  return list[static_cast<size_t>(index)].get();
+}
+
+void typhry::setComponentEnabled(GameObject* obj, std::string_view type, bool on) {
+  if (!obj) return;
+  if (Component* c = obj->getComponent(type)) c->setEnabled(on);
+}
+
+void typhry::setQualityEnabled(bool on) {
+  // The active terrain's object carries the quality component.
+  for (GameObject* o : runtime().allObjects())
+    if (o->activeInHierarchy())
+      if (Component* q = o->getComponent(kQuality)) {
+        q->setEnabled(on);
+        return;
+      }
+}
+
+int typhry::selected() const { return runtime().prefs().GetInt("selectedDino"); }
+
+void typhry::awake() {
+  if (GameObject* l = at(loading, 0)) l->setActive(true);
+  setComponentEnabled(at(loading, 2), kRoomSession, false);
+  setQualityEnabled(false);
+  invoke("AwakeStart", 2.0f);
+}
+
+void typhry::AwakeStart() {
+  if (GameObject* l = at(loading, 0)) l->setActive(false);
+  if (GameObject* l = at(loading, 1)) l->setActive(true);
+  setComponentEnabled(at(loading, 2), kRoomSession, true);
+  setComponentEnabled(&gameObject(), kAudioSource, true);
+  setQualityEnabled(true);
+  if (runtime().prefs().GetInt("single") == 1) {
+    Log::info("sp");
+    const int i = selected();
+    GameObject* u = at(ui, i);
+    GameObject* d = at(dino, i);
+    if (!u || !d) {
+      // A store edited by hand can hold any number; show nothing rather than a wrong species.
+      Log::error("selectedDino " + std::to_string(i) + " is not a roster index 0 … " + std::to_string(kRosterSize - 1));
+    } else {
+      u->setActive(true);
+      d->setActive(true);
+    }
+    if (GameObject* m = at(MPObjekty, 0)) m->setActive(false);
+  } else {
+    Log::info("mp");
+    if (GameObject* m = at(MPObjekty, 0)) m->setActive(true);
+    if (GameObject* m = at(MPObjekty, 1)) m->setActive(false);
+    setComponentEnabled(&gameObject(), kAudioSource, false);
+  }
+}
+
+void typhry::start() {
+  if (runtime().prefs().GetInt("single") != 1) return;
+  bodyNaZradlo.clear();
+  if (GameObject* g = GrandChild.get())
+    for (GameObject* ch : g->children()) bodyNaZradlo.emplace_back(ch);
+  foodPeriod = Random::range(15, 70);
+  invokeRepeating("zradlo", 1.0f, static_cast<float>(foodPeriod));
+}
+
+void typhry::zradlo() {
+  if (runtime().prefs().GetInt("single") != 1) return;
+  if (bodyNaZradlo.empty()) return;
+  GameObject* point = bodyNaZradlo[static_cast<size_t>(Random::range(0, static_cast<int>(bodyNaZradlo.size())))].get();
+  const int dx = Random::range(-1, 1);
+  const int dz = Random::range(-1, 1);
+  GameObject* food = CatMealSP.get();
+  if (!point || !food) return;
+  runtime().instantiate(*food, point->transform().position() + Vec3(dx, 1.5f, dz), kIdentityRotation);
+}
+
+void typhry::pause() {
+  GameObject* d = at(dino, selected());
+  if (!d) return;
+  if (Component* k = d->getComponent("kozaskript")) k->call("pauza");
+}
+
+void typhry::menu() {
+  if (GameObject* l = at(loading, 0)) l->setActive(true);
+  runtime().loadSceneAsync("menuNovy");
+}
+
+void typhry::dalsiLevel() {
+  const Scene* s = runtime().activeScene();
+  if (!s) return;
+  const std::string next = nextTown(s->name);
+  if (!next.empty()) runtime().loadSceneAsync(next);
+}
+
+}  // namespace stomp

@@ -1,0 +1,60 @@
+#!/bin/bash
+# Runs one headless scenario and checks its output.
+#   run_scenario.sh BINARY SCRIPT WORKDIR
+# The script's "# args:" line gives extra command-line flags. SCRIPT's twin NAME.expect holds
+# extended regular expressions that must match output lines in this order; a line starting
+# with "!" is one that must match no output line at all. "# status: N" sets the exit status
+# the run must end with (default 0).
+set -u
+BIN=$1
+SCRIPT=$2
+WORK=$3
+EXPECT="${SCRIPT%.script}.expect"
+rm -rf "$WORK"
+mkdir -p "$WORK/data"
+ARGS=$(sed -n 's/^# args: *//p' "$SCRIPT" | head -n 1)
+WANT_STATUS=$(sed -n 's/^# status: *//p' "$SCRIPT" | head -n 1)
+WANT_STATUS=${WANT_STATUS:-0}
+OUT="$WORK/output.txt"
+# shellcheck disable=SC2086
+(cd "$WORK" && timeout 600 "$BIN" --headless --data-dir "$WORK/data" --script "$SCRIPT" $ARGS) >"$OUT" 2>&1 </dev/null
+STATUS=$?
+if [ "$STATUS" != "$WANT_STATUS" ]; then
+  echo "scenario: exit status $STATUS, wanted $WANT_STATUS"
+  tail -n 40 "$OUT"
+  exit 1
+fi
+# Expectations are taken in order. A "!" line forbids its pattern from the previous positive
+# match up to the next one (or to the end of the output when no positive line follows).
+awk -v expectFile="$EXPECT" '
+  BEGIN {
+    n = 0
+    while ((getline line < expectFile) > 0) {
+      if (line == "" || line ~ /^#/) continue
+      n++
+      if (substr(line, 1, 1) == "!") { neg[n] = 1; sub(/^! */, "", line) } else neg[n] = 0
+      pat[n] = line
+    }
+    at = 1  # first entry of the current window
+  }
+  {
+    for (k = at; k <= n; k++) {
+      if (!neg[k]) {
+        if ($0 ~ pat[k]) { at = k + 1 }
+        break
+      }
+      if ($0 ~ pat[k]) { bad = bad "\n  forbidden /" pat[k] "/ matched: " $0 }
+    }
+  }
+  END {
+    fail = 0
+    for (k = at; k <= n; k++) if (!neg[k]) { print "scenario: no output line matched /" pat[k] "/ (in order)"; fail = 1; break }
+    if (bad != "") { print "scenario:" bad; fail = 1 }
+    exit fail
+  }' "$OUT"
+RESULT=$?
+if [ $RESULT != 0 ]; then
+  echo "---- output (last 60 lines) ----"
+  tail -n 60 "$OUT"
+fi
+exit $RESULT
