@@ -57,7 +57,8 @@ bool Scheduler::popDue(double now, Due& out, uint64_t seqLimit) {
       heap_.pop();
       continue;
     }
-    if (top.due > now || top.seq >= seqLimit) return false;
+    // Frame times are floats: a call due within a microsecond of now is due now.
+    if (top.due > now + 1e-6 || top.seq >= seqLimit) return false;
     heap_.pop();
     out.owner = it->second.owner;
     out.op = it->second.op;

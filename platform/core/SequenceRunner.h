@@ -68,7 +68,7 @@ void SequenceRunner::step(double now, long long frame, SkipFn skip) {
     bool due = false;
     if (!skip(it->second.owner)) {
       switch (w.kind) {
-        case SequenceWait::Kind::Seconds: due = now >= w.due; break;
+        case SequenceWait::Kind::Seconds: due = now + 1e-6 >= w.due; break;
         case SequenceWait::Kind::NextFrame: due = frame > w.frame; break;
         case SequenceWait::Kind::Until: due = frame > w.frame && w.predicate(); break;
       }
