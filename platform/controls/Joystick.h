@@ -1,0 +1,66 @@
+#pragma once
+// The on-screen joystick: a stick drawn at the lower left, dragged with the mouse or a finger
+// (W/A/S/D stand in on a keyboard, scripts call scriptInput). It moves its target itself:
+// forward and back along the target's forward axis at speedVertical x the vertical axis, and
+// turning about the vertical axis at speedHorizontal x the horizontal axis. The game reads the
+// axis values and writes the speeds. Each drag fires onMoveStart once and onMoveEnd once.
+#include <functional>
+#include <vector>
+
+#include "platform/core/Handle.h"
+#include "platform/gui/Widgets.h"
+
+namespace stomp {
+
+class Joystick : public Widget {
+  STOMP_COMPONENT(Joystick)
+ public:
+  static void registerOperations(OperationBuilder<Joystick>& ops) { ops.add("scriptRelease", &Joystick::scriptRelease); }
+  Joystick();
+
+  float speedVertical = 8.5f;      // units per second at full deflection
+  float speedHorizontal = 120.0f;  // degrees per second at full deflection
+  bool keyboard = true;            // W/A/S/D drive it while nothing else does
+  float deadZone = 0.02f;
+  std::vector<WidgetBinding> onMoveStart;
+  std::vector<WidgetBinding> onMoveEnd;
+  ObjectHandle target;
+  // Applies a displacement to the target; the default moves the target's transform. Set it to
+  // the target's character controller so walls and slopes apply.
+  std::function<void(Vec3 displacement)> mover;
+
+  float vertical() const { return axis_.y; }
+  float horizontal() const { return axis_.x; }
+  Vec2 axis() const { return axis_; }
+  bool moving() const { return moving_; }
+
+  // Holds the stick at this deflection (clamped to the unit circle) until scriptRelease,
+  // exactly as a drag would.
+  void scriptInput(Vec2 value);
+  void scriptRelease();
+
+  void update() override;
+  void onDisable() override;
+
+  std::string_view kind() const override { return "joystick"; }
+  std::string shownText() const override;
+  void draw(Painter& p, const Rect& r) const override;
+
+ private:
+  void setMoving(bool on);
+  bool mouseDrag_ = false;
+  bool script_ = false;
+  Vec2 scriptValue_{0.0f};
+  Vec2 axis_{0.0f};
+  bool moving_ = false;
+};
+
+// The joystick and an attack button beside it, on two new objects under `parent` (or at the
+// root). Both are created active; the caller binds and positions them further as it likes.
+struct OnScreenControls {
+  Joystick* joystick = nullptr;
+  Button* attack = nullptr;
+};
+OnScreenControls createOnScreenControls(Runtime& rt, ObjectHandle target, WidgetBinding attack, GameObject* parent = nullptr);
+
+}  // namespace stomp

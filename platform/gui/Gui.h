@@ -1,0 +1,226 @@
+#pragma once
+// The immediate-mode GUI pass. Components call Gui::current() from onGUI() and describe their
+// screen every frame: absolute controls at rectangles, or laid out in areas, rows, columns and
+// scroll views. Every control of the pass is recorded (kind, rectangle, text, enabled), which is
+// what the headless runner dumps and clicks, and what GuiSystem draws when there is a window.
+//
+// Layout is resolved at the end of the pass, so a laid-out control knows its own rectangle only
+// afterwards; pointer interaction uses the rectangle the same control had in the previous pass
+// (controls are matched by kind, text and occurrence). Script clicks match by text.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/gui/GuiTypes.h"
+
+namespace stomp {
+
+class Input;
+
+struct GuiStyle {
+  std::string name;
+  std::string font = "CartoonFont";
+  float fontSize = 14.0f;
+  Vec4 textColor{1.0f};
+  TextAlign alignment = TextAlign::MiddleLeft;
+  Vec4 background{0.0f};  // alpha 0: nothing drawn behind
+  Vec4 hoverBackground{0.0f};
+  std::shared_ptr<const Image> backgroundImage;
+  float padding = 4.0f;
+  bool wordWrap = false;
+  bool bold = false;  // drawn with a one-pixel double strike
+  float fixedHeight = 0.0f;  // 0: from the content
+};
+
+// A set of named styles. The built-in ones are "label", "button", "box", "textfield", "toggle",
+// "window", "horizontalslider" and "scrollview"; content adds its own ("guiSKin1" ...).
+class GuiSkin {
+ public:
+  GuiSkin();
+  // The style of that name, created from "label" when missing.
+  GuiStyle& style(std::string_view name);
+  const GuiStyle* find(std::string_view name) const;
+  // Sets the font of every style (the menus switch between CartoonFont and ruskyFont).
+  void setFont(std::string_view font);
+  static const GuiSkin& builtIn();
+
+ private:
+  std::map<std::string, GuiStyle, std::less<>> styles_;
+};
+
+// A style given by name (looked up in the current skin) or directly.
+class StyleRef {
+ public:
+  StyleRef() = default;
+  StyleRef(const char* name) : name_(name) {}
+  StyleRef(std::string_view name) : name_(name) {}
+  StyleRef(const std::string& name) : name_(name) {}
+  StyleRef(const GuiStyle& s) : style_(&s) {}
+  const GuiStyle* style() const { return style_; }
+  std::string_view name() const { return name_; }
+  bool empty() const { return !style_ && name_.empty(); }
+
+ private:
+  const GuiStyle* style_ = nullptr;
+  std::string_view name_;
+};
+
+// Options of a laid-out control: fixed width or height (negative: from content) and whether it
+// stretches (-1: the control's default).
+struct LayoutOpts {
+  float width = -1.0f;
+  float height = -1.0f;
+  int expandWidth = -1;
+  int expandHeight = -1;
+};
+
+// One recorded control of a pass.
+struct GuiControl {
+  std::string kind;  // label, box, button, textfield, toggle, slider, texture, window, area, scrollview, group
+  Rect rect;
+  std::string text;
+  bool enabled = true;
+  int depth = 0;
+  int window = -1;  // id of the window it sits in
+  uint32_t id = 0;
+  // Drawing.
+  Vec4 background{1.0f};
+  Vec4 content{1.0f};
+  GuiStyle style;
+  bool clipped = false;
+  Rect clip;
+  float value = 0.0f;  // toggle on (1/0), slider position 0..1
+  bool focused = false;
+  bool interactive = false;
+  std::shared_ptr<const Image> image;
+  int order = 0;  // emission order
+};
+
+class Gui {
+ public:
+  Gui();
+  ~Gui();
+  Gui(const Gui&) = delete;
+  Gui& operator=(const Gui&) = delete;
+
+  // The GUI of the pass in progress; outside a pass a detached one that records nothing useful.
+  static Gui& current();
+
+  // [SECTION] state (reset at the start of every pass)
+  Vec4 color{1.0f};            // tints everything, alpha is the opacity
+  Vec4 contentColor{1.0f};     // text
+  Vec4 backgroundColor{1.0f};  // backgrounds of boxes and buttons
+  bool enabled = true;
+  int depth = 0;  // lower depth draws on top
+  void setSkin(const GuiSkin* skin) { skin_ = skin; }
+  const GuiSkin& skin() const { return skin_ ? *skin_ : GuiSkin::builtIn(); }
+  Vec2 screenSize() const { return screen_; }
+  // Did a control change its value in this pass (typing, toggling, sliding)?
+  bool changed() const { return changed_; }
+  void setChanged(bool c) { changed_ = c; }
+
+  // [SECTION] controls at rectangles (relative to the enclosing area, window or scroll view)
+  void label(const Rect& r, std::string_view text, StyleRef style = {});
+  void box(const Rect& r, std::string_view text = {}, StyleRef style = {});
+  bool button(const Rect& r, std::string_view text, StyleRef style = {});
+  std::string textField(const Rect& r, std::string_view value, int maxLength = 0, StyleRef style = {});
+  bool toggle(const Rect& r, bool value, std::string_view text, StyleRef style = {});
+  float horizontalSlider(const Rect& r, float value, float min, float max);
+  void drawTexture(const Rect& r, std::shared_ptr<const Image> image);
+  // Draws a window and calls fn(id) for its contents; returns its rectangle.
+  Rect window(int id, const Rect& r, const std::function<void(int)>& fn, std::string_view title, StyleRef style = {});
+  Vec2 beginScrollView(const Rect& view, Vec2 scroll, const Rect& content);
+  void endScrollView();
+
+  // [SECTION] layout
+  void beginArea(const Rect& r, StyleRef style = {});
+  void beginArea(const Rect& r, std::string_view text, StyleRef style);
+  void endArea();
+  void beginHorizontal(StyleRef style = {}, LayoutOpts o = {});
+  void beginHorizontal(LayoutOpts o) { beginHorizontal(StyleRef{}, o); }
+  void endHorizontal();
+  void beginVertical(StyleRef style = {}, LayoutOpts o = {});
+  void beginVertical(LayoutOpts o) { beginVertical(StyleRef{}, o); }
+  void endVertical();
+  Vec2 beginScrollView(Vec2 scroll, LayoutOpts o = {});
+  void space(float px);
+  void flexibleSpace();
+  void label(std::string_view text, StyleRef style = {}, LayoutOpts o = {});
+  void label(std::string_view text, LayoutOpts o) { label(text, StyleRef{}, o); }
+  void box(std::string_view text, StyleRef style = {}, LayoutOpts o = {});
+  void box(std::string_view text, LayoutOpts o) { box(text, StyleRef{}, o); }
+  bool button(std::string_view text, StyleRef style = {}, LayoutOpts o = {});
+  bool button(std::string_view text, LayoutOpts o) { return button(text, StyleRef{}, o); }
+  std::string textField(std::string_view value, int maxLength = 0, StyleRef style = {}, LayoutOpts o = {});
+  std::string textField(std::string_view value, int maxLength, LayoutOpts o) { return textField(value, maxLength, StyleRef{}, o); }
+  bool toggle(bool value, std::string_view text, StyleRef style = {}, LayoutOpts o = {});
+  float horizontalSlider(float value, float min, float max, LayoutOpts o = {});
+
+  // [SECTION] the pass (driven by GuiSystem)
+  void beginPass(Vec2 screen, const Input* input);
+  void endPass();
+  bool inPass() const { return inPass_; }
+  const std::vector<GuiControl>& controls() const { return done_; }
+  // Presses, in the next pass, the first enabled button showing this text.
+  void queueClick(std::string text) { pendingClick_ = std::move(text); }
+  // Typed text for the focused field in the next pass; false when no field can take it.
+  bool queueText(std::string_view text);
+  // True when a control of the previous pass is under the pointer (widgets below it don't get it).
+  bool pointerOverControl() const { return hot_ != 0; }
+  uint32_t focusedField() const { return focus_; }
+
+ private:
+  struct Node;
+  struct Context;
+  enum class NodeType { Control, Space, Flexible, Horizontal, Vertical, Root, Scroll };
+
+  const GuiStyle& resolve(StyleRef s, std::string_view fallback);
+  uint32_t makeId(std::string_view kind, std::string_view text);
+  int record(std::string_view kind, const Rect& r, std::string_view text, const GuiStyle& style, bool interactive);
+  Vec2 origin() const;
+  Rect prevRect(uint32_t id) const;
+  bool clickedThisPass(uint32_t id, std::string_view text, bool isButton);
+  // Layout helpers.
+  int addNode(NodeType t, int rec, Vec2 natural, LayoutOpts o, bool defExpandW, bool defExpandH);
+  int layoutControl(std::string_view kind, std::string_view text, const GuiStyle& style, LayoutOpts o, bool interactive, Vec2 natural);
+  void openGroup(NodeType t, int rec, LayoutOpts o);
+  void closeGroup(NodeType expect, const char* what);
+  Vec2 measure(int n);
+  void arrange(int n, const Rect& r);
+  void resolveLayout();
+  std::string applyTyping(uint32_t id, std::string_view value, int maxLength);
+
+  bool inPass_ = false;
+  Vec2 screen_{1280.0f, 720.0f};
+  const Input* input_ = nullptr;
+  const GuiSkin* skin_ = nullptr;
+  bool changed_ = false;
+
+  std::vector<GuiControl> recs_;  // this pass
+  std::vector<int> recClipNode_;  // layout scroll view that clips each record (-1: none)
+  std::vector<int> roots_;
+  std::vector<GuiControl> done_;  // last finished pass
+  std::unordered_map<uint32_t, Rect> prevRects_;
+  std::unordered_map<uint32_t, std::string> prevKinds_;
+  std::unordered_map<uint64_t, int> occurrences_;
+
+  std::vector<Node> nodes_;
+  std::vector<Context> ctx_;      // areas, windows and scroll views in progress
+  std::vector<int> groupStack_;   // open layout groups (node indices)
+  std::vector<std::vector<int>> savedGroups_;  // groups of the layout an area interrupted
+
+  uint32_t hot_ = 0, active_ = 0, click_ = 0, focus_ = 0;
+  bool pressedFocusable_ = false;
+  std::string pendingClick_;
+  std::string pendingText_;
+  bool pendingClickUsed_ = false;
+  std::unordered_map<uint32_t, Vec2> scrollContent_;  // content size of scroll views, last pass
+  int currentWindow_ = -1;
+};
+
+}  // namespace stomp

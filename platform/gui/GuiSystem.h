@@ -1,0 +1,78 @@
+#pragma once
+// Frames the GUI pass (beginGui/endGui), feeds the pointer to widgets and immediate-mode
+// controls, and draws both after the 3D scene: windowed through Dear ImGui's draw lists,
+// headless not at all (but every control and visible widget is still recorded and dumpable).
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Runtime.h"
+#include "platform/gui/Gui.h"
+#include "platform/gui/Widgets.h"
+
+struct ImGuiContext;
+
+namespace stomp {
+
+// A visible widget as the last pass saw it.
+struct WidgetSnapshot {
+  std::string kind;
+  Rect rect;
+  std::string text;
+  bool enabled = true;
+  const Widget* widget = nullptr;  // valid until the widget is destroyed
+};
+
+class GuiSystem : public RuntimeSystem {
+ public:
+  GuiSystem();
+  ~GuiSystem() override;
+
+  void beginGui(Runtime& rt) override;
+  void endGui(Runtime& rt) override;
+
+  // Sets up ImGui's SDL2 and OpenGL 3 back ends on a window with a current GL 3.3 context.
+  bool attachWindow(SDL_Window* window, void* glContext);
+  void detachWindow();
+  bool windowed() const { return imgui_ != nullptr; }
+  // Window events; true when the GUI took it (text typed into a focused field).
+  bool processEvent(const SDL_Event& e);
+
+  // For scripts and tests. click presses, in the next GUI pass, the enabled immediate-mode button
+  // or interactable widget Button showing exactly this text in the last pass (false: none).
+  bool click(std::string_view text);
+  // Types into the focused text field, or the only text field when none is focused.
+  bool typeText(std::string_view text);
+  // One line per recorded control and visible widget: kind, rectangle, text, enabled.
+  std::string dump() const;
+  const std::vector<GuiControl>& controls() const { return gui_.controls(); }
+  const std::vector<WidgetSnapshot>& widgets() const { return widgets_; }
+  // First recorded control of a kind showing this text (null: none).
+  const GuiControl* findControl(std::string_view kind, std::string_view text) const;
+  Gui& gui() { return gui_; }
+
+  // Draws the last pass (widgets, then the immediate-mode controls above them).
+  void paint(Painter& p) const;
+
+ private:
+  Widget* widgetById(Runtime& rt, uint64_t id) const;
+  void pointerToWidgets(Runtime& rt, const std::vector<Widget*>& visible);
+
+  Gui gui_;
+  std::vector<WidgetSnapshot> widgets_;
+  std::string pendingWidgetClick_;
+  uint64_t pressedWidget_ = 0;
+  Vec2 screen_{1280.0f, 720.0f};
+  uint32_t hot_ = 0;
+
+  ImGuiContext* imgui_ = nullptr;
+  SDL_Window* window_ = nullptr;
+  struct Textures;
+  std::unique_ptr<Textures> textures_;
+};
+
+}  // namespace stomp
