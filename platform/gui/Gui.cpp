@@ -225,7 +225,8 @@ void Gui::endPass() {
       recs_[i].clip = nodes_[recClipNode_[i]].rect;
     }
   }
-  done_ = recs_;
+  done_ = std::move(recs_);
+  recs_.clear();
   prevRects_.clear();
   prevKinds_.clear();
   for (const auto& c : done_) {
