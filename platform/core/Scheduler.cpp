@@ -7,7 +7,7 @@ namespace stomp {
 void Scheduler::schedule(uint64_t owner, std::string_view op, double due, float period) {
   const uint64_t id = nextId_++;
   live_.emplace(id, Call{owner, std::string(op), period});
-  byOwner_[owner].push_back(id);
+  byOwner_[owner].insert(id);
   heap_.push(Entry{due, nextSeq_++, id});
 }
 
@@ -16,9 +16,8 @@ void Scheduler::forget(uint64_t id) {
   if (it == live_.end()) return;
   auto o = byOwner_.find(it->second.owner);
   if (o != byOwner_.end()) {
-    auto& v = o->second;
-    v.erase(std::remove(v.begin(), v.end(), id), v.end());
-    if (v.empty()) byOwner_.erase(o);
+    o->second.erase(id);
+    if (o->second.empty()) byOwner_.erase(o);
   }
   live_.erase(it);
 }
@@ -35,8 +34,8 @@ void Scheduler::cancel(uint64_t owner, std::string_view op) {
 void Scheduler::cancelAll(uint64_t owner) {
   auto o = byOwner_.find(owner);
   if (o == byOwner_.end()) return;
-  const std::vector<uint64_t> ids = o->second;
-  for (uint64_t id : ids) forget(id);
+  for (uint64_t id : o->second) live_.erase(id);
+  byOwner_.erase(o);
 }
 
 bool Scheduler::pending(uint64_t owner, std::string_view op) const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace stomp {
@@ -44,7 +45,7 @@ class Scheduler {
   };
   std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap_;
   std::unordered_map<uint64_t, Call> live_;
-  std::unordered_map<uint64_t, std::vector<uint64_t>> byOwner_;
+  std::unordered_map<uint64_t, std::unordered_set<uint64_t>> byOwner_;
   uint64_t nextId_ = 1;
   uint64_t nextSeq_ = 1;
   void forget(uint64_t id);

@@ -1,0 +1,156 @@
+#include "app/Script.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "app/CommandLine.h"
+
+using namespace stomp;
+
+TEST(Script, ParsesEveryCommandForm) {
+  const std::string text =
+      "# comment\n"
+      "\n"
+      "at 0 key W down\n"
+      "at 0.5 key \"Left Shift\" tap\n"
+      "at 1 mouse left down\n"
+      "at 1 mouse move 640 360\n"
+      "at 1 axis \"Mouse X\" -0.5\n"
+      "at 2 joystick 0 1\n"
+      "at 2 joystick release\n"
+      "at 3 call kozaskript.attack\n"
+      "at 3 call menuskript.LoadLevel \"Hra 3\" 2 0.5 true 1,2,3\n"
+      "at 4 click \"PLAY\"\n"
+      "at 4 type \"Rex\"\n"
+      "at 5 store single = int 1\n"
+      "at 5 store xp = float 0.5\n"
+      "at 5 store PlayerName = string \"a b\"\n"
+      "at 5 store delete xp\n"
+      "at 6 load 2\n"
+      "at 6 load \"Hra 6\"\n"
+      "at 7 place tag:Player at nearest:Rigid 0 0 -6\n"
+      "at 7 place name:\"Rex2\" at 1,0,2\n"
+      "at 8 dump store\n"
+      "at 8 dump gui\n"
+      "at 8 dump scene\n"
+      "at 8 screenshot shot.png\n"
+      "at 9 quit\n";
+  std::vector<ScriptCommand> cmds;
+  ScriptError err;
+  ASSERT_TRUE(parseScript(text, cmds, err)) << err.line << ": " << err.message;
+  ASSERT_EQ(cmds.size(), 24u);
+  EXPECT_EQ(cmds[1].name, "Left Shift");
+  EXPECT_EQ(cmds[1].action, "tap");
+  EXPECT_EQ(cmds[4].name, "Mouse X");
+  EXPECT_FLOAT_EQ(cmds[4].value, -0.5f);
+  const ScriptCommand& call = cmds[8];
+  EXPECT_EQ(call.name, "menuskript");
+  EXPECT_EQ(call.action, "LoadLevel");
+  ASSERT_EQ(call.args.size(), 5u);
+  EXPECT_EQ(std::get<std::string>(call.args[0]), "Hra 3");
+  EXPECT_EQ(std::get<int>(call.args[1]), 2);
+  EXPECT_FLOAT_EQ(std::get<float>(call.args[2]), 0.5f);
+  EXPECT_EQ(std::get<bool>(call.args[3]), true);
+  EXPECT_EQ(std::get<Vec3>(call.args[4]), Vec3(1, 2, 3));
+  EXPECT_EQ(std::get<std::string>(cmds[13].stored), "a b");
+  const ScriptCommand& place = cmds[17];
+  EXPECT_EQ(place.who.kind, ScriptTarget::Kind::Tag);
+  EXPECT_EQ(place.where.kind, ScriptTarget::Kind::Nearest);
+  EXPECT_EQ(place.where.text, "Rigid");
+  ASSERT_TRUE(place.offset.has_value());
+  EXPECT_EQ(*place.offset, Vec3(0, 0, -6));
+  EXPECT_EQ(cmds[18].who.text, "Rex2");
+  EXPECT_EQ(cmds[18].where.point, Vec3(1, 0, 2));
+}
+
+TEST(Script, ABadLineIsReportedWithItsNumber) {
+  struct Case {
+    const char* line;
+    const char* why;  // a fragment of the message
+  };
+  const std::vector<Case> cases = {
+      {"key W down", "at <seconds>"},
+      {"at x key W down", "not a time"},
+      {"at -1 key W down", "not a time"},
+      {"at 1 key W sideways", "down, up or tap"},
+      {"at 1 mouse left click", "down or up"},
+      {"at 1 mouse move 1", "mouse"},
+      {"at 1 axis Horizontal", "axis"},
+      {"at 1 joystick 1", "joystick"},
+      {"at 1 call kozaskript", "<Component>.<operation>"},
+      {"at 1 call kozaskript.attack bogus", "not an argument"},
+      {"at 1 click PLAY", "quoted"},
+      {"at 1 store level = int 3.5", "store"},
+      {"at 1 store level = bool 1", "store"},
+      {"at 1 load Hra", "quoted scene name"},
+      {"at 1 place 1,2,3 at tag:Player", "<who>"},
+      {"at 1 place tag:Player near 1,2,3", "place"},
+      {"at 1 place tag:Player at 1,2", "x,y,z"},
+      {"at 1 dump everything", "dump"},
+      {"at 1 quit now", "quit"},
+      {"at 1 fly away", "unknown command"},
+      {"at 1 click \"PLAY", "unterminated"},
+  };
+  for (const auto& c : cases) {
+    std::vector<ScriptCommand> cmds;
+    ScriptError err;
+    const std::string text = "at 0 key W down\n# ok\n" + std::string(c.line) + "\n";
+    EXPECT_FALSE(parseScript(text, cmds, err)) << c.line;
+    EXPECT_EQ(err.line, 3) << c.line;
+    EXPECT_NE(err.message.find(c.why), std::string::npos) << c.line << " -> " << err.message;
+  }
+}
+
+TEST(CommandLine, AcceptsTheRunnerFlagsAndRejectsOthers) {
+  Options o;
+  std::string err;
+  ASSERT_TRUE(parseCommandLine({"--headless", "--data-dir", "/tmp/x", "--seed", "7", "--fps", "30", "--seconds",
+                                "2.5", "--script", "s.txt", "--dump-store", "--dump-gui", "--server", "127.0.0.1:5055"},
+                               o, err))
+      << err;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.dataDir, "/tmp/x");
+  EXPECT_EQ(*o.seed, 7u);
+  EXPECT_EQ(o.fps, 30);
+  EXPECT_DOUBLE_EQ(*o.seconds, 2.5);
+  EXPECT_EQ(o.server, "127.0.0.1:5055");
+  const std::vector<std::vector<std::string>> bad = {
+      {"--fullscreen"}, {"--seed"}, {"--seed", "-3"}, {"--fps", "0"}, {"--seconds", "soon"},
+      {"--server", "localhost"}, {"--server", "host:99999"}, {"--data-dir", ""}};
+  for (const auto& args : bad) {
+    Options b;
+    EXPECT_FALSE(parseCommandLine(args, b, err)) << args[0];
+    EXPECT_FALSE(err.empty());
+  }
+}
+
+namespace {
+int runBinary(const std::string& args, std::string& output) {
+  const std::string cmd = std::string(STOMPTOWN_BINARY) + " " + args + " 2>&1 </dev/null";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  char buf[512];
+  output.clear();
+  while (std::fgets(buf, sizeof buf, p)) output += buf;
+  const int status = ::pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+}  // namespace
+
+TEST(HeadlessRunner, StopsWithStatusTwoOnAnUnknownFlagOrABadScriptLine) {
+  std::string out;
+  EXPECT_EQ(runBinary("--headless --bogus", out), 2);
+  EXPECT_NE(out.find("unknown option \"--bogus\""), std::string::npos) << out;
+
+  const std::string script = ::testing::TempDir() + "bad_script.txt";
+  {
+    std::ofstream f(script);
+    f << "at 0 dump store\nat 1 launch rocket\n";
+  }
+  EXPECT_EQ(runBinary("--headless --seconds 1 --data-dir " + ::testing::TempDir() + "bad_data --script " + script, out), 2);
+  EXPECT_NE(out.find("line 2: unknown command \"launch\""), std::string::npos) << out;
+  EXPECT_EQ(out.find("awakeStart"), std::string::npos) << "the game must not start";
+}
