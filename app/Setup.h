@@ -9,6 +9,8 @@
 
 namespace stomp {
 
+class GuiSystem;
+
 class GameServices {
  public:
   GameServices(Runtime& rt, const Options& options, std::string dataDir);
@@ -26,6 +28,7 @@ class GameServices {
   Options options_;
   std::string dataDir_;
   bool ready_ = true;
+  GuiSystem* gui_ = nullptr;
 };
 
 }  // namespace stomp

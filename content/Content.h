@@ -12,6 +12,8 @@ void buildStartupScene(Runtime& rt);
 void buildMenuScene(Runtime& rt);
 void buildTownScene(Runtime& rt, int town);  // town 0 … 5
 void registerTemplates(Runtime& rt);
+// The terrain of a town with its quality component, vegetation and detail objects.
+void buildTownQuality(Runtime& rt, int town);
 
 // Build index of town 0 … 5.
 constexpr int kFirstTownIndex = 2;

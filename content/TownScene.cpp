@@ -26,6 +26,7 @@ void buildTownScene(Runtime& rt, int town) {
 
   GameObject* ground = rt.createObject("Ground");
   ground->setLayer(8);
+  buildTownQuality(rt, town);
 
   GameObject* canvas = rt.createObject("TownCanvas");
   GameObject* loadingScreen = rt.createObject("LoadingScreen", canvas);

@@ -99,7 +99,10 @@ void Runtime::frame(float frameSeconds) {
 
   for (auto& s : systems_) s->render(*this);
   for (auto& s : systems_) s->beginGui(*this);
-  forEachActive([](Component& c) { c.onGUI(); });
+  forEachActive([this](Component& c) {
+    for (auto& s : systems_) s->beforeComponentGui(*this, c);
+    c.onGUI();
+  });
   for (auto& s : systems_) s->endGui(*this);
 
   for (auto& s : systems_) s->endFrame(*this);

@@ -38,6 +38,8 @@ class RuntimeSystem {
   virtual void render(Runtime&) {}
   virtual void beginGui(Runtime&) {}
   virtual void endGui(Runtime&) {}
+  // Before each component's onGUI, so GUI state set by one component does not leak into the next.
+  virtual void beforeComponentGui(Runtime&, Component&) {}
   virtual void endFrame(Runtime&) {}
   // An object about to be destroyed (its components still exist).
   virtual void objectDestroyed(Runtime&, GameObject&) {}

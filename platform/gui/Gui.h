@@ -123,6 +123,13 @@ class Gui {
   // Did a control change its value in this pass (typing, toggling, sliding)?
   bool changed() const { return changed_; }
   void setChanged(bool c) { changed_ = c; }
+  // Colours, enabled, depth and skin back to their defaults (between components' passes).
+  void resetState() {
+    color = contentColor = backgroundColor = Vec4(1.0f);
+    enabled = true;
+    depth = 0;
+    skin_ = nullptr;
+  }
 
   // [SECTION] controls at rectangles (relative to the enclosing area, window or scroll view)
   void label(const Rect& r, std::string_view text, StyleRef style = {});

@@ -34,6 +34,7 @@ class GuiSystem : public RuntimeSystem {
 
   void beginGui(Runtime& rt) override;
   void endGui(Runtime& rt) override;
+  void beforeComponentGui(Runtime&, Component&) override { gui_.resetState(); }
 
   // Sets up ImGui's SDL2 and OpenGL 3 back ends on a window with a current GL 3.3 context.
   bool attachWindow(SDL_Window* window, void* glContext);
