@@ -1,0 +1,19 @@
+#pragma once
+#include "platform/physics/Collider.h"
+
+namespace stomp {
+
+class CapsuleCollider : public Collider {
+  STOMP_COMPONENT(CapsuleCollider)
+ public:
+  CapsuleCollider() = default;
+  CapsuleCollider(float r, float h, int dir = 1) : radius(r), height(h), direction(dir) {}
+
+  float radius = 0.5f;
+  float height = 2.0f;  // end to end, caps included
+  int direction = 1;    // axis of the capsule: 0 x, 1 y, 2 z
+
+  ShapeDesc shapeDesc(const Vec3& scale) const override;
+};
+
+}  // namespace stomp

@@ -1,0 +1,133 @@
+#pragma once
+// The physics world on Bullet. Each runtime fixed step it syncs colliders from their
+// transforms, steps the world once by exactly that step, writes dynamic bodies back to their
+// transforms and then delivers contacts: trigger enter, stay (every step while overlapping),
+// exit; collision enter, exit. Contacts reach every component of both objects, disabled ones
+// included. Removing a collider (disable, deactivation, destruction) reports exits at once to
+// the side that remains.
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Runtime.h"
+#include "platform/physics/Collision.h"
+
+namespace stomp {
+
+class Collider;
+class Rigidbody;
+class CharacterController;
+struct PhysicsEntry;
+struct PhysicsWorld;
+
+struct RaycastHit {
+  Vec3 point{0.0f};
+  Vec3 normal{0.0f};
+  float distance = 0.0f;
+  Collider* collider = nullptr;
+  Rigidbody* rigidbody = nullptr;
+  GameObject* gameObject() const;
+};
+
+enum class TriggerQuery { Collide, Ignore };
+
+inline uint32_t layerBit(int layer) { return layer >= 0 && layer < 32 ? 1u << layer : 0u; }
+
+class PhysicsSystem : public RuntimeSystem {
+ public:
+  PhysicsSystem();
+  ~PhysicsSystem() override;
+
+  // The physics system of a runtime, or null when it has none.
+  static PhysicsSystem* of(Runtime& rt);
+
+  Vec3 gravity() const { return gravity_; }
+  void setGravity(const Vec3& g);
+
+  // Every collider touching the sphere, triggers included, the caller's own as well.
+  std::vector<Collider*> overlapSphere(const Vec3& center, float radius, uint32_t layerMask = ~0u,
+                                       TriggerQuery triggers = TriggerQuery::Collide);
+  // Nearest hit along the ray. An infinite distance reaches kMaxRayDistance.
+  bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance = std::numeric_limits<float>::infinity(),
+               uint32_t layerMask = ~0u, RaycastHit* hit = nullptr, TriggerQuery triggers = TriggerQuery::Collide);
+  static constexpr float kMaxRayDistance = 20000.0f;
+
+  // Pushes transform changes of static and kinematic colliders into the world now (queries
+  // and steps do this themselves).
+  void syncTransforms();
+
+  long long stepCount() const { return steps_; }
+  int bodyCount() const;
+
+  void physicsStep(Runtime& rt, float dt) override;
+  void objectDestroyed(Runtime& rt, GameObject& obj) override;
+  void objectActiveChanged(Runtime& rt, GameObject& obj) override;
+
+ private:
+  friend class Collider;
+  friend class Rigidbody;
+  friend class CharacterController;
+
+  struct PairKey {
+    uint64_t a = 0, b = 0;
+    bool trigger = false;
+    bool operator==(const PairKey&) const = default;
+  };
+  struct PairKeyHash {
+    size_t operator()(const PairKey& k) const {
+      return std::hash<uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b) ^ (k.trigger ? 0x5bd1e995u : 0u);
+    }
+  };
+  struct Pair {
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+    bool announced = false;  // enter delivered
+  };
+  struct Touch {
+    PairKey key;
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+    ContactPoint points[4];  // normals point from b towards a
+    int count = 0;
+  };
+
+  void attach(Runtime& rt);
+  // Brings the world in line with the colliders and rigid body of obj.
+  void refresh(GameObject& obj);
+  void refreshTree(GameObject& obj);
+  PhysicsEntry* createEntry(Collider* c, Rigidbody* rb, int role);
+  void buildBody(PhysicsEntry& e);
+  void destroyBody(PhysicsEntry& e);
+  void removeEntry(PhysicsEntry* e, bool deliverExits);
+  void configureRigidbody(PhysicsEntry& e);
+  void syncEntry(PhysicsEntry& e);
+  void writeBack(PhysicsEntry& e);
+  void gatherTouches();
+  void addTouch(PhysicsEntry* x, PhysicsEntry* y, const Vec3& normalOnY, const Vec3& point, float distance);
+  void dispatch();
+  void exitPair(const PairKey& key, const Pair& p);
+  bool receives(const GameObject& obj) const;
+  Vec3 velocityOf(Collider& c) const;
+  Collision makeCollision(Collider& self, Collider& other, const Touch* t, bool selfIsA) const;
+  bool live(Collider* c) const;
+
+  std::unique_ptr<PhysicsWorld> world_;
+  Runtime* rt_ = nullptr;
+  bool scanned_ = false;
+  Vec3 gravity_{0.0f, -9.81f, 0.0f};
+  long long steps_ = 0;
+  float lastDt_ = 0.02f;
+
+  std::vector<std::unique_ptr<PhysicsEntry>> entries_;
+  std::unordered_map<uint64_t, PhysicsEntry*> byCollider_;
+  std::unordered_map<uint64_t, PhysicsEntry*> shells_;  // rigid bodies without a solid collider
+
+  std::unordered_map<PairKey, Pair, PairKeyHash> pairs_;
+  std::vector<Touch> touches_;
+  std::unordered_map<PairKey, size_t, PairKeyHash> touchIndex_;
+  std::vector<GameObject*> dying_;
+};
+
+}  // namespace stomp

@@ -1,0 +1,99 @@
+#pragma once
+// A simulated body. It takes its shape from the first solid collider on its object (other
+// colliders on the object and its children follow it). Dynamic bodies write their pose back to
+// the transform after each step; kinematic ones follow the transform.
+#include <cstdint>
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+
+namespace stomp {
+
+struct PhysicsEntry;
+class PhysicsSystem;
+
+enum class ForceMode {
+  Force,           // continuous, mass-dependent, over the next step
+  Acceleration,    // continuous, mass-independent
+  Impulse,         // instant, mass-dependent
+  VelocityChange,  // instant, mass-independent
+};
+
+enum RigidbodyConstraints : uint32_t {
+  ConstraintsNone = 0,
+  FreezePositionX = 1u << 1,
+  FreezePositionY = 1u << 2,
+  FreezePositionZ = 1u << 3,
+  FreezeRotationX = 1u << 4,
+  FreezeRotationY = 1u << 5,
+  FreezeRotationZ = 1u << 6,
+  FreezePosition = FreezePositionX | FreezePositionY | FreezePositionZ,
+  FreezeRotation = FreezeRotationX | FreezeRotationY | FreezeRotationZ,
+  FreezeAll = FreezePosition | FreezeRotation,
+};
+
+class Rigidbody : public Component {
+  STOMP_COMPONENT(Rigidbody)
+ public:
+  Rigidbody() = default;
+  ~Rigidbody() override;
+
+  float mass() const { return mass_; }
+  void setMass(float m);
+  bool isKinematic() const { return kinematic_; }
+  void setKinematic(bool on);
+  bool useGravity() const { return useGravity_; }
+  void setUseGravity(bool on);
+  // Linear and angular damping per second.
+  float drag() const { return drag_; }
+  void setDrag(float d);
+  float angularDrag() const { return angularDrag_; }
+  void setAngularDrag(float d);
+  uint32_t constraints() const { return constraints_; }
+  void setConstraints(uint32_t c);
+  bool freezeRotation() const { return (constraints_ & FreezeRotation) == FreezeRotation; }
+  void setFreezeRotation(bool on);
+
+  Vec3 velocity() const;
+  void setVelocity(const Vec3& v);
+  // Radians per second about world axes.
+  Vec3 angularVelocity() const;
+  void setAngularVelocity(const Vec3& w);
+  // Centre of mass in world space.
+  Vec3 worldCenterOfMass() const;
+
+  void addForce(const Vec3& force, ForceMode mode = ForceMode::Force);
+  void addTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);
+  // A push away from `position` falling off linearly to zero at `radius` (no falloff when
+  // radius is 0). upwardsModifier moves the apparent centre that far below `position` for the
+  // direction only, so bodies are thrown upwards.
+  void addExplosionForce(float power, const Vec3& position, float radius, float upwardsModifier = 0.0f,
+                         ForceMode mode = ForceMode::Force);
+
+  bool isSleeping() const;
+  void wakeUp();
+  bool inWorld() const { return entry_ != nullptr; }
+
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  friend class PhysicsSystem;
+  void applyToBody();
+
+  float mass_ = 1.0f;
+  float drag_ = 0.0f;
+  float angularDrag_ = 0.05f;
+  bool kinematic_ = false;
+  bool useGravity_ = true;
+  uint32_t constraints_ = ConstraintsNone;
+  // State kept while no body exists (no physics system yet, or between rebuilds).
+  Vec3 velocity_{0.0f};
+  Vec3 angularVelocity_{0.0f};
+  Vec3 pendingForce_{0.0f};
+  Vec3 pendingTorque_{0.0f};
+  bool wantsWorld_ = false;
+  PhysicsEntry* entry_ = nullptr;
+};
+
+}  // namespace stomp
