@@ -1,0 +1,31 @@
+#pragma once
+// A sound: mono float PCM, normally at 44100 Hz. Clips are immutable once made and shared
+// between sources and voices by pointer.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace stomp {
+
+class AudioClip {
+ public:
+  AudioClip(std::string name, std::vector<float> pcm, int sampleRate = 44100);
+
+  const std::string& name() const { return name_; }
+  int sampleRate() const { return sampleRate_; }
+  size_t frames() const { return frames_; }
+  float length() const { return sampleRate_ > 0 ? static_cast<float>(frames_) / static_cast<float>(sampleRate_) : 0.0f; }
+  // frames() samples, followed by one silent guard sample so the mixer can interpolate
+  // past the last frame without a branch.
+  const float* data() const { return pcm_.data(); }
+
+ private:
+  std::string name_;
+  std::vector<float> pcm_;
+  size_t frames_;
+  int sampleRate_;
+};
+
+using AudioClipRef = std::shared_ptr<const AudioClip>;
+
+}  // namespace stomp

@@ -1,0 +1,70 @@
+#include "platform/audio/SoundBank.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/core/Log.h"
+
+using namespace stomp;
+
+namespace {
+const SoundBank& bank() {
+  static const SoundBank b(7);
+  return b;
+}
+}  // namespace
+
+TEST(SoundBank, HasEveryClipTheCreaturesAndTownsAskFor) {
+  const char* needed[] = {
+      "Smallstep", "Medstep", "Largestep", "Bigstep", "Smallsplash", "Medsplash", "Largesplash", "Bite", "Swallow",
+      "Chew", "Sniff1", "Sniff2", "Idlecarn", "Idleherb", "Slip", "Wind", "Carngrowl1", "Carngrowl2",
+      "Carn4", "Bary4", "Rex2", "Spino2", "Pachy4", "Arge4", "Brach4", "Kent3", "Anky4", "Steg3", "Styra4", "Tric4",
+      "Proto4", "Igua3", "Oura3", "Para4", "Dime3", "Rap6", "Dilo6", "Ovi6", "Troo6", "Comp5", "Galli4", "Dimo3",
+      "Quet3", "Ptera2", "Rap1", "Dimo1", "footstep1", "bleat1", "eat", "munch", "attack1", "attack2", "houseHit1",
+      "carHit1", "carCrash", "explosion1", "collapse", "splash", "screamMale1", "screamFemale1", "crowdScream",
+      "menuClick"};
+  for (const char* n : needed) EXPECT_TRUE(bank().has(n)) << n;
+  EXPECT_EQ(bank().size(), SoundBank::clipNames().size());
+}
+
+TEST(SoundBank, EveryClipIsAudibleAndWithinFullScale) {
+  for (const std::string& n : bank().names()) {
+    const AudioClipRef c = bank().get(n);
+    ASSERT_TRUE(c) << n;
+    EXPECT_EQ(c->name(), n);
+    EXPECT_EQ(c->sampleRate(), 44100);
+    EXPECT_GT(c->length(), 0.02f) << n;
+    EXPECT_LT(c->length(), 3.0f) << n;
+    float peak = 0.0f;
+    double energy = 0.0;
+    for (size_t i = 0; i < c->frames(); ++i) {
+      ASSERT_TRUE(std::isfinite(c->data()[i])) << n;
+      peak = std::max(peak, std::abs(c->data()[i]));
+      energy += c->data()[i] * c->data()[i];
+    }
+    EXPECT_LE(peak, 0.9001f) << n;
+    EXPECT_GT(std::sqrt(energy / static_cast<double>(c->frames())), 0.01) << n;
+  }
+}
+
+TEST(SoundBank, SameSeedSameSoundsWhateverTheOrderAndOtherSeedsDiffer) {
+  const AudioClipRef alone = SoundBank::synthesize("Rap3", 7);
+  const AudioClipRef inBank = bank().get("Rap3");
+  ASSERT_EQ(alone->frames(), inBank->frames());
+  EXPECT_TRUE(std::equal(alone->data(), alone->data() + alone->frames(), inBank->data()));
+  const AudioClipRef other = SoundBank::synthesize("Rap3", 8);
+  const bool same = other->frames() == alone->frames() &&
+                    std::equal(alone->data(), alone->data() + alone->frames(), other->data());
+  EXPECT_FALSE(same);
+  // Calls of one species are not copies of each other.
+  const AudioClipRef rap4 = bank().get("Rap4");
+  EXPECT_FALSE(rap4->frames() == alone->frames() && std::equal(alone->data(), alone->data() + alone->frames(), rap4->data()));
+}
+
+TEST(SoundBank, AnUnknownNameIsLoggedAndGivesNoClip) {
+  LogCapture log;
+  EXPECT_EQ(bank().get("Rap7"), nullptr);
+  EXPECT_TRUE(log.contains("no clip 'Rap7'"));
+  EXPECT_EQ(SoundBank::synthesize("Rap7", 1), nullptr);
+}
