@@ -3,12 +3,18 @@
 #include "content/Content.h"
 #include "platform/controls/Joystick.h"
 #include "platform/gui/GuiSystem.h"
+#include "platform/animation/AnimationSystem.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "platform/core/Log.h"
 
 namespace stomp {
 
 GameServices::GameServices(Runtime& rt, const Options& options, std::string dataDir)
     : rt_(rt), options_(options), dataDir_(std::move(dataDir)) {
+  rt_.addSystem<PhysicsSystem>();
+  rt_.addSystem<AnimationSystem>();
+  audio_ = rt_.addSystem<AudioSystem>();
   gui_ = rt_.addSystem<GuiSystem>();
   registerContent(rt_);
 }

@@ -10,6 +10,7 @@
 namespace stomp {
 
 class GuiSystem;
+class AudioSystem;
 
 class GameServices {
  public:
@@ -29,6 +30,7 @@ class GameServices {
   std::string dataDir_;
   bool ready_ = true;
   GuiSystem* gui_ = nullptr;
+  AudioSystem* audio_ = nullptr;
 };
 
 }  // namespace stomp

@@ -14,6 +14,11 @@ void buildTownScene(Runtime& rt, int town);  // town 0 … 5
 void registerTemplates(Runtime& rt);
 // The terrain of a town with its quality component, vegetation and detail objects.
 void buildTownQuality(Runtime& rt, int town);
+// Gives a town house (tagged "Rigid", with its mesh, solid collider, larger trigger volume and
+// audio source) its destruction component; `sceneValue` sets its points.
+void addHouseComponent(Runtime& rt, GameObject* house, int sceneValue);
+// Registers the effect templates collapsing houses load by path.
+void registerHouseEffects(Runtime& rt);
 
 // Build index of town 0 … 5.
 constexpr int kFirstTownIndex = 2;

@@ -63,7 +63,10 @@ Vec2 anchorFraction(Anchor a) {
 
 Rect Widget::rect(Vec2 screen) const {
   const Vec2 f = anchorFraction(anchor);
-  const Vec2 pos = f * screen + offset - f * size;
+  // The object's position shifts the widget in pixels (x right, y down), so a clip player can
+  // slide a panel by animating its object.
+  const Vec3 moved = transform().position();
+  const Vec2 pos = f * screen + offset - f * size + Vec2(moved.x, moved.y);
   return {pos.x, pos.y, size.x, size.y};
 }
 

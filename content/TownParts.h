@@ -1,0 +1,19 @@
+#pragma once
+#include "platform/core/Runtime.h"
+
+namespace stomp {
+
+class Camera;
+
+// The single-player dinosaur of roster index `i` on `dino` (inactive, tagged "Player"): its
+// character controller, model, sounds and player controller; and its interface on `ui`: the
+// HUD, the joystick and attack button, the combo panel, the pause and game-over panels.
+void buildPlayerDinosaur(Runtime& rt, GameObject* dino, GameObject* ui, int i, Camera* camera, GameObject* modeObj);
+
+// Template names of the town's effects and ragdolls.
+inline constexpr const char* kWaterSplash = "Effects/WaterSplash";
+inline constexpr const char* kPropExplosion = "Effects/PropExplosion";
+inline constexpr const char* kRagdollFemale = "RagdollFemale";
+inline constexpr const char* kRagdollMale = "RagdollMale";
+
+}  // namespace stomp

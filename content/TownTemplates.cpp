@@ -1,0 +1,102 @@
+#include "content/Content.h"
+#include "content/TownParts.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+
+namespace stomp {
+
+namespace {
+
+GameObject* burst(Runtime& rt, const char* name, const ParticleSettings& s, float life) {
+  GameObject* o = rt.createObject(name);
+  o->addComponent<ParticleSystem>(s);
+  rt.destroy(o, life);
+  return o;
+}
+
+GameObject* ragdoll(Runtime& rt, const char* name, const Vec4& shirt) {
+  GameObject* root = rt.createObject(name);
+  auto cloth = Material::make(std::string(name) + "Shirt", shirt);
+  auto skin = Material::make("ragdollSkin", Vec4(0.95f, 0.78f, 0.62f, 1));
+  struct Piece {
+    const char* name;
+    Vec3 size;
+    Vec3 at;
+    bool skin;
+  };
+  const Piece pieces[] = {{"Torso", {0.6f, 0.8f, 0.35f}, {0, 1.1f, 0}, false},
+                          {"Head", {0.35f, 0.35f, 0.35f}, {0, 1.75f, 0}, true},
+                          {"LegL", {0.22f, 0.8f, 0.22f}, {-0.17f, 0.4f, 0}, false},
+                          {"LegR", {0.22f, 0.8f, 0.22f}, {0.17f, 0.4f, 0}, false}};
+  for (const Piece& p : pieces) {
+    GameObject* o = rt.createObject(p.name, root);
+    o->transform().setLocalPosition(p.at);
+    o->addComponent<MeshRenderer>(Mesh::box(p.size), p.skin ? skin : cloth);
+    o->addComponent<BoxCollider>(p.size);
+    auto* rb = o->addComponent<Rigidbody>();
+    rb->setMass(10.0f);
+    rb->addForce(Vec3(0, 3.0f, 0) + p.at * 0.8f, ForceMode::VelocityChange);
+  }
+  return root;
+}
+
+}  // namespace
+
+void registerTemplates(Runtime& rt) {
+  rt.registerTemplate("CatMeal", [](Runtime& r) {
+    GameObject* o = r.createObject("CatMeal(Clone)");
+    o->setTag("zradlo");
+    o->addComponent<MeshRenderer>(Mesh::sphere(0.6f), Material::make("meat", Vec4(0.85f, 0.25f, 0.2f, 1)));
+    o->addComponent<SphereCollider>(1.2f)->isTrigger = true;
+    GameObject* bone = r.createObject("Bone", o);
+    bone->addComponent<MeshRenderer>(Mesh::cylinder(0.12f, 1.6f), Material::make("bone", Vec4(0.95f, 0.93f, 0.85f, 1)));
+    bone->transform().setLocalEulerAngles(Vec3(0, 0, 90));
+    return o;
+  });
+  rt.registerTemplate(kWaterSplash, [](Runtime& r) {
+    ParticleSettings s;
+    s.duration = 0.6f;
+    s.looping = false;
+    s.rateOverTime = 0.0f;
+    s.bursts = {Burst{0.0f, 60, 1, 0.1f}};
+    s.startLifetime = MinMax(0.6f, 1.2f);
+    s.startSpeed = MinMax(4.0f, 8.0f);
+    s.startSize = MinMax(0.2f, 0.45f);
+    s.startColor = Vec4(0.6f, 0.8f, 1.0f, 0.9f);
+    s.startColor2 = Vec4(0.9f, 0.95f, 1.0f, 0.7f);
+    s.gravityModifier = 1.0f;
+    s.shape = EmitShape::Cone;
+    s.angle = 20.0f;
+    s.radius = 0.3f;
+    return burst(r, "WaterSplash", s, 2.0f);
+  });
+  rt.registerTemplate(kPropExplosion, [](Runtime& r) {
+    ParticleSettings fire;
+    fire.duration = 0.4f;
+    fire.looping = false;
+    fire.rateOverTime = 0.0f;
+    fire.bursts = {Burst{0.0f, 70, 1, 0.1f}};
+    fire.startLifetime = MinMax(0.4f, 0.9f);
+    fire.startSpeed = MinMax(2.0f, 7.0f);
+    fire.startSize = MinMax(0.8f, 1.8f);
+    fire.startColor = Vec4(1.0f, 0.85f, 0.3f, 1.0f);
+    fire.startColor2 = Vec4(1.0f, 0.35f, 0.05f, 1.0f);
+    fire.acceleration = Vec3(0, 2.0f, 0);
+    fire.drag = 1.5f;
+    fire.shape = EmitShape::Sphere;
+    fire.radius = 0.5f;
+    fire.blend = ParticleBlend::Additive;
+    fire.colorOverLifetime = Gradient::linear(Vec4(1), Vec4(0.3f, 0.3f, 0.3f, 0.0f));
+    return burst(r, "PropExplosion", fire, 2.0f);
+  });
+  rt.registerTemplate(kRagdollFemale, [](Runtime& r) { return ragdoll(r, "RagdollFemale", Vec4(0.85f, 0.3f, 0.55f, 1)); });
+  rt.registerTemplate(kRagdollMale, [](Runtime& r) { return ragdoll(r, "RagdollMale", Vec4(0.2f, 0.35f, 0.75f, 1)); });
+  registerHouseEffects(rt);
+}
+
+}  // namespace stomp

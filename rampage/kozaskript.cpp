@@ -1,0 +1,415 @@
+#include "rampage/kozaskript.h"
+
+#include <array>
+#include <cmath>
+
+#include "platform/animation/Animator.h"
+#include "platform/animation/LegacyAnimation.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/controls/Joystick.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Runtime.h"
+#include "platform/gui/Widgets.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
+#include "platform/render/QualitySettings.h"
+#include "platform/store/PrefsStore.h"
+
+namespace stomp {
+
+// [SECTION] species table and helpers
+
+namespace {
+
+struct SpeciesAttack {
+  const char* name;
+  float dobaUtoku;
+  float rychlostUtoku;  // < 0: keep the scene's value
+};
+
+constexpr std::array<SpeciesAttack, 32> kAttackTable = {{
+    {"carnotaurus", 1.0f, 8.0f},     {"parasaurolophus", 0.7f, 13.0f}, {"spinosaurus", 1.0f, 12.0f},
+    {"stegosaurus", 1.05f, 8.0f},    {"tiranosaurus", 0.6f, -1.0f},    {"triceratops", 0.8f, 12.0f},
+    {"velociraptor", 1.083f, 11.0f}, {"ankylosaurus", 1.35f, 8.0f},    {"apatosaurus", 1.35f, 10.0f},
+    {"Triceratops2", 0.5f, 27.0f},   {"Steg2", 1.15f, 13.0f},          {"Spino2", 1.3f, 18.0f},
+    {"Rex2", 1.3f, 17.0f},           {"Rap2", 1.4f, 20.0f},            {"Para2", 1.2f, 16.0f},
+    {"Dilo", 0.6f, 19.0f},           {"Comp", 0.5f, 17.0f},            {"Anky", 0.9f, 19.0f},
+    {"Dime", 0.6f, 16.0f},           {"Ovi", 1.5f, 17.0f},             {"Brach", 1.5f, 12.0f},
+    {"Troo", 1.5f, 19.0f},           {"Styra", 0.5f, 19.0f},           {"Pachy", 0.5f, 21.0f},
+    {"Proto", 0.4f, 20.0f},          {"Oura", 1.0f, 21.0f},            {"Kent", 1.0f, 22.0f},
+    {"Igua", 1.0f, 23.0f},           {"Galli", 0.9f, 24.0f},           {"Carn", 0.9f, 25.0f},
+    {"Bary", 0.9f, 26.0f},           {"Arge", 0.8f, 20.0f},
+}};
+
+constexpr float kWalkSpeed = 8.5f;
+constexpr float kAttackSpeed = 13.0f;
+
+bool isRammable(const std::string& tag) {
+  return tag == "wood" || tag == "voda" || tag == "exploze" || tag == "male" || tag == "female";
+}
+
+}  // namespace
+
+AttackTiming attackTimingFor(const std::string& name, float sceneLunge) {
+  for (const auto& s : kAttackTable)
+    if (name == s.name) return {s.dobaUtoku, s.rychlostUtoku < 0.0f ? sceneLunge : s.rychlostUtoku};
+  return {1.0f, 15.0f};
+}
+
+std::string timeText(float t) {
+  const int seconds = static_cast<int>(std::floor(std::fmod(t, 60.0f)));
+  const int minutes = static_cast<int>(std::floor(std::fmod(t / 60.0f, 60.0f)));
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%d:%02d", minutes, seconds);
+  return buf;
+}
+
+int bankGameEnd(PrefsStore& s, int score, float gain) {
+  if (s.GetInt("skore") < score) s.SetInt("skore", score);
+  const float e = s.GetFloat("xp") + gain;
+  if (e >= 1.0f) {
+    s.SetFloat("xp", e - 1.0f);
+    s.SetInt("level", s.GetInt("level") + 1);
+  } else {
+    s.SetFloat("xp", e);
+  }
+  return s.GetInt("skore");
+}
+
+void kozaskript::registerOperations(OperationBuilder<kozaskript>& ops) {
+  ops.add("pohyb", &kozaskript::pohyb)
+      .add("pohyb2", &kozaskript::pohyb2)
+      .add("attack", &kozaskript::attack)
+      .add("attack2", &kozaskript::attack2)
+      .add("pauza", &kozaskript::pauza)
+      .add("tomenu", &kozaskript::tomenu)
+      .add("ReklamaFalse", &kozaskript::ReklamaFalse)
+      .add("reklama", &kozaskript::reklama)
+      .add("PridatScoreDomy", &kozaskript::PridatScoreDomy)
+      .add("exploze", &kozaskript::exploze)
+      .add("bekot", &kozaskript::bekot)
+      .add("skokDisabled", &kozaskript::skokDisabled)
+      .add("DoselBonus", &kozaskript::DoselBonus)
+      .add("vypniDolniLabel", &kozaskript::vypniDolniLabel)
+      .add("vypniDolniLabel2", &kozaskript::vypniDolniLabel2)
+      .add("dupaniFunkce", &kozaskript::dupaniFunkce);
+}
+
+bool kozaskript::single() const { return runtime().prefs().GetInt("single") == 1; }
+
+GameObject* kozaskript::entry(const std::vector<ObjectRef>& list, size_t i) const {
+  return i < list.size() ? list[i].get() : nullptr;
+}
+
+void kozaskript::playOneShot(AudioSource* src, const AudioClipRef& clip, float volume) {
+  if (src && clip) src->playOneShot(clip, volume);
+}
+
+void kozaskript::setAnimatorBool(const char* name, bool value) {
+  if (auto* a = gameObject().getComponentInChildren<Animator>()) {
+    if (a->hasParameter(name)) a->setBool(name, value);
+  }
+}
+
+void kozaskript::setJoystickSpeed(float base) {
+  if (Joystick* j = joystick.get()) j->speedVertical = Bonus ? base * bonusNasobek : base;
+}
+
+// [SECTION] lifecycle
+
+void kozaskript::awake() {
+  PrefsStore& s = runtime().prefs();
+  s.SetInt("SkoreDomy", 0);
+  s.SetInt("utok", 0);
+  audio = gameObject().getComponent<AudioSource>();
+  nameDino = gameObject().name();
+  const AttackTiming t = attackTimingFor(nameDino, rychlostUtoku);
+  dobaUtoku = t.dobaUtoku;
+  rychlostUtoku = t.rychlostUtoku;
+}
+
+void kozaskript::start() {
+  reklamy = {ObjectRef(runtime().findWithTag("chartboost")), ObjectRef(runtime().findWithTag("applovin"))};
+  if (Camera* cam = Kamera.get()) {
+    switch (QualitySettings::qualityLevel()) {
+      case 1: cam->farClipPlane = 50.0f; break;
+      case 2: cam->farClipPlane = 55.0f; break;
+      case 3: cam->farClipPlane = 65.0f; break;
+      case 4: cam->farClipPlane = 70.0f; break;
+      case 5: cam->farClipPlane = 80.0f; break;
+      default: break;
+    }
+  }
+  controller = gameObject().getComponent<CharacterController>();
+  invoke("bekot", static_cast<float>(Random::range(5, 15)));
+  if (single()) {
+    reklama();
+    if (Label* l = labely.size() > 1 ? labely[1].get() : nullptr) l->text = std::to_string(konecnySkore);
+    startSequence(odpocet());
+  } else if (Label* l = odpocetLabel.get()) {
+    l->gameObject().setActive(false);
+  }
+  startSequence(Smycka());
+}
+
+void kozaskript::update() {
+  Runtime& rt = runtime();
+  const float dt = rt.time().deltaTime;
+  CharacterController* cc = controller.get();
+  if (attackk && cc) cc->simpleMove(transform().forward() * rychlostUtoku);
+  if (rt.input().getKeyDown("Escape")) pauza();
+  if (rt.input().getKeyDown("Space")) attack();
+  if (timerr && timer >= 0.0f) {
+    cass = timeText(timer);
+    if (Label* l = odpocetCasuLabel.get()) l->text = cass;
+    timer -= dt;
+    if (timer <= 0.0f) endGame();
+  }
+  moveDirection.y -= gravity * dt;
+  if (cc) cc->move(moveDirection * dt);
+}
+
+// [SECTION] the game clock
+
+void kozaskript::setControlsShown(bool on) {
+  for (size_t i : {size_t{1}, size_t{2}})
+    if (GameObject* o = entry(pauseObj, i)) o->setActive(on);
+  for (size_t i : {size_t{0}, size_t{1}})
+    if (GameObject* o = entry(ovladani, i)) o->setActive(on);
+}
+
+Sequence kozaskript::odpocet() {
+  Log::info("odpocet");
+  setControlsShown(false);
+  co_await stomp::wait(1.0);
+  if (Label* l = odpocetLabel.get()) l->text = "2";
+  co_await stomp::wait(1.0);
+  if (Label* l = odpocetLabel.get()) l->text = "1";
+  co_await stomp::wait(1.0);
+  if (Label* l = odpocetLabel.get()) l->gameObject().setActive(false);
+  timerr = true;
+  setControlsShown(true);
+}
+
+void kozaskript::endGame() {
+  timerr = false;
+  PrefsStore& s = runtime().prefs();
+  const float gain = static_cast<float>(Random::range(100, 500)) * 0.001f;
+  const int best = bankGameEnd(s, konecnySkore, gain);
+  setControlsShown(false);
+  if (GameObject* o = entry(konecHry, 0)) o->setActive(true);
+  konec = true;
+  if (GameObject* o = entry(konecHry, 1))
+    if (Label* l = o->getComponent<Label>()) l->text = "SCORE " + std::to_string(best);
+}
+
+Sequence kozaskript::Smycka() {
+  PrefsStore& s = runtime().prefs();
+  for (;;) {
+    co_await stomp::wait(0.25);
+    if (s.GetInt("SkoreDomy") > 0) PridatScoreDomy(s.GetInt("SkoreDomy"));
+    const Joystick* j = joystick.get();
+    s.SetInt("utok", j && std::fabs(j->vertical()) > 0.6f ? 1 : 0);
+  }
+}
+
+// [SECTION] movement and attack
+
+void kozaskript::pohyb() {
+  if (!skokk) setAnimatorBool("run", true);
+  if (!hejbeSe) invokeRepeating("dupaniFunkce", 0.3f, 0.3f);
+  hejbeSe = true;
+}
+
+void kozaskript::pohyb2() {
+  setAnimatorBool("run", false);
+  cancelInvoke("dupaniFunkce");
+  hejbeSe = false;
+}
+
+void kozaskript::dupaniFunkce() {
+  if (footStepKlipy.empty()) return;
+  playOneShot(dupani.get(), footStepKlipy[static_cast<size_t>(Random::range(0, static_cast<int>(footStepKlipy.size())))]);
+}
+
+void kozaskript::attack() {
+  if (attackk) return;
+  runtime().prefs().SetInt("utok", 2);
+  attackk = true;
+  skokk = true;
+  invoke("skokDisabled", 0.5f);
+  setJoystickSpeed(kAttackSpeed);
+  if (utokkliky.size() >= 2) playOneShot(utok.get(), utokkliky[static_cast<size_t>(Random::range(0, 2))]);
+  exploze();
+  setAnimatorBool("attack", true);
+  invoke("attack2", dobaUtoku);
+}
+
+void kozaskript::attack2() {
+  setJoystickSpeed(kWalkSpeed);
+  attackk = false;
+  skokk = false;
+  setAnimatorBool("attack", false);
+  if (hejbeSe) setAnimatorBool("run", true);
+  cancelInvoke("attack2");
+  runtime().prefs().SetInt("utok", 0);
+}
+
+void kozaskript::exploze() {
+  PhysicsSystem* physics = PhysicsSystem::of(runtime());
+  if (!physics) return;
+  const Vec3 p = transform().position();
+  const float r = explosionRadius;
+  for (Collider* c : physics->overlapSphere(p, r)) {
+    const float d = glm::length(c->closestPoint(p) - p);
+    const float f = std::clamp(d / r, 0.0f, 1.0f);
+    if (!isRemote)
+      runtime().sendMessageUpwards(c->gameObject(), "ApplyDamage", {(1.0f - f) * explosionDamage},
+                                   MessageOptions::DontRequireReceiver);
+  }
+  for (Collider* c : physics->overlapSphere(p, r))
+    if (Rigidbody* rb = c->attachedRigidbody()) rb->addExplosionForce(explosionPower, p, r, 3.0f);
+}
+
+// [SECTION] contacts and the combo
+
+void kozaskript::onTriggerEnter(Collider& other) {
+  GameObject& o = other.gameObject();
+  if (o.tag() == "Rigid")
+    if (Component* house = o.getComponent("Destrukce_domu")) house->setEnabled(true);
+  if (o.tag() != "zradlo") return;
+  Bonus = true;
+  bonusNasobek = Random::range(2.0f, 3.5f);
+  if (Joystick* j = joystick.get()) j->speedVertical = bonusNasobek * kWalkSpeed;
+  invoke("DoselBonus", static_cast<float>(Random::range(30, 60)));
+  if (!klipy.empty()) playOneShot(audio.get(), klipy[0], 1.0f);
+  if (runtime().prefs().GetInt("single") != 0) {
+    runtime().destroy(&o);
+  } else if (GameObject* room = runtime().findWithTag("Room")) {
+    runtime().sendMessage(*room, "DestroyZradlo", {o.handle()}, MessageOptions::DontRequireReceiver);
+  }
+}
+
+void kozaskript::DoselBonus() {
+  Bonus = false;
+  if (Joystick* j = joystick.get()) j->speedVertical = kWalkSpeed;
+}
+
+void kozaskript::showCombo() {
+  if (GameObject* panel = objDole.get()) {
+    if (Sprite* s = panel->getComponent<Sprite>()) s->setEnabled(true);
+    panel->setActive(true);
+  }
+  if (Label* l = labely.empty() ? nullptr : labely[0].get()) l->setEnabled(true);
+}
+
+void kozaskript::onCollisionEnter(Collision& c) {
+  GameObject* other = c.gameObject;
+  if (!other) return;
+  if (attackk) {
+    if (c.rigidbody) {
+      const Vec3 lp = transform().localPosition();
+      c.rigidbody->addForce(Vec3(4.0f * lp.x, 200.0f, 4.0f * lp.z));
+    }
+    exploze();
+  }
+  const Joystick* j = joystick.get();
+  const float stick = j ? std::fabs(j->vertical()) : 0.0f;
+  if (stick <= 0.6f && !attackk) return;
+  const std::string tag = other->tag();
+  if (isRammable(tag) && !posun) {
+    showCombo();
+    if (auto* src = other->getComponent<AudioSource>()) src->play();
+    aktualniSkore += (tag == "male" || tag == "female") ? Random::range(50, 500) : Random::range(2, 20);
+    if (other->name() != posledniObjNazev) {
+      posledniObjNazev = other->name();
+      nasobek += 1;
+      cancelInvoke("vypniDolniLabel");
+      invoke("vypniDolniLabel", 2.0f);
+    }
+    if (Label* l = labely.empty() ? nullptr : labely[0].get())
+      l->text = std::to_string(nasobek) + "X" + std::to_string(aktualniSkore);
+  }
+  const Vec3 at = other->transform().position();
+  if (tag == "voda" || tag == "exploze") {
+    const size_t which = tag == "voda" ? 0 : 1;
+    if (which < Partikly.size()) runtime().instantiate(Partikly[which], at, kIdentityRotation);
+    other->setTag("wood");
+  } else if (tag == "male" || tag == "female") {
+    Log::info(tag == "male" ? "a" : "b");
+    const size_t which = tag == "male" ? 1 : 0;
+    if (which < ragdoly.size())
+      if (GameObject* doll = runtime().instantiate(ragdoly[which], at, kIdentityRotation)) runtime().destroy(doll, 4.0f);
+    if (auto* src = other->getComponent<AudioSource>()) src->play();
+    if (Component* p = other->getComponent("vypniPostavu")) p->call("vypni");
+  }
+}
+
+void kozaskript::PridatScoreDomy(int score) {
+  showCombo();
+  aktualniSkore += score + Random::range(10, 100);
+  nasobek += 1;
+  cancelInvoke("vypniDolniLabel");
+  invoke("vypniDolniLabel", 2.0f);
+  if (Label* l = labely.empty() ? nullptr : labely[0].get())
+    l->text = std::to_string(nasobek) + "X" + std::to_string(aktualniSkore);
+  runtime().prefs().SetInt("SkoreDomy", 0);
+}
+
+void kozaskript::vypniDolniLabel() {
+  posun = true;
+  if (GameObject* panel = objDole.get())
+    if (auto* clips = panel->getComponent<LegacyAnimation>()) clips->play("LabelDole");
+  if (!konec) invoke("vypniDolniLabel2", 1.0f);
+}
+
+void kozaskript::vypniDolniLabel2() {
+  if (GameObject* panel = objDole.get()) {
+    if (auto* clips = panel->getComponent<LegacyAnimation>()) clips->play("LAbelDoleZnova");
+    if (Sprite* s = panel->getComponent<Sprite>()) s->setEnabled(false);
+  }
+  if (Label* l = labely.empty() ? nullptr : labely[0].get()) l->setEnabled(false);
+  posun = false;
+  konecnySkore += nasobek * aktualniSkore;
+  if (runtime().prefs().GetInt("single") == 0)
+    runtime().sendMessage(gameObject(), "prenos", {konecnySkore}, MessageOptions::DontRequireReceiver);
+  if (Label* l = labely.size() > 1 ? labely[1].get() : nullptr) l->text = std::to_string(konecnySkore);
+  nasobek = 1;
+  aktualniSkore = 0;
+}
+
+// [SECTION] pause, adverts, sounds, menu
+
+void kozaskript::pauza() {
+  if (reklama2) {
+    reklama();
+    reklama2 = false;
+  }
+  pauzaBool = !pauzaBool;
+  if (GameObject* panel = entry(pauseObj, 0)) panel->setActive(pauzaBool);
+  setControlsShown(!pauzaBool);
+  runtime().time().timeScale = pauzaBool ? 0.0f : 1.0f;
+}
+
+void kozaskript::reklama() {
+  GameObject* holder = runtime().findWithTag(kAdvertHolderTag);
+  if (!holder) return;
+  if (Component* ad = holder->getComponent("InterstitialAd")) ad->call("ShowAd");
+}
+
+void kozaskript::bekot() {
+  if (AudioSource* a = gameObject().getComponent<AudioSource>()) a->play();
+  invoke("bekot", static_cast<float>(Random::range(5, 15)));
+}
+
+void kozaskript::tomenu() {
+  Log::info("tomenu");
+  runtime().loadSceneAsync("menuNovy");
+}
+
+}  // namespace stomp

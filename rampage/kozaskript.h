@@ -1,0 +1,138 @@
+#pragma once
+// The player's dinosaur: moved by the on-screen joystick, lunging attacks with an area blast,
+// food bonuses, the combo of rammed objects and collapsed houses, the 3 s start countdown and
+// the 210 s game clock, banking of best score and experience, pause, footsteps and bleats.
+// The same component sits on the networked dinosaur; the store flag "single" switches the few
+// places where the two modes differ.
+#include <string>
+#include <vector>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+
+namespace stomp {
+
+class CharacterController;
+class Joystick;
+class Label;
+class AudioSource;
+class Camera;
+class PrefsStore;
+
+// Attack duration and lunge speed of a species by its object name; `sceneLunge` is kept where
+// the table leaves the speed unchanged.
+struct AttackTiming {
+  float dobaUtoku;
+  float rychlostUtoku;
+};
+AttackTiming attackTimingFor(const std::string& name, float sceneLunge);
+
+// Remaining time as "M:SS" (210 → "3:30", 65.5 → "1:05", 9.99 → "0:09").
+std::string timeText(float seconds);
+
+// The end-of-game banking: a strictly higher score replaces "skore"; the experience gain
+// (0.100 … 0.499) may raise "level" by one. Returns the best score after banking.
+int bankGameEnd(PrefsStore& store, int score, float gain);
+
+// The tag of the object carrying the advert components.
+inline constexpr const char* kAdvertHolderTag = "Reklamy";
+
+class kozaskript : public Component {
+  STOMP_COMPONENT(kozaskript)
+ public:
+  static void registerOperations(OperationBuilder<kozaskript>& ops);
+
+  // [SECTION] fields, in their declared order
+  Ref<CharacterController> controller;
+  Vec3 moveDirection{0.0f};
+  float gravity = 2.0f;
+  float jumpSpeed = 0.8f;
+  bool Reklama = false;
+  std::vector<ObjectRef> reklamy;
+  bool pauzaBool = false;
+  bool reklama2 = true;
+  std::vector<ObjectRef> ovladani;  // [0] joystick, [1] attack button
+  std::vector<ObjectRef> pauseObj;  // [0] pause panel, [1] [2] HUD items
+  bool skokk = false;
+  bool skokkk = false;
+  bool skokZastavit = false;
+  Ref<Joystick> joystick;
+  std::vector<AudioClipRef> klipy;          // [0] eating
+  std::vector<std::string> Partikly;        // templates: [0] water splash, [1] explosion
+  std::vector<std::string> ragdoly;         // templates: [0] female, [1] male
+  std::vector<Ref<Label>> labely;           // [0] combo, [1] total score
+  ObjectRef objDole;                        // the lower combo panel
+  std::string posledniObjNazev;
+  int nasobek = 1;
+  int aktualniSkore = 0;
+  int konecnySkore = 0;
+  bool posun = false;
+  Ref<Label> odpocetCasuLabel;
+  float timer = 210.0f;
+  std::string cass;
+  bool timerr = false;
+  Ref<Label> odpocetLabel;
+  Vec3 MovePosition{0.0f};
+  float explosionRadius = 2.0f;
+  float explosionPower = 1200.0f;
+  float explosionDamage = 300.0f;
+  float explosionTimeout = 1.35f;
+  Ref<AudioSource> dupani;
+  ObjectRef player1;
+  bool isRemote = false;
+  float dobaUtoku = 2.7f;
+  bool hejbeSe = false;
+  std::vector<AudioClipRef> footStepKlipy;
+  std::vector<ObjectRef> konecHry;  // [0] game-over panel, [1] its score label holder
+  Ref<AudioSource> utok;
+  std::vector<AudioClipRef> utokkliky;
+  Ref<AudioSource> audio;
+  bool attackk = false;
+  bool wait = false;  // shadows stomp::wait inside this class; sequences call it qualified
+  bool konec = false;
+  std::string nameDino;
+  float rychlostUtoku = 10.0f;
+  bool Bonus = false;
+  float bonusNasobek = 1.0f;
+  Ref<Camera> Kamera;
+
+  // [SECTION] callbacks
+  void awake() override;
+  void start() override;
+  void update() override;
+  void onTriggerEnter(Collider& other) override;
+  void onCollisionEnter(Collision& c) override;
+
+  // [SECTION] operations
+  void pohyb();
+  void pohyb2();
+  void attack();
+  void attack2();
+  void pauza();
+  void tomenu();
+  void ReklamaFalse() { Reklama = false; }
+  void reklama();
+  void PridatScoreDomy(int score);
+  void exploze();
+  void bekot();
+  void skokDisabled() { skokk = false; }
+  void DoselBonus();
+  void vypniDolniLabel();
+  void vypniDolniLabel2();
+  void dupaniFunkce();
+
+ private:
+  Sequence odpocet();
+  Sequence Smycka();
+  void endGame();
+  void setControlsShown(bool on);
+  void showCombo();
+  void setJoystickSpeed(float base);
+  void setAnimatorBool(const char* name, bool value);
+  void playOneShot(AudioSource* src, const AudioClipRef& clip, float volume = 1.0f);
+  bool single() const;
+  GameObject* entry(const std::vector<ObjectRef>& list, size_t i) const;
+};
+
+}  // namespace stomp
