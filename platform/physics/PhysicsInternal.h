@@ -8,6 +8,7 @@
 #pragma GCC diagnostic ignored "-Wextra"
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #pragma GCC diagnostic pop
 
 #include "platform/physics/Collider.h"
@@ -66,8 +67,21 @@ struct PhysicsEntry {
   bool dynamic() const;
 };
 
+// Spheres against boxes (balls, heads and food against houses, crates and trigger volumes)
+// are common enough to deserve Bullet's direct test instead of the general convex one.
+struct CollisionConfig : btDefaultCollisionConfiguration {
+  CollisionConfig() { boxSphere.m_swapped = true; }
+  btCollisionAlgorithmCreateFunc* getCollisionAlgorithmCreateFunc(int a, int b) override {
+    if (a == SPHERE_SHAPE_PROXYTYPE && b == BOX_SHAPE_PROXYTYPE) return &sphereBox;
+    if (a == BOX_SHAPE_PROXYTYPE && b == SPHERE_SHAPE_PROXYTYPE) return &boxSphere;
+    return btDefaultCollisionConfiguration::getCollisionAlgorithmCreateFunc(a, b);
+  }
+  btSphereBoxCollisionAlgorithm::CreateFunc sphereBox;
+  btSphereBoxCollisionAlgorithm::CreateFunc boxSphere;
+};
+
 struct PhysicsWorld {
-  btDefaultCollisionConfiguration config;
+  CollisionConfig config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

@@ -488,6 +488,14 @@ void PhysicsSystem::writeBack(PhysicsEntry& e) {
 
 void PhysicsSystem::syncTransforms() {
   for (size_t i = 0; i < entries_.size(); ++i) syncEntry(*entries_[i]);
+  if (rt_) syncedFrame_ = rt_->time().frameCount;
+  syncedStep_ = steps_;
+}
+
+void PhysicsSystem::syncForQuery() {
+  // Many queries a frame (a ray per creature) should not each walk every collider.
+  if (rt_ && syncedFrame_ == rt_->time().frameCount && syncedStep_ == steps_) return;
+  syncTransforms();
 }
 
 // [SECTION] step
@@ -743,7 +751,7 @@ std::vector<Collider*> PhysicsSystem::overlapSphere(const Vec3& center, float ra
     Log::error("overlapSphere: centre and radius must be finite and the radius not negative");
     return out;
   }
-  syncTransforms();
+  syncForQuery();
   btSphereShape sphere(std::max(radius, 1e-4f));
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);
@@ -785,7 +793,7 @@ bool PhysicsSystem::raycast(const Vec3& origin, const Vec3& direction, float max
   if (len < 1e-8f || !(maxDistance > 0.0f)) return false;
   const Vec3 dir = direction / len;
   const float dist = std::min(maxDistance, kMaxRayDistance);
-  syncTransforms();
+  syncForQuery();
 
   const btVector3 from = toBt(origin);
   const btVector3 to = toBt(origin + dir * dist);

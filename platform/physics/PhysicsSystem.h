@@ -54,8 +54,8 @@ class PhysicsSystem : public RuntimeSystem {
                uint32_t layerMask = ~0u, RaycastHit* hit = nullptr, TriggerQuery triggers = TriggerQuery::Collide);
   static constexpr float kMaxRayDistance = 20000.0f;
 
-  // Pushes transform changes of static and kinematic colliders into the world now (queries
-  // and steps do this themselves).
+  // Pushes transform changes made by game code into the world now. Steps do this, and queries
+  // do it once per frame; call it to query objects moved earlier in the same frame.
   void syncTransforms();
 
   long long stepCount() const { return steps_; }
@@ -103,6 +103,7 @@ class PhysicsSystem : public RuntimeSystem {
   void removeEntry(PhysicsEntry* e, bool deliverExits);
   void configureRigidbody(PhysicsEntry& e);
   void syncEntry(PhysicsEntry& e);
+  void syncForQuery();
   void writeBack(PhysicsEntry& e);
   void gatherTouches();
   void addTouch(PhysicsEntry* x, PhysicsEntry* y, const Vec3& normalOnY, const Vec3& point, float distance);
@@ -119,6 +120,8 @@ class PhysicsSystem : public RuntimeSystem {
   Vec3 gravity_{0.0f, -9.81f, 0.0f};
   long long steps_ = 0;
   float lastDt_ = 0.02f;
+  long long syncedFrame_ = -1;  // frame of the last sync made for a query
+  long long syncedStep_ = -1;
 
   std::vector<std::unique_ptr<PhysicsEntry>> entries_;
   std::unordered_map<uint64_t, PhysicsEntry*> byCollider_;

@@ -280,14 +280,27 @@ TEST_F(PhysicsQueries, OverlapSphereFindsAllTouchingCollidersIncludingTheCallers
   EXPECT_EQ(solid.size(), 3u);
 }
 
-TEST_F(PhysicsQueries, OverlapSphereHonoursTheLayerMaskAndSeesMovedObjectsAtOnce) {
+TEST_F(PhysicsQueries, OverlapSphereHonoursTheLayerMask) {
   GameObject* a = staticBox("a", Vec3(0, 0, 0), Vec3(1.0f));
   GameObject* b = staticBox("b", Vec3(0, 0, 0), Vec3(1.0f));
   b->setLayer(8);
   EXPECT_EQ(physics->overlapSphere(Vec3(0.0f), 0.5f, layerBit(8)), std::vector<Collider*>{b->getComponent<Collider>()});
   EXPECT_EQ(physics->overlapSphere(Vec3(0.0f), 0.5f, ~layerBit(8)), std::vector<Collider*>{a->getComponent<Collider>()});
+  EXPECT_EQ(physics->overlapSphere(Vec3(0.0f), 0.5f, 0u), std::vector<Collider*>{});
+}
+
+TEST_F(PhysicsQueries, QueriesSeeObjectsMovedInAnEarlierFrameOrAfterASync) {
+  GameObject* a = staticBox("a", Vec3(0, 0, 0), Vec3(1.0f));
+  const std::vector<Collider*> justA{a->getComponent<Collider>()};
+  rt.frame(0.01f);  // no fixed step in this frame
+  EXPECT_EQ(physics->overlapSphere(Vec3(0.0f), 0.5f), justA);
   a->transform().setPosition(Vec3(50, 0, 0));
-  EXPECT_EQ(physics->overlapSphere(Vec3(50, 0, 0), 0.5f), std::vector<Collider*>{a->getComponent<Collider>()});
+  EXPECT_EQ(physics->overlapSphere(Vec3(50, 0, 0), 0.5f), std::vector<Collider*>{});  // same frame: not yet
+  physics->syncTransforms();
+  EXPECT_EQ(physics->overlapSphere(Vec3(50, 0, 0), 0.5f), justA);
+  a->transform().setPosition(Vec3(-50, 0, 0));
+  rt.frame(0.005f);
+  EXPECT_EQ(physics->overlapSphere(Vec3(-50, 0, 0), 0.5f), justA);
 }
 
 TEST_F(PhysicsQueries, OverlapSphereRejectsANegativeRadius) {
@@ -355,10 +368,12 @@ TEST_F(PhysicsQueries, ChangingAColliderSizeTakesEffect) {
   GameObject* a = staticBox("a", Vec3(0, 0, 0), Vec3(1.0f));
   EXPECT_FALSE(physics->raycast(Vec3(0, 5, 1.5f), Vec3(0, -1, 0)));
   a->getComponent<BoxCollider>()->size = Vec3(4.0f);
+  physics->syncTransforms();
   RaycastHit hit;
   ASSERT_TRUE(physics->raycast(Vec3(0, 5, 1.5f), Vec3(0, -1, 0), 100.0f, ~0u, &hit));
   EXPECT_NEAR(hit.point.y, 2.0f, 1e-3f);
   a->transform().setLocalScale(Vec3(0.5f));
+  rt.frame(0.005f);
   ASSERT_TRUE(physics->raycast(Vec3(0, 5, 0.5f), Vec3(0, -1, 0), 100.0f, ~0u, &hit));
   EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
 }
