@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 
@@ -112,10 +116,75 @@ void AudioSystem::setListener(const GameObject* listener) { listener_ = listener
 
 // [SECTION] mixing
 
+namespace {
+
+// Adds mono samples x[0..count) into interleaved stereo out with two gains.
+void addStereo(float* __restrict o, const float* __restrict x, int count, float gl, float gr) {
+  int k = 0;
+#if defined(__SSE2__)
+  const __m128 l = _mm_set1_ps(gl), r = _mm_set1_ps(gr);
+  for (; k + 4 <= count; k += 4) {
+    const __m128 v = _mm_loadu_ps(x + k);
+    const __m128 a = _mm_mul_ps(v, l), b = _mm_mul_ps(v, r);
+    float* d = o + 2 * k;
+    _mm_storeu_ps(d, _mm_add_ps(_mm_loadu_ps(d), _mm_unpacklo_ps(a, b)));
+    _mm_storeu_ps(d + 4, _mm_add_ps(_mm_loadu_ps(d + 4), _mm_unpackhi_ps(a, b)));
+  }
+#endif
+  for (; k < count; ++k) {
+    o[2 * k] += x[k] * gl;
+    o[2 * k + 1] += x[k] * gr;
+  }
+}
+
+// Linear resampling of src from fractional start `frac` (0..1) by `step` per output frame,
+// added into stereo out. Positions run in 16.16 fixed point relative to src, exact enough
+// for one block and free of float-to-int conversions; callers keep blocks short enough not
+// to overflow.
+void resampleAdd(float* __restrict o, const float* __restrict src, double frac, double step, int count, float gl,
+                 float gr) {
+  const int32_t p0 = static_cast<int32_t>(frac * 65536.0);
+  const int32_t inc = static_cast<int32_t>(step * 65536.0);
+  int k = 0;
+#if defined(__SSE2__)
+  alignas(16) int32_t idx[4];
+  const __m128i mask = _mm_set1_epi32(0xffff);
+  const __m128 scale = _mm_set1_ps(1.0f / 65536.0f);
+  const __m128 l = _mm_set1_ps(gl), r = _mm_set1_ps(gr);
+  __m128i p = _mm_set_epi32(p0 + 3 * inc, p0 + 2 * inc, p0 + inc, p0);
+  const __m128i inc4 = _mm_set1_epi32(4 * inc);
+  for (; k + 4 <= count; k += 4) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(idx), _mm_srli_epi32(p, 16));
+    const __m128 a = _mm_set_ps(src[idx[3]], src[idx[2]], src[idx[1]], src[idx[0]]);
+    const __m128 b = _mm_set_ps(src[idx[3] + 1], src[idx[2] + 1], src[idx[1] + 1], src[idx[0] + 1]);
+    const __m128 f = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(p, mask)), scale);
+    const __m128 x = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), f));
+    const __m128 xl = _mm_mul_ps(x, l), xr = _mm_mul_ps(x, r);
+    float* d = o + 2 * k;
+    _mm_storeu_ps(d, _mm_add_ps(_mm_loadu_ps(d), _mm_unpacklo_ps(xl, xr)));
+    _mm_storeu_ps(d + 4, _mm_add_ps(_mm_loadu_ps(d + 4), _mm_unpackhi_ps(xl, xr)));
+    p = _mm_add_epi32(p, inc4);
+  }
+#endif
+  for (; k < count; ++k) {
+    const int32_t q = p0 + k * inc;
+    const int32_t i = q >> 16;
+    const float f = static_cast<float>(q & 0xffff) * (1.0f / 65536.0f);
+    const float x = src[i] + (src[i + 1] - src[i]) * f;
+    o[2 * k] += x * gl;
+    o[2 * k + 1] += x * gr;
+  }
+}
+
+constexpr int kBlockFrames = 2048;  // 2048 frames at the highest pitch stay inside 16.16
+constexpr double kMaxStep = 8.0;
+
+}  // namespace
+
 bool AudioSystem::render(Voice& v, float* out, int frames) {
   const double n = static_cast<double>(v.clip->frames());
   if (n <= 0.0) return false;
-  const double step = static_cast<double>(v.pitch) * v.clip->sampleRate() / kSampleRate;
+  const double step = std::min(kMaxStep, static_cast<double>(v.pitch) * v.clip->sampleRate() / kSampleRate);
   if (!(step > 0.0)) return true;  // pitch 0 holds the voice where it is
   const float* s = v.clip->data();
   const float gl = v.volume * v.gainLeft * masterVolume;
@@ -126,33 +195,17 @@ bool AudioSystem::render(Voice& v, float* out, int frames) {
       if (!v.loop) return false;
       v.position = std::fmod(v.position, n);
     }
-    const int left = frames - i;
+    const int left = std::min(frames - i, kBlockFrames);
     const double fit = std::ceil((n - v.position) / step);
     const int count = fit < left ? std::max(1, static_cast<int>(fit)) : left;
     if (out) {
       float* o = out + static_cast<ptrdiff_t>(i) * kChannels;
       const double base = std::floor(v.position);
-      const size_t b = static_cast<size_t>(base);
+      const float* src = s + static_cast<size_t>(base);
       if (step == 1.0 && base == v.position) {
-        const float* src = s + b;
-        for (int k = 0; k < count; ++k) {
-          const float x = src[k];
-          o[2 * k] += x * gl;
-          o[2 * k + 1] += x * gr;
-        }
+        addStereo(o, src, count, gl, gr);
       } else {
-        // 32.32 fixed point keeps the inner loop free of float-to-int conversions.
-        uint64_t acc = static_cast<uint64_t>((v.position - base) * 4294967296.0);
-        const uint64_t inc = static_cast<uint64_t>(step * 4294967296.0);
-        const float* src = s + b;
-        for (int k = 0; k < count; ++k) {
-          const size_t idx = static_cast<size_t>(acc >> 32);
-          const float f = static_cast<float>(acc & 0xffffffffu) * (1.0f / 4294967296.0f);
-          const float x = src[idx] + (src[idx + 1] - src[idx]) * f;
-          o[2 * k] += x * gl;
-          o[2 * k + 1] += x * gr;
-          acc += inc;
-        }
+        resampleAdd(o, src, v.position - base, step, count, gl, gr);
       }
     }
     v.position += count * step;
