@@ -38,6 +38,8 @@ class Component {
   void setEnabled(bool on);
   bool isActiveAndEnabled() const;
   bool destroyed() const { return destroyed_; }
+  // Its scene-start callback has run.
+  bool started() const { return started_; }
 
   // Lifecycle callbacks.
   virtual void awake() {}

@@ -38,13 +38,11 @@ awk -v expectFile="$EXPECT" '
     at = 1  # first entry of the current window
   }
   {
-    for (k = at; k <= n; k++) {
-      if (!neg[k]) {
-        if ($0 ~ pat[k]) { at = k + 1 }
-        break
-      }
+    next_ = 0
+    for (k = at; k <= n; k++) if (!neg[k]) { next_ = k; break }
+    if (next_ && $0 ~ pat[next_]) { at = next_ + 1; next }
+    for (k = at; k <= n && neg[k]; k++)
       if ($0 ~ pat[k]) { bad = bad "\n  forbidden /" pat[k] "/ matched: " $0 }
-    }
   }
   END {
     fail = 0
