@@ -1,0 +1,99 @@
+#pragma once
+// Triangle meshes and the low-poly primitives every model is built from. Primitives are
+// flat-shaded: each triangle owns its three vertices and carries its face normal, so the
+// renderer needs no smoothing and the faceted look comes for free. Triangles wind clockwise
+// seen from the side their normal points to (the front face in our left-handed space).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace stomp {
+
+// Axis-aligned box as centre and half-size.
+struct Bounds {
+  Vec3 center{0.0f};
+  Vec3 extents{0.0f};
+
+  Bounds() = default;
+  Bounds(const Vec3& c, const Vec3& e) : center(c), extents(e) {}
+  static Bounds fromMinMax(const Vec3& lo, const Vec3& hi) { return {(lo + hi) * 0.5f, (hi - lo) * 0.5f}; }
+
+  Vec3 min() const { return center - extents; }
+  Vec3 max() const { return center + extents; }
+  Vec3 size() const { return extents * 2.0f; }
+  bool contains(const Vec3& p) const;
+  void encapsulate(const Vec3& p);
+  void encapsulate(const Bounds& b);
+  // Bounds of this box after an affine transform (the box around the transformed box).
+  Bounds transformed(const Mat4& m) const;
+  Vec3 closestPoint(const Vec3& p) const;
+};
+
+class Mesh {
+ public:
+  Mesh() = default;
+  explicit Mesh(std::string name) : name_(std::move(name)) {}
+
+  const std::string& name() const { return name_; }
+  void setName(std::string n) { name_ = std::move(n); }
+
+  const std::vector<Vec3>& vertices() const { return vertices_; }
+  const std::vector<Vec3>& normals() const { return normals_; }
+  const std::vector<Vec2>& uvs() const { return uvs_; }
+  // Three indices per triangle.
+  const std::vector<uint32_t>& indices() const { return indices_; }
+  int vertexCount() const { return static_cast<int>(vertices_.size()); }
+  int triangleCount() const { return static_cast<int>(indices_.size() / 3); }
+
+  // Replaces the geometry. Normals and uvs may be empty (normals are then computed per face,
+  // uvs are zero). Mismatched sizes or out-of-range indices are logged and change nothing.
+  bool setGeometry(std::vector<Vec3> vertices, std::vector<uint32_t> indices, std::vector<Vec3> normals = {},
+                   std::vector<Vec2> uvs = {});
+  // Adds another mesh's triangles, moved by m (used to build one model out of primitives),
+  // to the last submesh, or as a new submesh drawn with the next material.
+  void append(const Mesh& other, const Mat4& m = Mat4(1.0f), bool newSubmesh = false);
+
+  // Index ranges drawn with one material each (material i draws submesh i). A mesh starts as
+  // one submesh over all its triangles.
+  struct Submesh {
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+  };
+  const std::vector<Submesh>& submeshes() const { return submeshes_; }
+  int submeshCount() const { return static_cast<int>(submeshes_.size()); }
+
+  const Bounds& bounds() const { return bounds_; }
+  void recalculateBounds();
+  // Bumped by every change, so GPU copies know when to refresh.
+  uint64_t revision() const { return revision_; }
+
+  // [SECTION] primitives, centred on the origin unless said otherwise
+  // Box of the given full size.
+  static std::shared_ptr<Mesh> box(const Vec3& size = Vec3(1.0f));
+  // Upright cylinder along Y, `height` tall, with flat caps.
+  static std::shared_ptr<Mesh> cylinder(float radius = 0.5f, float height = 2.0f, int segments = 12);
+  static std::shared_ptr<Mesh> sphere(float radius = 0.5f, int segments = 12, int rings = 8);
+  // Upright capsule along Y; `height` includes both hemispherical ends.
+  static std::shared_ptr<Mesh> capsule(float radius = 0.5f, float height = 2.0f, int segments = 12, int rings = 4);
+  // Flat plane in XZ facing up (+Y), split into cells x cells quads.
+  static std::shared_ptr<Mesh> plane(const Vec2& size = Vec2(10.0f), int cells = 1);
+
+ private:
+  void addTriangle(Vec3 a, Vec3 b, Vec3 c, Vec2 ua, Vec2 ub, Vec2 uc, const Vec3& outward);
+  void addQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec3& outward);
+  void finish();
+
+  std::string name_;
+  std::vector<Vec3> vertices_;
+  std::vector<Vec3> normals_;
+  std::vector<Vec2> uvs_;
+  std::vector<uint32_t> indices_;
+  std::vector<Submesh> submeshes_;
+  Bounds bounds_;
+  uint64_t revision_ = 0;
+};
+
+}  // namespace stomp

@@ -1,0 +1,39 @@
+#pragma once
+// The program's graphics quality: five levels 0 … 4 and the global texture limit. One per
+// program, like the game's settings; tests call reset().
+#include <string>
+#include <vector>
+
+namespace stomp {
+
+struct QualityLevel {
+  std::string name;
+  // Multiplies a LOD group's on-screen size before choosing its level: lower levels switch
+  // to coarser models sooner.
+  float lodBias = 1.0f;
+  // Scales every particle system's maximum particle count.
+  float particleBudget = 1.0f;
+};
+
+class QualitySettings {
+ public:
+  static const std::vector<QualityLevel>& levels();
+  static std::vector<std::string> names();
+  static int levelCount() { return static_cast<int>(levels().size()); }
+
+  static int qualityLevel();
+  // A level outside 0 … 4 is logged and leaves the level unchanged. applyExpensiveChanges is
+  // accepted for callers that pass it; every change here is cheap and applies at once.
+  static bool setQualityLevel(int level, bool applyExpensiveChanges = true);
+  static const QualityLevel& current() { return levels()[qualityLevel()]; }
+
+  // 0 full resolution, 1 half, 2 quarter, 3 eighth. Out of range is logged and clamped.
+  static int masterTextureLimit();
+  static void setMasterTextureLimit(int limit);
+  static constexpr int kMaxTextureLimit = 3;
+
+  // Back to the highest level and full textures.
+  static void reset();
+};
+
+}  // namespace stomp

@@ -1,0 +1,670 @@
+#include "platform/render/RenderSystem.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <SDL_opengl.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/LODGroup.h"
+#include "platform/render/Material.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/QualitySettings.h"
+#include "platform/render/Registry.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Terrain.h"
+#include "platform/render/Window.h"
+
+// Guide: render() walks the cameras in depth order. For each, collect() culls the renderers
+// (frustum, layer mask, LOD group, terrain vegetation) and groups the survivors into batches
+// of (material, mesh, submesh); drawCamera() uploads one instance buffer for all of them and
+// issues one instanced draw per batch, then draws the particle systems as quads.
+
+namespace stomp {
+
+// [SECTION] culling helpers
+
+namespace {
+
+struct Frustum {
+  Vec4 planes[6];
+  explicit Frustum(const Mat4& m) {
+    // Rows of the clip matrix give the planes (Gribb and Hartmann), for -w <= x, y, z <= w.
+    auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    planes[0] = row(3) + row(0);
+    planes[1] = row(3) - row(0);
+    planes[2] = row(3) + row(1);
+    planes[3] = row(3) - row(1);
+    planes[4] = row(3) + row(2);
+    planes[5] = row(3) - row(2);
+  }
+  bool intersects(const Bounds& b) const {
+    for (const Vec4& p : planes) {
+      const Vec3 n(p);
+      if (glm::dot(n, b.center) + p.w + glm::dot(glm::abs(n), b.extents) < 0.0f) return false;
+    }
+    return true;
+  }
+};
+
+struct DrawItem {
+  Material* material;
+  Mesh* mesh;
+  int submesh;
+  Renderer* renderer;
+  Mat4 model;
+};
+
+}  // namespace
+
+// [SECTION] GPU resources
+
+namespace {
+
+const char* kMeshVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aM0;
+layout(location = 4) in vec4 aM1;
+layout(location = 5) in vec4 aM2;
+layout(location = 6) in vec4 aM3;
+layout(location = 7) in vec3 aN0;
+layout(location = 8) in vec3 aN1;
+layout(location = 9) in vec3 aN2;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec2 vUv;
+out vec3 vWorld;
+void main() {
+  vec4 w = mat4(aM0, aM1, aM2, aM3) * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = mat3(aN0, aN1, aN2) * aNormal;
+  vUv = aUv;
+  gl_Position = uViewProj * w;
+}
+)";
+
+const char* kMeshFs = R"(#version 330 core
+in vec3 vNormal;
+in vec2 vUv;
+in vec3 vWorld;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform sampler2D uTex;
+uniform vec4 uTexST;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uCamPos;
+uniform float uFogDensity;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec4 base = uColor * texture(uTex, vUv * uTexST.xy + uTexST.zw);
+  vec3 c = base.rgb * (uAmbient + uSunColor * max(dot(n, uToSun), 0.0)) + uEmission;
+  float d = uFogDensity * length(vWorld - uCamPos);
+  fragColor = vec4(mix(uFogColor, c, clamp(exp(-d * d), 0.0, 1.0)), base.a);
+}
+)";
+
+const char* kParticleVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kParticleFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uSoft;
+out vec4 fragColor;
+void main() {
+  vec4 c = vColor * texture(uTex, vUv);
+  if (uSoft != 0) c.a *= 1.0 - smoothstep(0.35, 1.0, length(vUv * 2.0 - 1.0));
+  if (c.a < 0.004) discard;
+  fragColor = c;
+}
+)";
+
+GLuint compile(GLenum kind, const char* src) {
+  GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    Log::error(std::string("renderer: shader does not compile: ") + log);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLuint link(const char* vs, const char* fs) {
+  GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
+  if (!v || !f) return 0;
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    Log::error(std::string("renderer: shaders do not link: ") + log);
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+struct GpuMesh {
+  std::weak_ptr<Mesh> source;
+  uint64_t revision = ~0ull;
+  GLuint vao = 0, vbo = 0, ebo = 0;
+};
+
+struct GpuTexture {
+  std::weak_ptr<Texture> source;
+  uint64_t revision = ~0ull;
+  int limit = -1;
+  GLuint id = 0;
+};
+
+constexpr int kInstanceFloats = 16 + 9;
+
+}  // namespace
+
+struct RenderSystem::Gpu {
+  bool ok = false;
+  GLuint meshProgram = 0, particleProgram = 0;
+  GLint uViewProj = -1, uColor = -1, uEmission = -1, uTex = -1, uTexST = -1, uToSun = -1, uSunColor = -1,
+        uAmbient = -1, uCamPos = -1, uFogDensity = -1, uFogColor = -1;
+  GLint pViewProj = -1, pTex = -1, pSoft = -1;
+  GLuint instanceVbo = 0;
+  GLuint particleVao = 0, particleVbo = 0;
+  GLuint white = 0;
+  std::unordered_map<const Mesh*, GpuMesh> meshes;
+  std::unordered_map<const Texture*, GpuTexture> textures;
+  std::vector<float> instanceData;
+  std::vector<float> particleData;
+  long long frames = 0;
+
+  bool init() {
+    meshProgram = link(kMeshVs, kMeshFs);
+    particleProgram = link(kParticleVs, kParticleFs);
+    if (!meshProgram || !particleProgram) return false;
+    auto u = [&](const char* n) { return glGetUniformLocation(meshProgram, n); };
+    uViewProj = u("uViewProj"), uColor = u("uColor"), uEmission = u("uEmission"), uTex = u("uTex");
+    uTexST = u("uTexST"), uToSun = u("uToSun"), uSunColor = u("uSunColor"), uAmbient = u("uAmbient");
+    uCamPos = u("uCamPos"), uFogDensity = u("uFogDensity"), uFogColor = u("uFogColor");
+    pViewProj = glGetUniformLocation(particleProgram, "uViewProj");
+    pTex = glGetUniformLocation(particleProgram, "uTex");
+    pSoft = glGetUniformLocation(particleProgram, "uSoft");
+    glGenBuffers(1, &instanceVbo);
+    glGenVertexArrays(1, &particleVao);
+    glGenBuffers(1, &particleVbo);
+    glBindVertexArray(particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    const GLsizei stride = 9 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glBindVertexArray(0);
+    const uint32_t px = 0xffffffffu;
+    glGenTextures(1, &white);
+    glBindTexture(GL_TEXTURE_2D, white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &px);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return true;
+  }
+
+  void release() {
+    for (auto& [k, m] : meshes) {
+      glDeleteVertexArrays(1, &m.vao);
+      glDeleteBuffers(1, &m.vbo);
+      glDeleteBuffers(1, &m.ebo);
+    }
+    for (auto& [k, t] : textures) glDeleteTextures(1, &t.id);
+    meshes.clear();
+    textures.clear();
+    if (white) glDeleteTextures(1, &white);
+    if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
+    if (particleVbo) glDeleteBuffers(1, &particleVbo);
+    if (particleVao) glDeleteVertexArrays(1, &particleVao);
+    if (meshProgram) glDeleteProgram(meshProgram);
+    if (particleProgram) glDeleteProgram(particleProgram);
+  }
+
+  // Meshes and textures are cached by address; an expired owner means the address may now
+  // belong to someone else, so such entries are rebuilt or swept.
+  GpuMesh& mesh(const std::shared_ptr<Mesh>& m) {
+    GpuMesh& g = meshes[m.get()];
+    if (g.source.expired() || g.source.lock() != m) g.revision = ~0ull;
+    if (g.revision == m->revision()) return g;
+    if (!g.vao) {
+      glGenVertexArrays(1, &g.vao);
+      glGenBuffers(1, &g.vbo);
+      glGenBuffers(1, &g.ebo);
+    }
+    g.source = m;
+    g.revision = m->revision();
+    std::vector<float> v;
+    v.reserve(m->vertices().size() * 8);
+    for (size_t i = 0; i < m->vertices().size(); ++i) {
+      const Vec3 &p = m->vertices()[i], &n = m->normals()[i];
+      const Vec2& t = m->uvs()[i];
+      v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, t.x, t.y});
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->indices().size() * sizeof(uint32_t)),
+                 m->indices().data(), GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    for (int i = 3; i <= 9; ++i) {
+      glEnableVertexAttribArray(i);
+      glVertexAttribDivisor(i, 1);
+    }
+    glBindVertexArray(0);
+    return g;
+  }
+
+  GLuint texture(const std::shared_ptr<Texture>& t) {
+    if (!t || t->width() == 0 || t->height() == 0) return white;
+    GpuTexture& g = textures[t.get()];
+    const int limit = QualitySettings::masterTextureLimit();
+    if (g.source.expired() || g.source.lock() != t) g.revision = ~0ull;
+    if (g.revision == t->revision() && g.limit == limit) return g.id;
+    if (!g.id) glGenTextures(1, &g.id);
+    g.source = t;
+    g.revision = t->revision();
+    g.limit = limit;
+    const Texture img = limit > 0 ? t->downsampled(limit) : *t;
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width(), img.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 img.pixels().data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return g.id;
+  }
+
+  void sweep() {
+    for (auto it = meshes.begin(); it != meshes.end();) {
+      if (it->second.source.expired()) {
+        glDeleteVertexArrays(1, &it->second.vao);
+        glDeleteBuffers(1, &it->second.vbo);
+        glDeleteBuffers(1, &it->second.ebo);
+        it = meshes.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto it = textures.begin(); it != textures.end();) {
+      if (it->second.source.expired()) {
+        glDeleteTextures(1, &it->second.id);
+        it = textures.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+};
+
+// [SECTION] system
+
+RenderSystem::RenderSystem() = default;
+
+RenderSystem::RenderSystem(Window* window) : window_(window) {
+  if (!window_ || !window_->isOpen()) {
+    window_ = nullptr;
+    return;
+  }
+  window_->makeCurrent();
+  gpu_ = std::make_unique<Gpu>();
+  gpu_->ok = gpu_->init();
+  if (!gpu_->ok) Log::error("renderer: drawing is off, only visibility is kept");
+}
+
+RenderSystem::~RenderSystem() {
+  if (gpu_ && window_ && window_->isOpen()) {
+    window_->makeCurrent();
+    gpu_->release();
+  }
+}
+
+void RenderSystem::markAllInvisible(Runtime& rt) {
+  for (Renderer* r : Registry<Renderer>::items())
+    if (&r->runtime() == &rt) r->setVisible(false);
+}
+
+std::vector<DrawBatch> RenderSystem::collect(Runtime& rt, Camera& cam, const Vec2& screen) {
+  const Mat4 viewProj = cam.projectionMatrix(cam.aspect(screen)) * cam.viewMatrix();
+  const Frustum frustum(viewProj);
+  const Vec3 eye = cam.transform().position();
+
+  // LOD groups first: which of their renderers this camera may draw.
+  std::unordered_map<const Renderer*, bool> lodAllowed;
+  for (LODGroup* g : Registry<LODGroup>::items()) {
+    if (&g->runtime() != &rt || g->destroyed() || !g->isActiveAndEnabled()) continue;
+    const int level = g->select(cam);
+    for (int l = 0; l < g->lodCount(); ++l)
+      for (Renderer* r : g->levelRenderers(l)) lodAllowed[r] = lodAllowed[r] || l == level;
+  }
+  const Terrain* terrain = Terrain::activeTerrain(rt);
+
+  std::vector<DrawItem> items;
+  for (Renderer* r : Registry<Renderer>::items()) {
+    if (&r->runtime() != &rt || r->destroyed() || !r->isActiveAndEnabled() || !r->sharedMesh()) continue;
+    ++stats_.renderers;
+    const GameObject& obj = r->gameObject();
+    if (obj.layer() >= 0 && obj.layer() < 32 && !(cam.cullingMask & (1u << obj.layer()))) continue;
+    if (auto it = lodAllowed.find(r); it != lodAllowed.end() && !it->second) {
+      ++stats_.culledByLod;
+      continue;
+    }
+    const Mat4 model = obj.transform().localToWorld();
+    const Bounds b = r->sharedMesh()->bounds().transformed(model);
+    if (!frustum.intersects(b)) {
+      ++stats_.culledByFrustum;
+      continue;
+    }
+    if (terrain && !terrain->allows(*r, glm::length(b.center - eye))) continue;
+    if (!r->isVisible()) ++stats_.visible;
+    r->setVisible(true);
+    const Mesh* mesh = r->sharedMesh().get();
+    const int subs = mesh->submeshCount();
+    const int mats = static_cast<int>(r->materials().size());
+    // Material i draws submesh i; spare submeshes take the last material.
+    for (int s = 0; s < subs; ++s) {
+      Material* m = mats == 0 ? nullptr : r->materials()[std::min(s, mats - 1)].get();
+      items.push_back({m, const_cast<Mesh*>(mesh), s, r, model});
+    }
+  }
+  std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    return std::tie(a.material, a.mesh, a.submesh) < std::tie(b.material, b.mesh, b.submesh);
+  });
+  std::vector<DrawBatch> batches;
+  for (const DrawItem& it : items) {
+    if (batches.empty() || batches.back().material != it.material || batches.back().mesh.get() != it.mesh ||
+        batches.back().submesh != it.submesh)
+      batches.push_back({it.material, it.renderer->sharedMesh(), it.submesh, {}});
+    batches.back().models.push_back(it.model);
+  }
+  return batches;
+}
+
+void RenderSystem::render(Runtime& rt) {
+  stats_ = RenderStats();
+  markAllInvisible(rt);
+  const auto cameras = Camera::allCameras(rt);
+  stats_.cameras = static_cast<int>(cameras.size());
+  const bool draw = window_ && gpu_ && gpu_->ok;
+  const Vec2 screen = draw ? window_->size() : rt.screenSize();
+  if (!draw) {
+    for (Camera* cam : cameras) collect(rt, *cam, screen);
+    return;
+  }
+  window_->makeCurrent();
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
+  if (cameras.empty()) {
+    const Vec4 sky = RenderSettings::get().skyColor;
+    glClearColor(sky.r, sky.g, sky.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  for (Camera* cam : cameras) drawCamera(rt, *cam, screen);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glDisable(GL_SCISSOR_TEST);
+  glBindVertexArray(0);
+  glUseProgram(0);
+  if (++gpu_->frames % 600 == 0) gpu_->sweep();
+}
+
+void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
+  Gpu& g = *gpu_;
+  const GLint vx = static_cast<GLint>(cam.viewport.x * screen.x), vy = static_cast<GLint>(cam.viewport.y * screen.y);
+  const GLsizei vw = static_cast<GLsizei>(cam.viewport.z * screen.x), vh = static_cast<GLsizei>(cam.viewport.w * screen.y);
+  if (vw <= 0 || vh <= 0) return;
+  glViewport(vx, vy, vw, vh);
+  glScissor(vx, vy, vw, vh);
+  glEnable(GL_SCISSOR_TEST);
+  const RenderSettings& rs = RenderSettings::get();
+  switch (cam.clearFlags) {
+    case CameraClear::Sky:
+    case CameraClear::SolidColor: {
+      const Vec4 c = cam.clearFlags == CameraClear::Sky ? rs.skyColor : cam.backgroundColor;
+      glClearColor(c.r, c.g, c.b, 1.0f);
+      glDepthMask(GL_TRUE);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    }
+    case CameraClear::DepthOnly:
+      glDepthMask(GL_TRUE);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClear::Nothing:
+      break;
+  }
+
+  const auto batches = collect(rt, cam, screen);
+  const Mat4 viewProj = cam.projectionMatrix(cam.aspect(screen)) * cam.viewMatrix();
+  const Vec3 eye = cam.transform().position();
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // left-handed space, clockwise fronts
+  glPolygonMode(GL_FRONT_AND_BACK, cam.wireframe ? GL_LINE : GL_FILL);
+
+  // One upload for every instance of every batch.
+  g.instanceData.clear();
+  for (const DrawBatch& b : batches)
+    for (const Mat4& m : b.models) {
+      const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(m)));
+      const float* pm = &m[0][0];
+      const float* pn = &n[0][0];
+      g.instanceData.insert(g.instanceData.end(), pm, pm + 16);
+      g.instanceData.insert(g.instanceData.end(), pn, pn + 9);
+    }
+  glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.instanceData.size() * sizeof(float)),
+               g.instanceData.data(), GL_STREAM_DRAW);
+
+  glUseProgram(g.meshProgram);
+  glUniformMatrix4fv(g.uViewProj, 1, GL_FALSE, &viewProj[0][0]);
+  const Vec3 toSun = -glm::normalize(rs.sunDirection);
+  glUniform3fv(g.uToSun, 1, &toSun[0]);
+  glUniform3fv(g.uSunColor, 1, &rs.sunColor[0]);
+  glUniform3fv(g.uAmbient, 1, &rs.ambientColor[0]);
+  glUniform3fv(g.uCamPos, 1, &eye[0]);
+  glUniform1f(g.uFogDensity, rs.fog ? rs.fogDensity : 0.0f);
+  glUniform3fv(g.uFogColor, 1, &rs.fogColor[0]);
+  glUniform1i(g.uTex, 0);
+  glActiveTexture(GL_TEXTURE0);
+
+  size_t first = 0;
+  const GLsizei stride = kInstanceFloats * sizeof(float);
+  for (const DrawBatch& b : batches) {
+    const Mesh& mesh = *b.mesh;
+    const Mesh::Submesh& sub = mesh.submeshes()[b.submesh];
+    GpuMesh& gm = g.mesh(b.mesh);
+    glBindVertexArray(gm.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
+    const size_t base = first * kInstanceFloats * sizeof(float);
+    for (int c = 0; c < 4; ++c)
+      glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
+    for (int c = 0; c < 3; ++c)
+      glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(base + (16 + c * 3) * sizeof(float)));
+    const Material* mat = b.material;
+    const Vec4 colour = mat ? mat->color() : Vec4(1.0f, 0.0f, 1.0f, 1.0f);  // magenta: no material
+    const Vec3 emission = mat ? mat->emission() : Vec3(0.0f);
+    const Vec2 scale = mat ? mat->textureScale(Material::kMainTexture) : Vec2(1.0f);
+    const Vec2 offset = mat ? mat->mainTextureOffset() : Vec2(0.0f);
+    glUniform4fv(g.uColor, 1, &colour[0]);
+    glUniform3fv(g.uEmission, 1, &emission[0]);
+    glUniform4f(g.uTexST, scale.x, scale.y, offset.x, offset.y);
+    glBindTexture(GL_TEXTURE_2D, g.texture(mat ? mat->mainTexture() : nullptr));
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(sub.firstIndex * sizeof(uint32_t)),
+                            static_cast<GLsizei>(b.models.size()));
+    stats_.triangles += static_cast<int>(sub.indexCount / 3 * b.models.size());
+    first += b.models.size();
+    ++stats_.batches;
+  }
+  drawParticles(rt, cam, viewProj);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+void RenderSystem::drawParticles(Runtime& rt, Camera& cam, const Mat4& viewProj) {
+  Gpu& g = *gpu_;
+  const Vec3 eye = cam.transform().position();
+  const Vec3 right = cam.transform().right(), up = cam.transform().up();
+  struct Entry {
+    ParticleSystem* ps;
+    float dist;
+  };
+  std::vector<Entry> systems;
+  for (ParticleSystem* ps : Registry<ParticleSystem>::items()) {
+    if (&ps->runtime() != &rt || ps->destroyed() || !ps->gameObject().activeInHierarchy() || ps->particleCount() == 0)
+      continue;
+    const int layer = ps->gameObject().layer();
+    if (layer >= 0 && layer < 32 && !(cam.cullingMask & (1u << layer))) continue;
+    systems.push_back({ps, glm::length(ps->transform().position() - eye)});
+  }
+  if (systems.empty()) return;
+  // Blended systems far to near, additive ones last (their order does not matter).
+  std::sort(systems.begin(), systems.end(), [](const Entry& a, const Entry& b) {
+    const bool aa = a.ps->settings().blend == ParticleBlend::Additive, ba = b.ps->settings().blend == ParticleBlend::Additive;
+    if (aa != ba) return ba;
+    return a.dist > b.dist;
+  });
+
+  glUseProgram(g.particleProgram);
+  glUniformMatrix4fv(g.pViewProj, 1, GL_FALSE, &viewProj[0][0]);
+  glUniform1i(g.pTex, 0);
+  glBindVertexArray(g.particleVao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.particleVbo);
+  glEnable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  std::vector<std::pair<float, const Particle*>> order;
+  for (const Entry& e : systems) {
+    ParticleSystem& ps = *e.ps;
+    const bool additive = ps.settings().blend == ParticleBlend::Additive;
+    glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    const Mat4 toWorld = ps.localSpace() ? ps.transform().localToWorld() : Mat4(1.0f);
+    order.clear();
+    for (const Particle& p : ps.particles()) {
+      const Vec3 w = Vec3(toWorld * Vec4(p.position, 1.0f));
+      order.push_back({glm::dot(w - eye, w - eye), &p});
+    }
+    if (!additive)
+      std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    g.particleData.clear();
+    for (const auto& [d, p] : order) {
+      const Vec3 c = Vec3(toWorld * Vec4(p->position, 1.0f));
+      const float h = ps.sizeOf(*p) * 0.5f;
+      const Vec4 col = ps.colorOf(*p);
+      const Vec3 r = right * h, u = up * h;
+      const Vec3 corners[4] = {c - r - u, c + r - u, c + r + u, c - r + u};
+      const Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      for (int k : {0, 1, 2, 0, 2, 3})
+        g.particleData.insert(g.particleData.end(), {corners[k].x, corners[k].y, corners[k].z, uvs[k].x, uvs[k].y,
+                                                     col.r, col.g, col.b, col.a});
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.particleData.size() * sizeof(float)),
+                 g.particleData.data(), GL_STREAM_DRAW);
+    glUniform1i(g.pSoft, ps.settings().texture ? 0 : 1);
+    glBindTexture(GL_TEXTURE_2D, g.texture(ps.settings().texture));
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(order.size() * 6));
+    stats_.particles += static_cast<int>(order.size());
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+// [SECTION] screenshots
+
+bool RenderSystem::screenshot(const std::string& path) {
+  if (!window_) {
+    Log::info("screenshot is not available headless");
+    return false;
+  }
+  window_->makeCurrent();
+  const Vec2 s = window_->size();
+  const int w = static_cast<int>(s.x), h = static_cast<int>(s.y);
+  if (w <= 0 || h <= 0) return false;
+  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 3), flipped(px.size());
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+  // GL rows run bottom to top, PNG rows top to bottom.
+  for (int y = 0; y < h; ++y)
+    std::copy_n(px.begin() + static_cast<long>(y) * w * 3, w * 3, flipped.begin() + static_cast<long>(h - 1 - y) * w * 3);
+  if (!stbi_write_png(path.c_str(), w, h, 3, flipped.data(), w * 3)) {
+    Log::error("screenshot: cannot write " + path);
+    return false;
+  }
+  Log::info("screenshot " + path);
+  return true;
+}
+
+bool RenderSystem::requestScreenshot(const std::string& path) {
+  if (!window_) {
+    Log::info("screenshot is not available headless");
+    return false;
+  }
+  pendingShots_.push_back(path);
+  return true;
+}
+
+void RenderSystem::endFrame(Runtime&) {
+  for (const std::string& p : pendingShots_) screenshot(p);
+  pendingShots_.clear();
+}
+
+}  // namespace stomp

@@ -1,0 +1,80 @@
+#pragma once
+// Draws the scene each frame with every active camera, in depth order: a forward renderer
+// with one sun, ambient light and fog, flat-shaded meshes with material colour and texture,
+// and particles as camera-facing quads. Renderers are culled by each camera's frustum and
+// layer mask, by their LOD group and by the terrain's vegetation settings; what survives is
+// batched by material and mesh and drawn instanced.
+//
+// Headless (no window) only the visibility pass runs, so Renderer::isVisible and
+// LODGroup::currentLOD mean the same in tests as on screen. Buffers are never swapped here:
+// the frame loop swaps after the GUI pass.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Runtime.h"
+#include "platform/render/Mesh.h"
+
+namespace stomp {
+
+class Window;
+class Camera;
+class Renderer;
+class Material;
+
+struct RenderStats {
+  int cameras = 0;
+  int renderers = 0;       // active, enabled renderers with a mesh
+  int visible = 0;         // drawn by at least one camera
+  int culledByFrustum = 0;
+  int culledByLod = 0;
+  int batches = 0;         // instanced draws of meshes
+  int triangles = 0;
+  int particles = 0;
+};
+
+// One instanced draw: a submesh of a mesh with a material, at many places.
+struct DrawBatch {
+  Material* material = nullptr;
+  std::shared_ptr<Mesh> mesh;
+  int submesh = 0;
+  std::vector<Mat4> models;
+};
+
+class RenderSystem : public RuntimeSystem {
+ public:
+  // Headless: visibility bookkeeping only.
+  RenderSystem();
+  // Draws into the window's GL context (which must be current on this thread).
+  explicit RenderSystem(Window* window);
+  ~RenderSystem() override;
+
+  void render(Runtime& rt) override;
+  void endFrame(Runtime& rt) override;
+
+  bool windowed() const { return window_ != nullptr; }
+  const RenderStats& stats() const { return stats_; }
+
+  // The culling pass for one camera: the batches it would draw, and visibility flags raised
+  // on the renderers in them. `screen` is the size used for the camera's aspect.
+  std::vector<DrawBatch> collect(Runtime& rt, Camera& cam, const Vec2& screen);
+
+  // Writes the back buffer as it is now to a PNG. Headless: false, and says so in the log.
+  bool screenshot(const std::string& path);
+  // Saves the frame once the GUI has drawn over it (at the end of this frame, before the
+  // swap). False when headless.
+  bool requestScreenshot(const std::string& path);
+
+ private:
+  struct Gpu;
+  void drawCamera(Runtime& rt, Camera& cam, const Vec2& screen);
+  void drawParticles(Runtime& rt, Camera& cam, const Mat4& viewProj);
+  void markAllInvisible(Runtime& rt);
+
+  Window* window_ = nullptr;
+  std::unique_ptr<Gpu> gpu_;
+  RenderStats stats_;
+  std::vector<std::string> pendingShots_;
+};
+
+}  // namespace stomp

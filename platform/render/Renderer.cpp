@@ -1,0 +1,33 @@
+#include "platform/render/Renderer.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/render/Registry.h"
+
+namespace stomp {
+
+Renderer::~Renderer() { Registry<Renderer>::remove(this); }
+
+void Renderer::awake() { Registry<Renderer>::add(this); }
+
+Material* Renderer::materialAt(int i) const {
+  if (i < 0 || i >= static_cast<int>(materials_.size())) {
+    Log::error("renderer on " + gameObject().name() + " has no material " + std::to_string(i) + " (it has " +
+               std::to_string(materials_.size()) + ")");
+    return nullptr;
+  }
+  return materials_[i].get();
+}
+
+void Renderer::setMaterial(std::shared_ptr<Material> m) {
+  if (materials_.empty()) materials_.push_back(std::move(m));
+  else materials_[0] = std::move(m);
+}
+
+Bounds Renderer::bounds() const {
+  const Mat4 m = gameObject().transform().localToWorld();
+  if (!mesh_) return Bounds(Vec3(m[3]), Vec3(0.0f));
+  return mesh_->bounds().transformed(m);
+}
+
+}  // namespace stomp

@@ -1,0 +1,56 @@
+#pragma once
+// What every drawn component shares: a mesh, a material list, the enabled flag (the
+// component's) and the visible flag the renderer sets each frame (inside a camera's view and
+// chosen by its LOD group).
+#include <memory>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+
+namespace stomp {
+
+// Trees and details of a terrain obey its vegetation settings (see Terrain).
+enum class Vegetation { None, Tree, Detail };
+
+class Renderer : public Component {
+ public:
+  ~Renderer() override;
+  void awake() override;
+
+  const std::shared_ptr<Mesh>& sharedMesh() const { return mesh_; }
+  void setSharedMesh(std::shared_ptr<Mesh> m) { mesh_ = std::move(m); }
+
+  const std::vector<std::shared_ptr<Material>>& materials() const { return materials_; }
+  void setMaterials(std::vector<std::shared_ptr<Material>> m) { materials_ = std::move(m); }
+  // First material, or null.
+  Material* material() const { return materials_.empty() ? nullptr : materials_[0].get(); }
+  // Material at i; null (with a logged error) when there is none.
+  Material* materialAt(int i) const;
+  void setMaterial(std::shared_ptr<Material> m);
+
+  // Drawn by some camera last frame. Headless this is still kept up to date by RenderSystem.
+  bool isVisible() const { return visible_; }
+  void setVisible(bool v) { visible_ = v; }
+
+  // World-space box around the mesh; empty at the object's position without a mesh.
+  Bounds bounds() const;
+  Bounds localBounds() const { return mesh_ ? mesh_->bounds() : Bounds(); }
+
+  Vegetation vegetation() const { return vegetation_; }
+  float vegetationKeep() const { return keep_; }
+  void setVegetation(Vegetation v, float keep = 0.0f) {
+    vegetation_ = v;
+    keep_ = keep;
+  }
+
+ private:
+  std::shared_ptr<Mesh> mesh_;
+  std::vector<std::shared_ptr<Material>> materials_;
+  bool visible_ = false;
+  Vegetation vegetation_ = Vegetation::None;
+  float keep_ = 0.0f;
+};
+
+}  // namespace stomp

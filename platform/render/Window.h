@@ -1,0 +1,74 @@
+#pragma once
+// The game's one window: SDL2 with an OpenGL 3.3 core context. Events become Input state, and
+// every raw event is also handed on (the GUI wants them). The renderer draws into this
+// context; ImGui draws into it too (sdlWindow(), glContext()). Nothing here swaps on its own:
+// the frame loop calls swap() after the GUI pass.
+#include <SDL.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/core/Math.h"
+
+namespace stomp {
+
+class Input;
+
+struct WindowOptions {
+  std::string title = "Stomptown";
+  int width = 1280;
+  int height = 720;
+  bool resizable = true;
+  bool fullscreen = false;
+  bool vsync = true;
+  bool hidden = false;
+};
+
+class Window {
+ public:
+  Window() = default;
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Opens the window and makes its context current; false (with the reason logged) when there
+  // is no display or no GL 3.3.
+  bool open(const WindowOptions& options = {});
+  void close();
+  bool isOpen() const { return window_ != nullptr; }
+
+  // Drains pending events into input and forward. Returns false once the window was asked to
+  // close (also kept in closeRequested()).
+  bool pollEvents(Input& input, const std::function<void(const SDL_Event&)>& forward = {});
+  bool closeRequested() const { return closeRequested_; }
+  // Applies one event to input; public so tests can feed synthetic events.
+  void handleEvent(const SDL_Event& e, Input& input);
+
+  void swap();
+  void makeCurrent();
+  SDL_Window* sdlWindow() const { return window_; }
+  void* glContext() const { return context_; }
+
+  // Drawable size in pixels (what the renderer and GUI use).
+  Vec2 size() const;
+
+  bool fullscreen() const { return fullscreen_; }
+  void setFullscreen(bool on);
+  void toggleFullscreen() { setFullscreen(!fullscreen_); }
+  bool vsync() const { return vsync_; }
+  // False when the driver refuses the swap interval.
+  bool setVsync(bool on);
+
+  // GL_RENDERER of the context, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
+  std::string glRenderer() const;
+
+ private:
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  bool videoInit_ = false;
+  bool closeRequested_ = false;
+  bool fullscreen_ = false;
+  bool vsync_ = false;
+};
+
+}  // namespace stomp

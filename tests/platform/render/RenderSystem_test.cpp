@@ -1,0 +1,328 @@
+#include "platform/render/RenderSystem.h"
+
+#include <gtest/gtest.h>
+
+#include "RenderFixture.h"
+#include "platform/core/Log.h"
+#include "platform/render/LODGroup.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/render/Terrain.h"
+
+using namespace stomp;
+using stomp::testing::RenderFixture;
+
+TEST(RenderSystem, HeadlessVisibilityFollowsTheCameraFrustum) {
+  RenderFixture f;
+  Camera* cam = f.camera();
+  cam->farClipPlane = 100.0f;
+  auto* ahead = f.box({0, 0, 10});
+  auto* behind = f.box({0, 0, -10});
+  auto* farAway = f.box({0, 0, 150});
+  auto* offToTheSide = f.box({60, 0, 10});  // far outside a 60° view at 10 m
+  auto* edge = f.box({0, 0, 100.4f});         // its near face is still inside the far plane
+  auto* disabled = f.box({0, 0, 12});
+  disabled->setEnabled(false);
+  auto* inactive = f.box({0, 0, 14});
+  inactive->gameObject().setActive(false);
+  f.frame();
+  EXPECT_TRUE(ahead->isVisible());
+  EXPECT_FALSE(behind->isVisible());
+  EXPECT_FALSE(farAway->isVisible());
+  EXPECT_FALSE(offToTheSide->isVisible());
+  EXPECT_TRUE(edge->isVisible());
+  EXPECT_FALSE(disabled->isVisible());
+  EXPECT_FALSE(inactive->isVisible());
+  EXPECT_EQ(f.render->stats().visible, 2);
+  EXPECT_EQ(f.render->stats().culledByFrustum, 3);
+
+  // Turning round swaps what is seen; the flags are fresh every frame.
+  cam->transform().setRotation(angleAxis(180.0f, {0, 1, 0}));
+  f.frame();
+  EXPECT_FALSE(ahead->isVisible());
+  EXPECT_TRUE(behind->isVisible());
+}
+
+TEST(RenderSystem, NothingIsVisibleWithoutACamera) {
+  RenderFixture f;
+  auto* r = f.box({0, 0, 5});
+  Camera* cam = f.camera();
+  f.frame();
+  ASSERT_TRUE(r->isVisible());
+  cam->gameObject().setActive(false);
+  f.frame();
+  EXPECT_FALSE(r->isVisible());
+}
+
+TEST(RenderSystem, CullingMaskHidesLayersTheCameraDoesNotDraw) {
+  RenderFixture f;
+  Camera* cam = f.camera();
+  auto* onFive = f.box({0, 0, 5});
+  onFive->gameObject().setLayer(5);
+  auto* onZero = f.box({1, 0, 5});
+  cam->cullingMask = ~(1u << 5);
+  f.frame();
+  EXPECT_FALSE(onFive->isVisible());
+  EXPECT_TRUE(onZero->isVisible());
+}
+
+TEST(RenderSystem, BatchesGroupRenderersByMaterialMeshAndSubmesh) {
+  RenderFixture f;
+  Camera* cam = f.camera();
+  auto red = Material::make("red", {1, 0, 0, 1});
+  auto blue = Material::make("blue", {0, 0, 1, 1});
+  for (int i = 0; i < 30; ++i) f.box({float(i % 6) - 3, float(i / 6) - 2, 20}, nullptr, i % 3 ? red : blue);
+  // A two-part creature body: body material on submesh 0, eyes on submesh 1.
+  auto body = std::make_shared<Mesh>("body");
+  body->append(*Mesh::capsule());
+  body->append(*Mesh::sphere(0.1f), Mat4(1.0f), true);
+  GameObject* dino = f.rt.createObject("dino");
+  dino->transform().setPosition({0, 0, 8});
+  dino->addComponent<SkinnedMeshRenderer>(body, std::vector<std::shared_ptr<Material>>{red, blue});
+
+  const auto batches = f.render->collect(f.rt, *cam, {1280, 720});
+  ASSERT_EQ(batches.size(), 4u);
+  int cubes = 0;
+  for (const DrawBatch& b : batches) {
+    if (b.mesh == f.cube) {
+      cubes += static_cast<int>(b.models.size());
+      EXPECT_EQ(b.models.size(), b.material == red.get() ? 20u : 10u);
+    } else {
+      EXPECT_EQ(b.mesh, body);
+      EXPECT_EQ(b.models.size(), 1u);
+      EXPECT_EQ(b.material, b.submesh == 0 ? red.get() : blue.get());
+    }
+  }
+  EXPECT_EQ(cubes, 30);
+}
+
+namespace {
+
+// Three levels of a unit-sized model: thresholds 0.6, 0.3 and 0.1 of the screen height.
+struct LodModel {
+  LODGroup* group;
+  MeshRenderer* level[3];
+};
+
+LodModel lodModel(RenderFixture& f, float distance) {
+  GameObject* root = f.rt.createObject("tree");
+  root->transform().setPosition({0, 0, distance});
+  LodModel m{root->addComponent<LODGroup>(), {}};
+  std::vector<LOD> lods;
+  const float thresholds[3] = {0.6f, 0.3f, 0.1f};
+  for (int i = 0; i < 3; ++i) {
+    m.level[i] = f.box({0, 0, distance}, root);
+    lods.push_back({thresholds[i], {m.level[i]}});
+  }
+  EXPECT_TRUE(m.group->setLODs(lods));
+  return m;
+}
+
+}  // namespace
+
+TEST(LODGroup, ChoosesTheLevelByOnScreenHeight) {
+  // A 1 m model at distance d covers 1 / (2 d tan 30°) of a 60° view.
+  struct Case {
+    float distance;
+    int level;
+  };
+  for (const Case c : {Case{1.0f, 0}, Case{1.4f, 0}, Case{2.5f, 1}, Case{5.0f, 2}, Case{20.0f, -1}}) {
+    SCOPED_TRACE(c.distance);
+    RenderFixture f;
+    QualitySettings::setQualityLevel(3);  // LOD bias 1
+    f.camera();
+    LodModel m = lodModel(f, c.distance);
+    EXPECT_NEAR(m.group->size, 1.0f, 1e-4f);
+    f.frame();
+    EXPECT_EQ(m.group->currentLOD(), c.level);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(m.level[i]->isVisible(), i == c.level) << "level " << i;
+  }
+}
+
+TEST(LODGroup, ForcedLevelWinsUntilHandedBack) {
+  RenderFixture f;
+  QualitySettings::setQualityLevel(3);
+  f.camera();
+  LodModel m = lodModel(f, 20.0f);  // automatic: culled
+  m.group->forceLOD(1);
+  f.frame();
+  EXPECT_TRUE(m.level[1]->isVisible());
+  EXPECT_FALSE(m.level[0]->isVisible());
+  EXPECT_EQ(m.group->currentLOD(), 1);
+  m.group->forceLOD(-1);
+  f.frame();
+  EXPECT_EQ(m.group->currentLOD(), -1);
+  EXPECT_FALSE(m.level[1]->isVisible());
+
+  LogCapture log;
+  m.group->forceLOD(3);
+  EXPECT_TRUE(log.contains("has no level 3"));
+  EXPECT_EQ(m.group->forcedLOD(), -1);
+}
+
+TEST(LODGroup, LowerQualityLevelsSwitchToCoarserModelsSooner) {
+  RenderFixture f;
+  f.camera();
+  LodModel m = lodModel(f, 1.4f);  // 0.62 of the screen: level 0 at bias 1
+  QualitySettings::setQualityLevel(0);  // bias 0.4: counts as 0.25
+  f.frame();
+  EXPECT_EQ(m.group->currentLOD(), 2);
+  QualitySettings::setQualityLevel(2);  // bias 0.8: counts as 0.49
+  f.frame();
+  EXPECT_EQ(m.group->currentLOD(), 1);
+  QualitySettings::setQualityLevel(4);
+  f.frame();
+  EXPECT_EQ(m.group->currentLOD(), 0);
+}
+
+TEST(LODGroup, RefusesLevelsWhoseThresholdsDoNotFall) {
+  RenderFixture f;
+  auto* r = f.box({0, 0, 5});
+  auto* g = r->gameObject().addComponent<LODGroup>();
+  LogCapture log;
+  EXPECT_FALSE(g->setLODs({{0.2f, {r}}, {0.5f, {r}}}));
+  EXPECT_TRUE(log.contains("needs a lower threshold"));
+  EXPECT_EQ(g->lodCount(), 0);
+}
+
+TEST(LODGroup, ForgetsRenderersThatWereDestroyed) {
+  RenderFixture f;
+  f.camera();
+  LodModel m = lodModel(f, 1.0f);
+  f.rt.destroy(&m.level[0]->gameObject());
+  f.frame();
+  f.frame();
+  EXPECT_TRUE(m.group->levelRenderers(0).empty());
+  EXPECT_EQ(m.group->currentLOD(), 0);
+}
+
+TEST(Camera, MainPrefersTheTaggedCameraAndSkipsInactiveOnes) {
+  RenderFixture f;
+  EXPECT_EQ(Camera::main(f.rt), nullptr);
+  Camera* plain = f.camera({}, "Untagged");
+  EXPECT_EQ(Camera::main(f.rt), plain);
+  Camera* tagged = f.camera({}, "MainCamera");
+  EXPECT_EQ(Camera::main(f.rt), tagged);
+  tagged->gameObject().setActive(false);
+  EXPECT_EQ(Camera::main(f.rt), plain);
+  plain->setEnabled(false);
+  EXPECT_EQ(Camera::main(f.rt), nullptr);
+
+  // Another runtime's cameras are not ours.
+  Runtime other;
+  other.createObject("cam")->addComponent<Camera>();
+  EXPECT_EQ(Camera::main(f.rt), nullptr);
+}
+
+TEST(Camera, ProjectsPointsToPixelsFromTheTopLeft) {
+  RenderFixture f;
+  Camera* cam = f.camera({0, 1, 0});
+  const Vec2 screen(1280, 720);
+  const Vec3 centre = cam->worldToScreenPoint({0, 1, 10}, screen);
+  EXPECT_NEAR(centre.x, 640.0f, 0.01f);
+  EXPECT_NEAR(centre.y, 360.0f, 0.01f);
+  EXPECT_NEAR(centre.z, 10.0f, 1e-4f);
+  const Vec3 rightUp = cam->worldToScreenPoint({2, 3, 10}, screen);
+  EXPECT_GT(rightUp.x, 640.0f);
+  EXPECT_LT(rightUp.y, 360.0f);
+  // The top edge of a 60° view at 10 m is 10 tan 30° above the axis.
+  const Vec3 top = cam->worldToScreenPoint({0, 1 + 10 * std::tan(glm::radians(30.0f)), 10}, screen);
+  EXPECT_NEAR(top.y, 0.0f, 0.05f);
+
+  const Ray ray = cam->screenPointToRay({640, 360}, screen);
+  EXPECT_NEAR(ray.direction.z, 1.0f, 1e-4f);
+  const Ray toPoint = cam->screenPointToRay(Vec2(rightUp), screen);
+  const Vec3 hit = toPoint.at((10.0f - toPoint.origin.z) / toPoint.direction.z);
+  EXPECT_NEAR(hit.x, 2.0f, 1e-2f);
+  EXPECT_NEAR(hit.y, 3.0f, 1e-2f);
+}
+
+TEST(QualitySettings, FiveNamedLevelsAndAClampedTextureLimit) {
+  QualitySettings::reset();
+  EXPECT_EQ(QualitySettings::names(), (std::vector<std::string>{"VeryLow", "Low", "Medium", "High", "VeryHigh"}));
+  EXPECT_EQ(QualitySettings::qualityLevel(), 4);
+  EXPECT_TRUE(QualitySettings::setQualityLevel(2));
+  EXPECT_EQ(QualitySettings::current().name, "Medium");
+  LogCapture log;
+  EXPECT_FALSE(QualitySettings::setQualityLevel(5));
+  EXPECT_FALSE(QualitySettings::setQualityLevel(-1));
+  EXPECT_EQ(QualitySettings::qualityLevel(), 2);
+  EXPECT_EQ(log.count("quality level"), 2);
+  QualitySettings::setMasterTextureLimit(1);
+  EXPECT_EQ(QualitySettings::masterTextureLimit(), 1);
+  QualitySettings::setMasterTextureLimit(9);
+  EXPECT_EQ(QualitySettings::masterTextureLimit(), QualitySettings::kMaxTextureLimit);
+  EXPECT_TRUE(log.contains("texture limit 9"));
+  QualitySettings::reset();
+}
+
+TEST(Terrain, VegetationSettingsHideTreesAndThinDetails) {
+  RenderFixture f;
+  f.camera();
+  GameObject* ground = f.rt.createObject("Terrain");
+  Terrain* terrain = ground->addComponent<Terrain>();
+  EXPECT_EQ(Terrain::activeTerrain(f.rt), terrain);
+  auto* nearTree = f.box({0, 0, 30});
+  auto* farTree = f.box({0, 0, 90});
+  auto* house = f.box({2, 0, 30});
+  terrain->addTree(*nearTree);
+  terrain->addTree(*farTree);
+  std::vector<MeshRenderer*> grass;
+  for (int i = 0; i < 100; ++i) {
+    grass.push_back(f.box({float(i % 10) - 5, -1, 10 + float(i / 10)}));
+    terrain->addDetail(*grass.back());
+  }
+  auto visibleGrass = [&] {
+    int n = 0;
+    for (auto* g : grass) n += g->isVisible();
+    return n;
+  };
+
+  terrain->settings.treeDistance = 50.0f;
+  terrain->settings.detailObjectDistance = 40.0f;
+  terrain->settings.detailObjectDensity = 0.5f;
+  f.frame();
+  EXPECT_TRUE(nearTree->isVisible());
+  EXPECT_FALSE(farTree->isVisible());
+  EXPECT_TRUE(house->isVisible());
+  EXPECT_NEAR(visibleGrass(), 50, 5);
+
+  terrain->settings.detailObjectDensity = 1.0f;
+  f.frame();
+  EXPECT_EQ(visibleGrass(), 100);
+  terrain->settings.detailObjectDistance = 5.0f;
+  f.frame();
+  EXPECT_EQ(visibleGrass(), 0);
+
+  terrain->settings.detailObjectDistance = 80.0f;
+  terrain->settings.drawTreesAndFoliage = false;
+  f.frame();
+  EXPECT_FALSE(nearTree->isVisible());
+  EXPECT_EQ(visibleGrass(), 0);
+  EXPECT_TRUE(house->isVisible());
+
+  ground->setActive(false);
+  EXPECT_EQ(Terrain::activeTerrain(f.rt), nullptr);
+  f.frame();
+  EXPECT_TRUE(nearTree->isVisible());
+}
+
+TEST(RenderSystem, ScreenshotHeadlessSaysItIsNotAvailable) {
+  RenderFixture f;
+  LogCapture log;
+  EXPECT_FALSE(f.render->screenshot("/tmp/never.png"));
+  EXPECT_FALSE(f.render->requestScreenshot("/tmp/never.png"));
+  EXPECT_EQ(log.count("screenshot is not available headless"), 2);
+}
+
+TEST(Renderer, MaterialIndexOutOfRangeIsLoggedNotFatal) {
+  RenderFixture f;
+  auto* r = f.box({0, 0, 0});
+  LogCapture log;
+  EXPECT_EQ(r->materialAt(0), f.grey.get());
+  EXPECT_EQ(r->materialAt(2), nullptr);
+  EXPECT_TRUE(log.contains("has no material 2"));
+  // World bounds follow the object.
+  r->gameObject().transform().setLocalScale({2, 1, 1});
+  EXPECT_NEAR(r->bounds().extents.x, 1.0f, 1e-5f);
+  EXPECT_NEAR(r->bounds().center.z, 0.0f, 1e-5f);
+}
