@@ -11,6 +11,7 @@
 #include "app/Setup.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/render/Window.h"
 #include "platform/store/PrefsStore.h"
 
 namespace stomp {
@@ -68,9 +69,11 @@ int runGame(int argc, char** argv) {
                       : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   const std::string dataDir = o.dataDir.empty() ? PrefsStore::defaultDataDir() : o.dataDir;
   PrefsStore store(dataDir + "/" + PrefsStore::kFileName);
+  // Declared before the runtime so the GL context outlives the renderer's resources.
+  std::unique_ptr<Window> window = o.headless ? nullptr : std::make_unique<Window>();
   Runtime rt(&store);
   rt.setHeadless(o.headless);
-  GameServices services(rt, o, dataDir);
+  GameServices services(rt, o, dataDir, window.get());
   if (!services.ready()) return 1;
   std::unique_ptr<ScriptPlayer> player;
   if (!o.script.empty()) player = std::make_unique<ScriptPlayer>(rt, std::move(commands), services.scriptHooks());

@@ -159,7 +159,9 @@ void ScriptPlayer::run(const ScriptCommand& c) {
       break;
     case K::DumpScene: std::fputs(dumpScene(rt_).c_str(), stdout); break;
     case K::Screenshot:
-      if (!hooks_.screenshot || !hooks_.screenshot(c.name)) Log::info("screenshot is not available headless");
+      // The renderer says itself when it cannot take one.
+      if (!hooks_.screenshot) Log::info("screenshot is not available headless");
+      else hooks_.screenshot(c.name);
       break;
     case K::Quit: rt_.requestQuit(); break;
   }

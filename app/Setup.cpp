@@ -7,25 +7,50 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/core/Log.h"
+#include "platform/store/PrefsStore.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Window.h"
+
+#include <SDL.h>
+
+#include <chrono>
 
 namespace stomp {
 
-GameServices::GameServices(Runtime& rt, const Options& options, std::string dataDir)
-    : rt_(rt), options_(options), dataDir_(std::move(dataDir)) {
+GameServices::GameServices(Runtime& rt, const Options& options, std::string dataDir, Window* window)
+    : rt_(rt), options_(options), dataDir_(std::move(dataDir)), window_(window) {
+  if (!options_.headless) {
+    if (!window_ || !window_->open(WindowOptions{})) {
+      Log::error("cannot open a window (is there a display?); run with --headless instead");
+      ready_ = false;
+      return;
+    }
+    // The game keeps the screen awake while it runs.
+    SDL_DisableScreenSaver();
+    rt_.setScreenSize(window_->size());
+  }
   rt_.addSystem<PhysicsSystem>();
   rt_.addSystem<AnimationSystem>();
   audio_ = rt_.addSystem<AudioSystem>();
+  render_ = window_ ? rt_.addSystem<RenderSystem>(window_) : rt_.addSystem<RenderSystem>();
   gui_ = rt_.addSystem<GuiSystem>();
+  if (window_) {
+    gui_->attachWindow(window_->sdlWindow(), window_->glContext());
+    if (!audio_->openDevice()) Log::warning("no audio device; the game runs silent");
+  }
   registerContent(rt_);
 }
 
-GameServices::~GameServices() = default;
+GameServices::~GameServices() {
+  if (gui_ && window_) gui_->detachWindow();
+}
 
 void GameServices::start() { rt_.loadScene(0); }
 
 ScriptHooks GameServices::scriptHooks() {
   ScriptHooks h;
   h.dumpGui = [this] { return dumpGui(); };
+  h.screenshot = [this](const std::string& path) { return render_->requestScreenshot(path); };
   h.click = [this](const std::string& text) { return gui_->click(text); };
   h.type = [this](const std::string& text) { return gui_->typeText(text); };
   h.joystick = [this](Vec2 v) {
@@ -43,9 +68,31 @@ ScriptHooks GameServices::scriptHooks() {
 
 std::string GameServices::dumpGui() { return gui_->dump(); }
 
-int GameServices::runWindowed(ScriptPlayer*) {
-  Log::error("the window is not built yet; run with --headless");
-  return 1;
+int GameServices::runWindowed(ScriptPlayer* script) {
+  using Clock = std::chrono::steady_clock;
+  // A scripted run steps simulated time like the headless runner, so it is repeatable;
+  // otherwise frames follow the wall clock.
+  const double fixedDt = 1.0 / options_.fps;
+  double now = 0.0;
+  auto last = Clock::now();
+  while (!rt_.quitRequested() && !window_->closeRequested()) {
+    if (options_.seconds && now >= *options_.seconds - 1e-9) break;
+    rt_.input().beginFrame();
+    window_->pollEvents(rt_.input(), [this](const SDL_Event& e) { gui_->processEvent(e); });
+    if (rt_.input().getKeyDown("F11")) window_->toggleFullscreen();
+    if (script) script->apply(now);
+    rt_.setScreenSize(window_->size());
+    const auto t = Clock::now();
+    const double wall = std::chrono::duration<double>(t - last).count();
+    last = t;
+    const double dt = script ? fixedDt : std::min(wall, 0.1);
+    rt_.frame(static_cast<float>(dt));
+    window_->swap();
+    now += dt;
+  }
+  if (options_.dumpStore) std::fputs(rt_.prefs().dump().c_str(), stdout);
+  if (options_.dumpGui) std::fputs(dumpGui().c_str(), stdout);
+  return 0;
 }
 
 }  // namespace stomp

@@ -1,6 +1,7 @@
 #pragma once
 // Puts a game together: the platform systems, the game's scenes and templates, and the
 // windowed frame loop.
+#include <memory>
 #include <string>
 
 #include "app/CommandLine.h"
@@ -11,10 +12,13 @@ namespace stomp {
 
 class GuiSystem;
 class AudioSystem;
+class RenderSystem;
+class Window;
 
 class GameServices {
  public:
-  GameServices(Runtime& rt, const Options& options, std::string dataDir);
+  // `window` (unopened) must outlive the runtime; null when headless.
+  GameServices(Runtime& rt, const Options& options, std::string dataDir, Window* window);
   ~GameServices();
   bool ready() const { return ready_; }
   // Opens the start-up scene (build index 0).
@@ -31,6 +35,8 @@ class GameServices {
   bool ready_ = true;
   GuiSystem* gui_ = nullptr;
   AudioSystem* audio_ = nullptr;
+  RenderSystem* render_ = nullptr;
+  Window* window_ = nullptr;
 };
 
 }  // namespace stomp
