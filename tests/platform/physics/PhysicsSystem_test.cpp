@@ -383,3 +383,32 @@ TEST_F(PhysicsQueries, PhysicsSystemOfFindsTheRuntimesSystem) {
   Runtime bare;
   EXPECT_EQ(PhysicsSystem::of(bare), nullptr);
 }
+
+TEST_F(PhysicsContacts, SphereAgainstBoxTouchesOnFacesEdgesAndCornersButNotJustOutside) {
+  // A 2 x 2 x 2 trigger box at the origin and a kinematic ball of radius 0.5 placed around it.
+  struct Case {
+    const char* where;
+    Vec3 centre;
+    bool touches;
+  };
+  const float edge = 1.0f + 0.45f / std::sqrt(2.0f);
+  const float corner = 1.0f + 0.45f / std::sqrt(3.0f);
+  const float outsideCorner = 1.0f + 0.55f / std::sqrt(3.0f);  // inside the box's bounds grown by the radius
+  const Case cases[] = {
+      {"centre", {0, 0, 0}, true},
+      {"face", {1.4f, 0, 0}, true},
+      {"edge", {edge, edge, 0}, true},
+      {"corner", {corner, -corner, corner}, true},
+      {"outside face", {1.6f, 0, 0}, false},
+      {"outside corner", {outsideCorner, outsideCorner, outsideCorner}, false},
+  };
+  staticBox("zone", Vec3(0.0f), Vec3(2.0f), true);
+  for (const Case& c : cases) {
+    GameObject* b = ball("ball", c.centre, 0.5f, true);
+    log(b);
+    journal.events.clear();
+    steps(1);
+    EXPECT_EQ(journal.count("ball trigger-enter zone"), c.touches ? 1 : 0) << c.where;
+    rt.destroyImmediate(b);
+  }
+}
