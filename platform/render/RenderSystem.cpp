@@ -206,6 +206,7 @@ struct RenderSystem::Gpu {
         uAmbient = -1, uCamPos = -1, uFogDensity = -1, uFogColor = -1;
   GLint pViewProj = -1, pTex = -1, pSoft = -1;
   GLuint instanceVbo = 0;
+  size_t instanceCapacity = 0;
   GLuint particleVao = 0, particleVbo = 0;
   GLuint white = 0;
   std::unordered_map<const Mesh*, GpuMesh> meshes;
@@ -509,9 +510,14 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
       g.instanceData.insert(g.instanceData.end(), pm, pm + 16);
       g.instanceData.insert(g.instanceData.end(), pn, pn + 9);
     }
+  // The buffer only grows: reallocating it every frame costs the driver fresh pages.
   glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.instanceData.size() * sizeof(float)),
-               g.instanceData.data(), GL_STREAM_DRAW);
+  const size_t bytes = g.instanceData.size() * sizeof(float);
+  if (bytes > g.instanceCapacity) {
+    g.instanceCapacity = std::max(bytes, g.instanceCapacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.instanceCapacity), nullptr, GL_DYNAMIC_DRAW);
+  }
+  if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), g.instanceData.data());
 
   glUseProgram(g.meshProgram);
   glUniformMatrix4fv(g.uViewProj, 1, GL_FALSE, &viewProj[0][0]);

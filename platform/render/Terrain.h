@@ -4,11 +4,9 @@
 // settings act on them: vegetation off hides both, trees vanish beyond treeDistance, details
 // beyond detailObjectDistance, and detailObjectDensity keeps that share of the details.
 #include "platform/core/Component.h"
-#include "platform/core/Handle.h"
+#include "platform/render/Renderer.h"
 
 namespace stomp {
-
-class Renderer;
 
 struct TerrainSettings {
   float basemapDistance = 1000.0f;
