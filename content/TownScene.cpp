@@ -233,6 +233,13 @@ class TownBuilder {
     food->setActive(false);
 
     GameObject* modeObj = rt_.createObject("typhry");
+    // The town's ambience, switched on once the loading screen is gone.
+    auto* ambience = modeObj->addComponent<AudioSource>();
+    ambience->clip = gameSounds().get("birds");
+    ambience->loop = true;
+    ambience->playOnAwake = true;
+    ambience->volume = 0.35f;
+    ambience->setEnabled(false);
     auto* mode = modeObj->addComponent<typhry>();
     mode->MPObjekty = {ObjectRef(mpOnly), ObjectRef(spOnly)};
     mode->CatMealSP = food;

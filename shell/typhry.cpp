@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Runtime.h"
@@ -16,7 +17,6 @@ constexpr std::array<const char*, 6> kTowns = {"Hra", "Hra 2", "Hra 3", "Hra 4",
 // before (and without) them.
 constexpr std::string_view kRoomSession = "RoomMultiplayerMenu";
 constexpr std::string_view kQuality = "QualityScript";
-constexpr std::string_view kAudioSource = "AudioSource";
 }  // namespace
 
 std::string typhry::nextTown(const std::string& scene) {
@@ -58,7 +58,7 @@ void typhry::AwakeStart() {
   if (GameObject* l = at(loading, 0)) l->setActive(false);
   if (GameObject* l = at(loading, 1)) l->setActive(true);
   setComponentEnabled(at(loading, 2), kRoomSession, true);
-  setComponentEnabled(&gameObject(), kAudioSource, true);
+  if (auto* a = gameObject().getComponent<AudioSource>()) a->setEnabled(true);
   setQualityEnabled(true);
   if (runtime().prefs().GetInt("single") == 1) {
     Log::info("sp");
@@ -77,7 +77,7 @@ void typhry::AwakeStart() {
     Log::info("mp");
     if (GameObject* m = at(MPObjekty, 0)) m->setActive(true);
     if (GameObject* m = at(MPObjekty, 1)) m->setActive(false);
-    setComponentEnabled(&gameObject(), kAudioSource, false);
+    if (auto* a = gameObject().getComponent<AudioSource>()) a->setEnabled(false);
   }
 }
 

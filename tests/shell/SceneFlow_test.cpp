@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "content/Content.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/store/PrefsStore.h"
@@ -94,11 +95,13 @@ TEST_F(Game, SinglePlayerTownActivatesTheSelectedSpeciesAfterTwoSeconds) {
   typhry* m = mode();
   GameObject* loadingScreen = m->loading[0].get();
   EXPECT_TRUE(loadingScreen->activeInHierarchy());
+  EXPECT_FALSE(m->gameObject().getComponent<AudioSource>()->enabled());
   runFor(1.9);
   EXPECT_FALSE(m->dino[16]->activeSelf());
   runFor(0.2);
   EXPECT_TRUE(log.contains("] sp"));
   EXPECT_TRUE(m->dino[16]->activeSelf());
+  EXPECT_TRUE(m->gameObject().getComponent<AudioSource>()->enabled());
   EXPECT_EQ(m->dino[16]->name(), "Rex2");
   EXPECT_TRUE(m->ui[16]->activeSelf());
   EXPECT_FALSE(loadingScreen->activeInHierarchy());
@@ -117,6 +120,7 @@ TEST_F(Game, MultiplayerTownShowsItsObjectsAndNoSpecies) {
   runFor(2.5);
   typhry* m = mode();
   EXPECT_TRUE(log.contains("] mp"));
+  EXPECT_FALSE(m->gameObject().getComponent<AudioSource>()->enabled());
   EXPECT_TRUE(m->MPObjekty[0]->activeSelf());
   EXPECT_FALSE(m->MPObjekty[1]->activeSelf());
   for (auto& d : m->dino) EXPECT_FALSE(d->activeSelf());
