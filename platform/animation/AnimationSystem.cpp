@@ -52,7 +52,7 @@ void AnimationSystem::animate(Runtime& rt, float dt) {
     GameObject& obj = a->gameObject();
     for (size_t k = 0; k < obj.components().size(); ++k) {
       Component* c = obj.components()[k].get();
-      if (!c->destroyed() && c->isActiveAndEnabled()) c->onAnimatorMove();
+      if (!c->destroyed() && c->started() && c->isActiveAndEnabled()) c->onAnimatorMove();
       if (animators_[i] != a) break;  // the animator went away in the callback
     }
   }
