@@ -17,6 +17,7 @@ enum class Vegetation { None, Tree, Detail };
 class Renderer : public Component {
  public:
   ~Renderer() override;
+  // Joins the renderer's list; a subclass that overrides awake must call this one.
   void awake() override;
 
   const std::shared_ptr<Mesh>& sharedMesh() const { return mesh_; }

@@ -261,6 +261,10 @@ TEST_F(WindowedRender, WindowReportsItsSizeAndContext) {
   EXPECT_NE(window.sdlWindow(), nullptr);
   EXPECT_NE(window.glContext(), nullptr);
   EXPECT_NE(window.glRenderer(), "");
+  window.toggleFullscreen();
+  EXPECT_TRUE(window.fullscreen());
+  window.toggleFullscreen();
+  EXPECT_FALSE(window.fullscreen());
 }
 
 // [SECTION] events, no display needed
