@@ -17,6 +17,7 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/store/PrefsStore.h"
 #include "rampage/Destrukce_domu.h"
 
@@ -61,14 +62,14 @@ class HouseTest : public ::testing::Test {
     return h;
   }
   // A dinosaur just outside the house's wall on its world -Z side, inside the trigger volume.
-  GameObject* makeDino(const GameObject& house, const Vec3& size) {
+  GameObject* makeDino(const GameObject& house, const Vec3& size, bool wakes = true) {
     GameObject* d = rt.createObject("Dino");
     d->setTag("Player");
     const Vec3 base = house.transform().position() - Vec3(0, size.y * 0.5f, 0);
     const float reach = std::max(size.x, size.z) * 0.5f;  // walls are at most this far
     d->transform().setPosition(base + Vec3(0, 1.0f, -(reach + 0.9f)));
     d->addComponent<CharacterController>(0.5f, 2.0f);
-    d->addComponent<HouseWaker>();
+    if (wakes) d->addComponent<HouseWaker>();
     return d;
   }
   void standard(const Vec3& size = Vec3(6, 8, 6), int sceneValue = 100, float yaw = 0.0f, bool effects = true) {
