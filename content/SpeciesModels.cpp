@@ -47,6 +47,13 @@ GameObject* part(Runtime& rt, GameObject* parent, const char* name, const Vec3& 
   return o;
 }
 
+// Four legs under the body at (±x, ±z), named like a four-legged rig.
+void fourLegs(Runtime& rt, GameObject* root, float x, float z, const Vec3& size, const std::shared_ptr<Material>& m) {
+  static const char* names[4] = {"legFL", "legFR", "legBL", "legBR"};
+  for (int k = 0; k < 4; ++k)
+    part(rt, root, names[k], size, Vec3(k % 2 ? x : -x, size.y * 0.5f, k < 2 ? z : -z), m);
+}
+
 }  // namespace
 
 GameObject* buildSpeciesModel(Runtime& rt, GameObject* parent, int rosterIndex) {
@@ -83,12 +90,7 @@ GameObject* buildSpeciesModel(Runtime& rt, GameObject* parent, int rosterIndex) 
       part(rt, head, "eyeL", Vec3(0.12f), Vec3(-0.43f, 0.2f, 0.2f), dark);
       part(rt, head, "eyeR", Vec3(0.12f), Vec3(0.43f, 0.2f, 0.2f), dark);
       part(rt, body, "tail0", Vec3(0.6f, 0.5f, 1.8f), Vec3(0, 0.1f, -2.2f), skin);
-      for (int k = 0; k < 4; ++k) {
-        const float x = k % 2 ? 0.7f : -0.7f;
-        const float z = k < 2 ? 1.0f : -1.0f;
-        part(rt, root, k == 0 ? "legFL" : k == 1 ? "legFR" : k == 2 ? "legBL" : "legBR", Vec3(0.45f, 0.9f, 0.45f),
-             Vec3(x, 0.45f, z), skin);
-      }
+      fourLegs(rt, root, 0.7f, 1.0f, Vec3(0.45f, 0.9f, 0.45f), skin);
       break;
     }
     case Plan::Sauropod: {
@@ -99,12 +101,7 @@ GameObject* buildSpeciesModel(Runtime& rt, GameObject* parent, int rosterIndex) 
       part(rt, head, "eyeL", Vec3(0.1f), Vec3(-0.33f, 0.15f, 0.2f), dark);
       part(rt, head, "eyeR", Vec3(0.1f), Vec3(0.33f, 0.15f, 0.2f), dark);
       part(rt, body, "tail0", Vec3(0.6f, 0.5f, 3.0f), Vec3(0, 0.2f, -3.0f), skin);
-      for (int k = 0; k < 4; ++k) {
-        const float x = k % 2 ? 0.8f : -0.8f;
-        const float z = k < 2 ? 1.2f : -1.2f;
-        part(rt, root, k == 0 ? "legFL" : k == 1 ? "legFR" : k == 2 ? "legBL" : "legBR", Vec3(0.6f, 1.5f, 0.6f),
-             Vec3(x, 0.75f, z), skin);
-      }
+      fourLegs(rt, root, 0.8f, 1.2f, Vec3(0.6f, 1.5f, 0.6f), skin);
       break;
     }
   }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/CommandLine.h"
+#include "tests/app/RunGame.h"
 
 using namespace stomp;
 
@@ -127,22 +128,10 @@ TEST(CommandLine, AcceptsTheRunnerFlagsAndRejectsOthers) {
   }
 }
 
-namespace {
-int runBinary(const std::string& args, std::string& output) {
-  const std::string cmd = std::string(STOMPTOWN_BINARY) + " " + args + " 2>&1 </dev/null";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  char buf[512];
-  output.clear();
-  while (std::fgets(buf, sizeof buf, p)) output += buf;
-  const int status = ::pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-}  // namespace
 
 TEST(HeadlessRunner, StopsWithStatusTwoOnAnUnknownFlagOrABadScriptLine) {
   std::string out;
-  EXPECT_EQ(runBinary("--headless --bogus", out), 2);
+  EXPECT_EQ(stomp::testing::runGame("--headless --bogus", out), 2);
   EXPECT_NE(out.find("unknown option \"--bogus\""), std::string::npos) << out;
 
   const std::string script = ::testing::TempDir() + "bad_script.txt";
@@ -150,7 +139,7 @@ TEST(HeadlessRunner, StopsWithStatusTwoOnAnUnknownFlagOrABadScriptLine) {
     std::ofstream f(script);
     f << "at 0 dump store\nat 1 launch rocket\n";
   }
-  EXPECT_EQ(runBinary("--headless --seconds 1 --data-dir " + ::testing::TempDir() + "bad_data --script " + script, out), 2);
+  EXPECT_EQ(stomp::testing::runGame("--headless --seconds 1 --data-dir " + ::testing::TempDir() + "bad_data --script " + script, out), 2);
   EXPECT_NE(out.find("line 2: unknown command \"launch\""), std::string::npos) << out;
   EXPECT_EQ(out.find("awakeStart"), std::string::npos) << "the game must not start";
 }

@@ -9,23 +9,11 @@
 #include <set>
 
 #include "platform/render/VirtualDisplay.h"
+#include "tests/app/RunGame.h"
 
 using namespace stomp;
 namespace fs = std::filesystem;
 
-namespace {
-
-int run(const std::string& cmd, std::string& output) {
-  FILE* p = ::popen((cmd + " 2>&1 </dev/null").c_str(), "r");
-  if (!p) return -1;
-  char buf[512];
-  output.clear();
-  while (std::fgets(buf, sizeof buf, p)) output += buf;
-  const int status = ::pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-}  // namespace
 
 TEST(WindowedGame, DrawsATownWithItsInterfaceAndTakesAScreenshot) {
   if (!VirtualDisplay::available()) GTEST_SKIP() << "Xvfb is not installed; ./check installs it (package xvfb)";
@@ -47,9 +35,8 @@ TEST(WindowedGame, DrawsATownWithItsInterfaceAndTakesAScreenshot) {
          "at 6.6 quit\n";
   }
   std::string out;
-  const int status = run(std::string("SDL_AUDIODRIVER=dummy ") + STOMPTOWN_BINARY + " --script " + script.string() +
-                             " --data-dir " + (dir / "data").string(),
-                         out);
+  const int status = stomp::testing::runGame("--script " + script.string() + " --data-dir " + (dir / "data").string(),
+                                             out, "SDL_AUDIODRIVER=dummy");
   ASSERT_EQ(status, 0) << out;
   ASSERT_TRUE(fs::exists(shot)) << out;
   int w = 0, h = 0, n = 0;
