@@ -95,7 +95,7 @@ GameObject* buildBuildingDust(Runtime& rt) {
   dust.startSize = MinMax(1.6f, 3.0f);
   dust.startColor = Vec4(0.62f, 0.56f, 0.48f, 0.85f);
   dust.startColor2 = Vec4(0.78f, 0.74f, 0.66f, 0.75f);
-  dust.gravityModifier = 0.35f;
+  dust.gravityModifier = 0.12f;
   dust.drag = 2.5f;
   dust.shape = EmitShape::Box;
   dust.boxSize = Vec3(1.0f, 1.0f, 1.0f);
@@ -111,8 +111,9 @@ GameObject* buildBuildingDust(Runtime& rt) {
   rubble.looping = true;
   rubble.rateOverTime = 25.0f;
   rubble.maxParticles = 80;
-  rubble.startLifetime = MinMax(0.5f, 0.9f);
-  rubble.startSpeed = MinMax(3.0f, 6.0f);
+  // Lives about as long as its flight, so it vanishes as it lands.
+  rubble.startLifetime = MinMax(0.35f, 0.5f);
+  rubble.startSpeed = MinMax(4.0f, 6.0f);
   rubble.startSize = MinMax(0.15f, 0.35f);
   rubble.startColor = Vec4(0.45f, 0.38f, 0.32f, 1.0f);
   rubble.startColor2 = Vec4(0.6f, 0.55f, 0.5f, 1.0f);

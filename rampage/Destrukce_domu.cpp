@@ -232,6 +232,7 @@ void Destrukce_domu::spawnSmallExplosion() {
 void Destrukce_domu::Kill() {
   if (killed_) return;
   killed_ = true;
+  Log::info("house " + gameObject().name() + " down: " + std::to_string(points()));
   releaseEmitter();
   runtime().prefs().SetInt("SkoreDomy", points());
   if (single()) runtime().destroy(&gameObject());

@@ -47,29 +47,34 @@ TEST(HouseEffects, SmallExplosionFlaresAndBurnsOutWithinHalfASecond) {
 }
 
 TEST(HouseEffects, DustCoversTheFootprintAndSettlesOnceStopped) {
-  Runtime rt;
-  registerHouseEffects(rt);
-  GameObject* dust = rt.instantiate(Destrukce_domu::kEmitterPath, Vec3(10, 0, -5), angleAxis(90.0f, Vec3(0, 1, 0)));
-  ASSERT_NE(dust, nullptr);
-  const Vec3 footprint(8.05f, 1.0f, 4.05f);
-  dust->transform().setLocalScale(footprint);
-  for (int i = 0; i < 60; ++i) rt.frame(kFrame);
-  ASSERT_GT(liveParticles(*dust), 40);
+  for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+    SCOPED_TRACE(seed);
+    Runtime rt;
+    registerHouseEffects(rt);
+    GameObject* dust = rt.instantiate(Destrukce_domu::kEmitterPath, Vec3(10, 0, -5), angleAxis(90.0f, Vec3(0, 1, 0)));
+    ASSERT_NE(dust, nullptr);
+    const auto systems = dust->getComponentsInChildren<ParticleSystem>(true);
+    for (size_t i = 0; i < systems.size(); ++i) systems[i]->setRandomSeed(seed * 100 + static_cast<uint32_t>(i));
+    const Vec3 footprint(8.05f, 1.0f, 4.05f);
+    dust->transform().setLocalScale(footprint);
+    for (int i = 0; i < 60; ++i) rt.frame(kFrame);
+    ASSERT_GT(liveParticles(*dust), 40);
 
-  // Every quarter of the footprint has dust over it, all of it near the ground.
-  int quarter[4] = {0, 0, 0, 0};
-  const Quat inv = glm::inverse(dust->transform().rotation());
-  for (ParticleSystem* ps : dust->getComponentsInChildren<ParticleSystem>(true))
-    for (const Particle& p : ps->particles()) {
-      const Vec3 l = inv * (p.position - dust->transform().position());
-      if (std::fabs(l.x) < footprint.x * 0.5f && std::fabs(l.z) < footprint.z * 0.5f)
-        ++quarter[(l.x > 0 ? 1 : 0) + (l.z > 0 ? 2 : 0)];
-      EXPECT_LT(p.position.y, 6.0f);
-      EXPECT_GT(p.position.y, -1.0f);
-    }
-  for (int q = 0; q < 4; ++q) EXPECT_GT(quarter[q], 3) << q;
+    // Every quarter of the footprint has dust over it, all of it low and none sunk underground.
+    int quarter[4] = {0, 0, 0, 0};
+    const Quat inv = glm::inverse(dust->transform().rotation());
+    for (ParticleSystem* ps : systems)
+      for (const Particle& p : ps->particles()) {
+        const Vec3 l = inv * (p.position - dust->transform().position());
+        if (std::fabs(l.x) < footprint.x * 0.5f && std::fabs(l.z) < footprint.z * 0.5f)
+          ++quarter[(l.x > 0 ? 1 : 0) + (l.z > 0 ? 2 : 0)];
+        EXPECT_LT(p.position.y, 6.0f);
+        EXPECT_GT(p.position.y, -0.5f);
+      }
+    for (int q = 0; q < 4; ++q) EXPECT_GT(quarter[q], 3) << q;
 
-  for (ParticleSystem* ps : dust->getComponentsInChildren<ParticleSystem>(true)) ps->stop(false);
-  for (int i = 0; i < 72; ++i) rt.frame(kFrame);  // the house's 1.2 s
-  EXPECT_EQ(liveParticles(*dust), 0);
+    for (ParticleSystem* ps : systems) ps->stop(false);
+    for (int i = 0; i < 72; ++i) rt.frame(kFrame);  // the house's 1.2 s
+    EXPECT_EQ(liveParticles(*dust), 0);
+  }
 }
