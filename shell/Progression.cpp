@@ -40,9 +40,13 @@ void grantDailyReward(PrefsStore& s, int amount) {
 
 int grantTimedReward(PrefsStore& s) {
   const int amount = Random::range(30, 200);
-  s.SetFloat("xp", s.GetFloat("xp") + static_cast<float>(amount) * 0.001f);
-  levelRefresh(s);
+  applyTimedReward(s, amount);
   return amount;
+}
+
+LevelView applyTimedReward(PrefsStore& s, int amount) {
+  s.SetFloat("xp", s.GetFloat("xp") + static_cast<float>(amount) * 0.001f);
+  return levelRefresh(s);
 }
 
 float grantAdvertReward(PrefsStore& s) {

@@ -22,6 +22,8 @@ void grantDailyReward(PrefsStore& store, int amount);
 // Timed reward: the amount is drawn from 30 … 199; the level refresh runs at once.
 // Returns the amount drawn.
 int grantTimedReward(PrefsStore& store);
+// Timed reward of an amount already drawn (the reward panel draws it): the same grant.
+LevelView applyTimedReward(PrefsStore& store, int amount);
 // Rewarded advert watched to the end: a uniform draw from [0.2, 0.6].
 float grantAdvertReward(PrefsStore& store);
 
