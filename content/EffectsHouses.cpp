@@ -88,18 +88,18 @@ GameObject* buildBuildingDust(Runtime& rt) {
   ParticleSettings dust;
   dust.duration = 1.0f;
   dust.looping = true;
-  dust.rateOverTime = 70.0f;
-  dust.maxParticles = 300;
+  dust.rateOverTime = 130.0f;
+  dust.maxParticles = 400;
   dust.startLifetime = MinMax(0.8f, 1.15f);
-  dust.startSpeed = MinMax(1.5f, 4.0f);
-  dust.startSize = MinMax(1.6f, 3.0f);
-  dust.startColor = Vec4(0.62f, 0.56f, 0.48f, 0.85f);
-  dust.startColor2 = Vec4(0.78f, 0.74f, 0.66f, 0.75f);
+  dust.startSpeed = MinMax(2.5f, 6.0f);
+  dust.startSize = MinMax(2.2f, 4.0f);
+  dust.startColor = Vec4(0.55f, 0.50f, 0.43f, 0.95f);
+  dust.startColor2 = Vec4(0.74f, 0.70f, 0.62f, 0.9f);
   dust.gravityModifier = 0.12f;
   dust.drag = 2.5f;
   dust.shape = EmitShape::Box;
   dust.boxSize = Vec3(1.0f, 1.0f, 1.0f);
-  dust.angle = 35.0f;
+  dust.angle = 70.0f;  // billows out over the walls as well as up
   dust.sizeOverLifetime = Curve::linear(0.7f, 1.6f);
   dust.colorOverLifetime = Gradient{{{0.0f, Vec4(1, 1, 1, 0.2f)}, {0.2f, Vec4(1)}, {1.0f, Vec4(1, 1, 1, 0)}}};
   // The box is centred on its object: lift it so the dust starts at the ground.
