@@ -8,17 +8,25 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/core/Log.h"
 #include "platform/store/PrefsStore.h"
+#include "platform/store/Settings.h"
+#include "platform/web/Links.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
 
 #include <SDL.h>
 
 #include <chrono>
+#include <filesystem>
 
 namespace stomp {
 
 GameServices::GameServices(Runtime& rt, const Options& options, std::string dataDir, Window* window)
     : rt_(rt), options_(options), dataDir_(std::move(dataDir)), window_(window) {
+  // Settings are read before any scene is built: the menu's builder reads them.
+  const std::string settings = dataDir_ + "/settings.json";
+  if (std::filesystem::exists(settings)) Settings::load(settings);
+  // Links open in the desktop's browser only when a person is playing in a window.
+  Links::setLaunching(!options_.headless && !options_.script.size());
   if (!options_.headless) {
     if (!window_ || !window_->open(WindowOptions{})) {
       Log::error("cannot open a window (is there a display?); run with --headless instead");

@@ -237,7 +237,7 @@ void Runtime::destroy(GameObject* obj, float delay) {
     delayedDestroy_.emplace_back(time_.time + delay, obj->handle_);
     return;
   }
-  pendingDestroy_.push_back(obj);
+  pendingDestroy_.push_back(obj->handle_);
 }
 
 void Runtime::destroyImmediate(GameObject* obj) {
@@ -526,7 +526,7 @@ void Runtime::endOfFrame() {
     std::vector<std::pair<double, ObjectHandle>> keep;
     for (auto& [due, h] : delayedDestroy_) {
       if (due <= time_.time) {
-        if (GameObject* o = resolve(h)) pendingDestroy_.push_back(o);
+        pendingDestroy_.push_back(h);
       } else {
         keep.emplace_back(due, h);
       }
@@ -534,8 +534,7 @@ void Runtime::endOfFrame() {
     delayedDestroy_ = std::move(keep);
   }
   while (!pendingDestroy_.empty()) {
-    std::vector<ObjectHandle> handles;
-    for (GameObject* o : pendingDestroy_) handles.push_back(o->handle_);
+    const std::vector<ObjectHandle> handles = std::move(pendingDestroy_);
     pendingDestroy_.clear();
     for (const ObjectHandle& h : handles)
       if (GameObject* o = resolve(h)) runDestroy(o);

@@ -215,7 +215,7 @@ class Runtime {
   std::unordered_map<uint64_t, Component*> byId_;
   uint64_t nextComponentId_ = 1;
   std::vector<GameObject*> pendingAwake_;
-  std::vector<GameObject*> pendingDestroy_;
+  std::vector<ObjectHandle> pendingDestroy_;  // handles: an object may go before its turn
   std::vector<std::pair<double, ObjectHandle>> delayedDestroy_;
   std::vector<Component*> pendingComponentDestroy_;
   int buildDepth_ = 0;
