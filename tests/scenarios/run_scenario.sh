@@ -3,7 +3,7 @@
 #   run_scenario.sh BINARY SCRIPT WORKDIR
 # The script's "# args:" line gives extra command-line flags. SCRIPT's twin NAME.expect holds
 # extended regular expressions that must match output lines in this order; a line starting
-# with "!" is one that must match no output line at all. "# status: N" sets the exit status
+# with "!" must not match between its neighbours, one with "!!" nowhere. "# status: N" sets the exit status
 # the run must end with (default 0).
 set -u
 BIN=$1
@@ -25,12 +25,14 @@ if [ "$STATUS" != "$WANT_STATUS" ]; then
   exit 1
 fi
 # Expectations are taken in order. A "!" line forbids its pattern from the previous positive
-# match up to the next one (or to the end of the output when no positive line follows).
+# match up to the next one (or to the end of the output when no positive line follows); a
+# "!!" line forbids it anywhere in the output.
 awk -v expectFile="$EXPECT" '
   BEGIN {
     n = 0
     while ((getline line < expectFile) > 0) {
       if (line == "" || line ~ /^#/) continue
+      if (substr(line, 1, 2) == "!!") { sub(/^!! */, "", line); global[++ng] = line; continue }
       n++
       if (substr(line, 1, 1) == "!") { neg[n] = 1; sub(/^! */, "", line) } else neg[n] = 0
       pat[n] = line
@@ -38,6 +40,7 @@ awk -v expectFile="$EXPECT" '
     at = 1  # first entry of the current window
   }
   {
+    for (g = 1; g <= ng; g++) if ($0 ~ global[g]) { bad = bad "\n  forbidden anywhere /" global[g] "/ matched: " $0 }
     next_ = 0
     for (k = at; k <= n; k++) if (!neg[k]) { next_ = k; break }
     if (next_ && $0 ~ pat[next_]) { at = next_ + 1; next }
