@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "content/Content.h"
+#include "content/SpeciesModels.h"
 #include "content/Widgets.h"
 #include "platform/animation/LegacyAnimation.h"
 #include "platform/render/Camera.h"
@@ -41,44 +42,14 @@ Vec4 hue(float h, float s, float v) {
   return Vec4(v * glm::mix(Vec3(1.0f), k, s), 1.0f);
 }
 
-bool walksOnFour(int i) {
-  static const std::array<int, 15> four = {1, 3, 4, 5, 10, 12, 18, 19, 20, 22, 23, 25, 26, 27, 31};
-  for (int f : four)
-    if (f == i) return true;
-  return false;
-}
-
-// A low-poly stand-in for each species: body, neck and head, tail and legs, in its own colour
-// and proportions, so the carousel shows 32 different animals.
+// The carousel shows each species as the towns build it, on the pedestal, turned to the camera.
 GameObject* speciesModel(Runtime& rt, GameObject* parent, int i) {
   GameObject* root = rt.createObject(std::string(kMenuNames[static_cast<size_t>(i)]) + "_model", parent);
   root->transform().setLocalPosition(kPedestal + Vec3(0.0f, 0.6f, 0.0f));
   root->transform().setLocalEulerAngles(Vec3(0.0f, 215.0f, 0.0f));
-  const float length = 2.2f + 0.35f * static_cast<float>(i % 5);
-  const float girth = 0.55f + 0.12f * static_cast<float>((i * 7) % 4);
-  const bool four = walksOnFour(i);
-  const float legLength = four ? 0.9f : 1.3f;
-  auto skin = Material::make("skin" + std::to_string(i), hue(static_cast<float>(i) * 0.137f, 0.55f, 0.85f));
-  auto belly = Material::make("belly" + std::to_string(i), hue(static_cast<float>(i) * 0.137f + 0.08f, 0.3f, 0.95f));
-  const float bodyY = legLength + girth * 0.5f;
-  part(rt, root, "body", Mesh::capsule(girth * 0.5f, length, 10, 3), skin, Vec3(0, bodyY, 0), Vec3(90, 0, 0));
-  const float neck = four && i % 3 == 1 ? 1.4f : 0.5f;  // some quadrupeds carry long necks
-  part(rt, root, "neck", Mesh::cylinder(girth * 0.2f, neck + 0.4f, 8), skin,
-       Vec3(0, bodyY + neck * 0.45f, length * 0.45f), Vec3(35, 0, 0));
-  part(rt, root, "head", Mesh::box(Vec3(girth * 0.6f, girth * 0.55f, girth * 1.1f)), belly,
-       Vec3(0, bodyY + neck * 0.9f + 0.1f, length * 0.5f + neck * 0.35f + 0.2f));
-  part(rt, root, "tail", Mesh::capsule(girth * 0.22f, length * 0.9f, 8, 2), skin,
-       Vec3(0, bodyY - 0.05f, -length * 0.85f), Vec3(100, 0, 0));
-  const float legX = girth * 0.42f;
-  part(rt, root, "legL", Mesh::cylinder(0.13f, legLength, 8), belly, Vec3(-legX, legLength * 0.5f, -length * 0.15f));
-  part(rt, root, "legR", Mesh::cylinder(0.13f, legLength, 8), belly, Vec3(legX, legLength * 0.5f, -length * 0.15f));
-  if (four) {
-    part(rt, root, "armL", Mesh::cylinder(0.12f, legLength, 8), belly, Vec3(-legX, legLength * 0.5f, length * 0.3f));
-    part(rt, root, "armR", Mesh::cylinder(0.12f, legLength, 8), belly, Vec3(legX, legLength * 0.5f, length * 0.3f));
-  } else {
-    part(rt, root, "armL", Mesh::cylinder(0.07f, 0.5f, 6), belly, Vec3(-legX, bodyY - 0.1f, length * 0.35f), Vec3(40, 0, 0));
-    part(rt, root, "armR", Mesh::cylinder(0.07f, 0.5f, 6), belly, Vec3(legX, bodyY - 0.1f, length * 0.35f), Vec3(40, 0, 0));
-  }
+  // Every species fills the pedestal alike, whatever its size in town.
+  root->transform().setLocalScale(Vec3(0.6f / speciesScale(i)));
+  buildSpeciesModel(rt, root, i);
   return root;
 }
 
