@@ -1,5 +1,9 @@
 #include "platform/audio/AudioSystem.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <SDL.h>
 
 #if defined(__SSE2__)
@@ -141,9 +145,70 @@ void addStereo(float* __restrict o, const float* __restrict x, int count, float 
 // added into stereo out. Positions run in 16.16 fixed point relative to src, exact enough
 // for one block and free of float-to-int conversions; callers keep blocks short enough not
 // to overflow.
+#if defined(__x86_64__)
+// Eight frames at a time for steps up to 2: each four of them read samples lying within eight
+// in a row, so two unaligned loads and in-register permutes replace sixteen scalar loads.
+// Checked for at run time, so the build needs no extra flags. Returns the frames done.
+__attribute__((target("avx2,fma"))) int resampleAddNear(float* __restrict o, const float* __restrict src, int32_t p0,
+                                                        int32_t inc, int count, float gl, float gr) {
+  const __m256i mask = _mm256_set1_epi32(0xffff);
+  const __m256 scale = _mm256_set1_ps(1.0f / 65536.0f);
+  const __m256 l = _mm256_set1_ps(gl), r = _mm256_set1_ps(gr);
+  const __m256i lanes = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(inc));
+  const __m256i one = _mm256_set1_epi32(1);
+  int k = 0;
+  for (; k + 8 <= count; k += 8) {
+    const int32_t q = p0 + k * inc;
+    const __m256i p = _mm256_add_epi32(_mm256_set1_epi32(q), lanes);
+    const __m256i idx = _mm256_srli_epi32(p, 16);
+    // Frames 0-3 read from the window at the first one's sample, frames 4-7 from frame 4's.
+    const int32_t first0 = q >> 16;
+    const int32_t first1 = (q + 4 * inc) >> 16;
+    const __m256i rel = _mm256_sub_epi32(idx, _mm256_setr_epi32(first0, first0, first0, first0, first1, first1, first1, first1));
+    const __m256 w0 = _mm256_loadu_ps(src + first0);
+    const __m256 w1 = _mm256_loadu_ps(src + first1);
+    const __m256i relHi = _mm256_permute2x128_si256(rel, rel, 0x11);  // frames 4-7 in the low half
+    const __m256i rel1 = _mm256_add_epi32(rel, one), relHi1 = _mm256_add_epi32(relHi, one);
+    const __m256 a = _mm256_insertf128_ps(_mm256_permutevar8x32_ps(w0, rel),
+                                          _mm256_castps256_ps128(_mm256_permutevar8x32_ps(w1, relHi)), 1);
+    const __m256 b = _mm256_insertf128_ps(_mm256_permutevar8x32_ps(w0, rel1),
+                                          _mm256_castps256_ps128(_mm256_permutevar8x32_ps(w1, relHi1)), 1);
+    const __m256 f = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(p, mask)), scale);
+    const __m256 x = _mm256_fmadd_ps(_mm256_sub_ps(b, a), f, a);
+    const __m256 xl = _mm256_mul_ps(x, l), xr = _mm256_mul_ps(x, r);
+    const __m256 lo = _mm256_unpacklo_ps(xl, xr);  // frames 0 1 | 4 5
+    const __m256 hi = _mm256_unpackhi_ps(xl, xr);  // frames 2 3 | 6 7
+    float* d = o + 2 * k;
+    _mm256_storeu_ps(d, _mm256_add_ps(_mm256_loadu_ps(d), _mm256_permute2f128_ps(lo, hi, 0x20)));
+    _mm256_storeu_ps(d + 8, _mm256_add_ps(_mm256_loadu_ps(d + 8), _mm256_permute2f128_ps(lo, hi, 0x31)));
+  }
+  return k;
+}
+
+bool haveAvx2() {
+  static const bool yes = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return yes;
+}
+#endif
+
 void resampleAdd(float* __restrict o, const float* __restrict src, double frac, double step, int count, float gl,
                  float gr) {
   const int32_t p0 = static_cast<int32_t>(frac * 65536.0);
+#if defined(__x86_64__)
+  if (step <= 2.0 && haveAvx2()) {
+    const int32_t inc = static_cast<int32_t>(step * 65536.0);
+    const int done = resampleAddNear(o, src, p0, inc, count, gl, gr);
+    for (int k = done; k < count; ++k) {
+      const int32_t q = p0 + k * inc;
+      const int32_t i = q >> 16;
+      const float f = static_cast<float>(q & 0xffff) * (1.0f / 65536.0f);
+      const float x = src[i] + (src[i + 1] - src[i]) * f;
+      o[2 * k] += x * gl;
+      o[2 * k + 1] += x * gr;
+    }
+    return;
+  }
+#endif
   const int32_t inc = static_cast<int32_t>(step * 65536.0);
   int k = 0;
 #if defined(__SSE2__)
