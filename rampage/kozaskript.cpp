@@ -19,6 +19,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/store/PrefsStore.h"
+#include "rampage/Destrukce_domu.h"
+#include "rampage/vypniPostavu.h"
 
 namespace stomp {
 
@@ -281,7 +283,7 @@ void kozaskript::exploze() {
 void kozaskript::onTriggerEnter(Collider& other) {
   GameObject& o = other.gameObject();
   if (o.tag() == "Rigid")
-    if (Component* house = o.getComponent("Destrukce_domu")) house->setEnabled(true);
+    if (auto* house = o.getComponent<Destrukce_domu>()) house->setEnabled(true);
   if (o.tag() != "zradlo") return;
   Bonus = true;
   bonusNasobek = Random::range(2.0f, 3.5f);
@@ -346,7 +348,7 @@ void kozaskript::onCollisionEnter(Collision& c) {
     if (which < ragdoly.size())
       if (GameObject* doll = runtime().instantiate(ragdoly[which], at, kIdentityRotation)) runtime().destroy(doll, 4.0f);
     if (auto* src = other->getComponent<AudioSource>()) src->play();
-    if (Component* p = other->getComponent("vypniPostavu")) p->call("vypni");
+    if (auto* p = other->getComponent<vypniPostavu>()) p->vypni();
   }
 }
 

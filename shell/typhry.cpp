@@ -7,16 +7,15 @@
 #include "platform/core/Random.h"
 #include "platform/core/Runtime.h"
 #include "platform/store/PrefsStore.h"
+#include "shell/QualityScript.h"
 #include "shell/Roster.h"
 
 namespace stomp {
 
 namespace {
 constexpr std::array<const char*, 6> kTowns = {"Hra", "Hra 2", "Hra 3", "Hra 4", "Hra 5", "Hra 6"};
-// Component classes this one switches, found by type name on their objects so the town works
-// before (and without) them.
+// The room session belongs to multiplayer: found by type name at the moment of use.
 constexpr std::string_view kRoomSession = "RoomMultiplayerMenu";
-constexpr std::string_view kQuality = "QualityScript";
 }  // namespace
 
 std::string typhry::nextTown(const std::string& scene) {
@@ -39,7 +38,7 @@ void typhry::setQualityEnabled(bool on) {
   // The active terrain's object carries the quality component.
   for (GameObject* o : runtime().allObjects())
     if (o->activeInHierarchy())
-      if (Component* q = o->getComponent(kQuality)) {
+      if (auto* q = o->getComponent<QualityScript>()) {
         q->setEnabled(on);
         return;
       }
