@@ -483,6 +483,7 @@ bool Runtime::isSceneLoaded(int buildIndex) const { return sceneOf(buildIndex) !
 
 void Runtime::unloadScene(Scene* scene) {
   scene->unloading = true;
+  if (scene->buildIndex >= 0) Log::info("scene " + std::to_string(scene->buildIndex) + " \"" + scene->name + "\" unloaded");
   std::vector<GameObject*> roots;
   for (GameObject* o : order_)
     if (o && !o->destroyed_ && !o->parent_ && o->scene_ == scene) roots.push_back(o);
