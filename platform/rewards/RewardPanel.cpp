@@ -79,21 +79,38 @@ bool RewardPanel::claimDaily() {
   return true;
 }
 
-int64_t RewardPanel::timedSecondsLeft() const {
+bool RewardPanel::timedDue(int64_t& due) const {
   PrefsStore& s = runtime().prefs();
-  if (!s.HasKey(kTimedKey)) return 0;
+  if (!s.HasKey(kTimedKey)) return false;
   const std::string text = s.GetString(kTimedKey);
   char* end = nullptr;
-  const long long due = std::strtoll(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0') return 0;  // unreadable: the gift is simply available
+  const long long value = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0') return false;  // unreadable: the gift is simply available
+  due = value;
+  return true;
+}
+
+int64_t RewardPanel::timedSecondsLeft() const {
+  int64_t due = 0;
+  if (!timedDue(due)) return 0;
   const int64_t left = due - now();
   // A due time further away than one period means the clock went back; cap the wait.
   return left < 0 ? 0 : std::min<int64_t>(left, timedPeriodSeconds);
 }
 
+void RewardPanel::settleTimedDue() {
+  // Capping the shown wait is not enough: the stored time must come back within one period
+  // too, or the countdown would stand still and the gift stay locked until the old date.
+  int64_t due = 0;
+  const int64_t t = now();
+  if (timedDue(due) && due - t > timedPeriodSeconds)
+    runtime().prefs().SetString(kTimedKey, std::to_string(t + timedPeriodSeconds));
+}
+
 bool RewardPanel::timedAvailable() const { return timedSecondsLeft() == 0; }
 
 bool RewardPanel::claimTimed() {
+  settleTimedDue();
   if (!timedAvailable()) {
     Log::info("timed reward: not ready, " + std::to_string(timedSecondsLeft()) + " s left");
     return false;
@@ -111,6 +128,7 @@ void RewardPanel::start() { refresh(true); }
 void RewardPanel::update() { refresh(false); }
 
 void RewardPanel::refresh(bool force) {
+  settleTimedDue();
   // Texts change at most once a second; an idle frame builds no strings.
   const bool daily = dailyAvailable();
   const int64_t left = timedSecondsLeft();

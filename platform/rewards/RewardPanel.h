@@ -74,6 +74,10 @@ class RewardPanel : public Component {
 
  private:
   int64_t now() const;
+  // The stored due time of the timed gift; false when absent or unreadable.
+  bool timedDue(int64_t& due) const;
+  // Brings a due time more than one period away back to one period from now.
+  void settleTimedDue();
   void refresh(bool force);
   int64_t shownSecondsLeft_ = -2;
   bool shownDaily_ = false;

@@ -97,6 +97,22 @@ TEST_F(Rewards, ABrokenOrFarAwayDueTimeIsHandledSafely) {
   // A clock that went back a year would otherwise lock the gift for a year.
   store.SetString(RewardPanel::kTimedKey, std::to_string(now + 365 * 86400));
   EXPECT_EQ(panel->timedSecondsLeft(), 1800);
+  // The wait then runs down like any other and the gift comes back one period later.
+  rt.frame(1.0f / 60.0f);
+  now += 600;
+  rt.frame(1.0f / 60.0f);
+  EXPECT_EQ(panel->timedSecondsLeft(), 1200);
+  EXPECT_EQ(panel->timedLabel->text, "NEXT GIFT IN 20:00");
+  now += 1200;
+  EXPECT_TRUE(panel->claimTimed());
+  EXPECT_EQ(timed.size(), 1u);
+}
+
+TEST_F(Rewards, AFarAwayDueTimeIsClaimableOnePeriodLaterWithoutAFrameBetween) {
+  store.SetString(RewardPanel::kTimedKey, std::to_string(now + 365 * 86400));
+  EXPECT_FALSE(panel->claimTimed());
+  now += 1800;
+  EXPECT_TRUE(panel->claimTimed());
 }
 
 TEST_F(Rewards, ThePanelShowsWhatCanBeClaimed) {
