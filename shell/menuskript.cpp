@@ -317,7 +317,7 @@ void menuskript::google() {
   invoke("google2", 1.0f);
 }
 void menuskript::moregames() {
-  Links::open(amazon ? Settings::current().alternativeStoreUrl : std::string("market://search?q=pub:Tovaro"));
+  Links::open(amazon ? Settings::current().alternativeStoreUrl : std::string("market://search?q=pub:Stomptown"));
 }
 
 void menuskript::exit() { runtime().requestQuit(); }

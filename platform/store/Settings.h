@@ -8,10 +8,10 @@ namespace stomp {
 
 struct Settings {
   // Outbound links of the menu.
-  std::string facebookUrl = "https://www.facebook.com/Tovaro";
-  std::string youtubeUrl = "https://www.youtube.com/@Tovaro";
-  std::string googleUrl = "https://groups.google.com/g/tovaro";
-  std::string alternativeStoreUrl = "https://www.amazon.com/s?k=Tovaro";
+  std::string facebookUrl = "https://www.facebook.com/stomptowngame";
+  std::string youtubeUrl = "https://www.youtube.com/@stomptowngame";
+  std::string googleUrl = "https://groups.google.com/g/stomptown";
+  std::string alternativeStoreUrl = "https://www.amazon.com/s?k=Stomptown";
   // The menu's alternative-store flavour.
   bool alternativeStore = false;
 

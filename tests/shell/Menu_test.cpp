@@ -355,7 +355,7 @@ TEST_F(MenuGame, LinksOpenTheConfiguredAddressesAndExitQuits) {
   menu()->facebook();
   EXPECT_TRUE(log.contains("open link: https://example.org/fb"));
   menu()->moregames();
-  EXPECT_TRUE(log.contains("open link: market://search?q=pub:Tovaro"));
+  EXPECT_TRUE(log.contains("open link: market://search?q=pub:Stomptown"));
   menu()->amazon = true;
   menu()->moregames();
   EXPECT_TRUE(log.contains("open link: https://example.org/alt"));

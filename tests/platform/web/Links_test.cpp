@@ -8,9 +8,9 @@ using namespace stomp;
 
 TEST(Links, OnlyPlainWebAndStoreAddressesAreAccepted) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"https://www.youtube.com/@Tovaro", true},
+      {"https://www.youtube.com/@stomptowngame", true},
       {"http://example.org/a?b=c&d=e", true},
-      {"market://search?q=pub:Tovaro", true},
+      {"market://search?q=pub:Stomptown", true},
       {"", false},
       {"--help", false},
       {"file:///etc/passwd", false},
