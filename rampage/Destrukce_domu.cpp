@@ -94,9 +94,10 @@ void Destrukce_domu::onTriggerStay(Collider& other) {
 }
 
 // A shake never interrupts a collapse: with several players the remote calls of one hit can
-// arrive after another player's "HitDestroy".
+// arrive after another player's "HitDestroy". A house that cannot be destroyed has no rest
+// position to shake about, so it stays put whoever sends the call.
 void Destrukce_domu::Shake() {
-  if (dead || state == State::HIT_DESTROY || state == State::DESTROY) return;
+  if (dead || !destructible_ || state == State::HIT_DESTROY || state == State::DESTROY) return;
   state = State::HIT_SHAKE;
 }
 

@@ -167,3 +167,25 @@ TEST_F(HouseOnline, WithoutANetworkedObjectTheChangesStayOnThisPeerAndItIsLogged
   EXPECT_EQ(log.count("no networked object"), 1);
   EXPECT_EQ(rt.prefs().GetInt("SkoreDomy"), 600);
 }
+
+// A house without a mesh never learnt where it stands: a shake from another peer must not
+// pull it towards the origin.
+TEST_F(HouseOnline, AHouseWithoutAMeshIgnoresAShakeFromAnotherPeer) {
+  registerHouseEffects(rt);
+  LogCapture log;
+  house = rt.createObject("Shed");
+  house->setTag("Rigid");
+  house->transform().setPosition(Vec3(20, 3, -7));
+  house->addComponent<BoxCollider>(Vec3(9, 8, 9))->isTrigger = true;
+  addHouseComponent(rt, house, 100);
+  houseComp = house->getComponent<Destrukce_domu>();
+  dino = makeDino(*house, Vec3(6, 6, 6));
+  houseComp->networkedObject = room.join(houseComp, "me");
+  framesWithRoom(2);
+  ASSERT_TRUE(houseComp->enabled()) << "woken by the dinosaur, so its per-frame step runs";
+  EXPECT_EQ(houseComp->call("Shake"), CallStatus::Ok);
+  framesWithRoom(30);
+  EXPECT_EQ(house->transform().position(), Vec3(20, 3, -7));
+  EXPECT_EQ(houseComp->state, State::INACTIVE);
+  EXPECT_EQ(log.count("has no mesh"), 1);
+}
