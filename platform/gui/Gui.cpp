@@ -361,7 +361,20 @@ bool Gui::button(const Rect& r, std::string_view text, StyleRef style) {
 }
 
 std::string Gui::textField(const Rect& r, std::string_view value, int maxLength, StyleRef style) {
-  const int i = record("textfield", r, value, resolve(style, "textfield"), true);
+  return textFieldValue(record("textfield", r, value, resolve(style, "textfield"), true), value, maxLength);
+}
+
+bool Gui::toggle(const Rect& r, bool value, std::string_view text, StyleRef style) {
+  return toggleValue(record("toggle", r, text, resolve(style, "toggle"), true), value, text);
+}
+
+float Gui::horizontalSlider(const Rect& r, float value, float min, float max) {
+  return sliderValue(record("slider", r, {}, resolve({}, "horizontalslider"), true), value, min, max);
+}
+
+// [SECTION] values of the recorded text field, toggle and slider (both placements)
+
+std::string Gui::textFieldValue(int i, std::string_view value, int maxLength) {
   const uint32_t id = recs_[i].id;
   std::string out = applyTyping(id, value, maxLength);
   // The field keeps its identity while its text changes: later passes find it by the new text.
@@ -374,8 +387,7 @@ std::string Gui::textField(const Rect& r, std::string_view value, int maxLength,
   return out;
 }
 
-bool Gui::toggle(const Rect& r, bool value, std::string_view text, StyleRef style) {
-  const int i = record("toggle", r, text, resolve(style, "toggle"), true);
+bool Gui::toggleValue(int i, bool value, std::string_view text) {
   recs_[i].value = value ? 1.0f : 0.0f;
   if (clickedThisPass(recs_[i].id, text, true)) {
     changed_ = true;
@@ -385,8 +397,7 @@ bool Gui::toggle(const Rect& r, bool value, std::string_view text, StyleRef styl
   return value;
 }
 
-float Gui::horizontalSlider(const Rect& r, float value, float min, float max) {
-  const int i = record("slider", r, {}, resolve({}, "horizontalslider"), true);
+float Gui::sliderValue(int i, float value, float min, float max) {
   GuiControl& c = recs_[i];
   float out = value;
   if (enabled && input_ && active_ == c.id && max != min) {
@@ -624,44 +635,21 @@ bool Gui::button(std::string_view text, StyleRef style, LayoutOpts o) {
 
 std::string Gui::textField(std::string_view value, int maxLength, StyleRef style, LayoutOpts o) {
   const GuiStyle& s = resolve(style, "textfield");
-  const int i = layoutControl("textfield", value, s, o, true, contentSize(value.empty() ? " " : value, s));
-  const uint32_t id = recs_[i].id;
-  std::string out = applyTyping(id, value, maxLength);
-  if (id == focus_ && out != value) {
-    recs_[i].text = out;
-    recs_[i].id = makeId("textfield", out);
-    focus_ = recs_[i].id;
-  }
-  recs_[i].focused = recs_[i].id == focus_;
-  return out;
+  return textFieldValue(layoutControl("textfield", value, s, o, true, contentSize(value.empty() ? " " : value, s)), value,
+                        maxLength);
 }
 
 bool Gui::toggle(bool value, std::string_view text, StyleRef style, LayoutOpts o) {
   const GuiStyle& s = resolve(style, "toggle");
   Vec2 size = contentSize(text, s);
   size.x += s.fontSize + 4.0f;  // the check box
-  const int i = layoutControl("toggle", text, s, o, true, size);
-  recs_[i].value = value ? 1.0f : 0.0f;
-  if (clickedThisPass(recs_[i].id, text, true)) {
-    changed_ = true;
-    recs_[i].value = value ? 0.0f : 1.0f;
-    return !value;
-  }
-  return value;
+  return toggleValue(layoutControl("toggle", text, s, o, true, size), value, text);
 }
 
 float Gui::horizontalSlider(float value, float min, float max, LayoutOpts o) {
   const GuiStyle& s = resolve({}, "horizontalslider");
-  const int i = layoutControl("slider", {}, s, o, true, Vec2(40.0f, s.fixedHeight > 0 ? s.fixedHeight : 12.0f));
-  GuiControl& c = recs_[i];
-  float out = value;
-  if (enabled && input_ && active_ == c.id && max != min) {
-    const Rect pr = prevRect(c.id);
-    if (pr.width > 0.0f) out = min + std::clamp((input_->mousePosition().x - pr.x) / pr.width, 0.0f, 1.0f) * (max - min);
-  }
-  if (out != value) changed_ = true;
-  c.value = max != min ? std::clamp((out - min) / (max - min), 0.0f, 1.0f) : 0.0f;
-  return out;
+  return sliderValue(layoutControl("slider", {}, s, o, true, Vec2(40.0f, s.fixedHeight > 0 ? s.fixedHeight : 12.0f)),
+                     value, min, max);
 }
 
 // [SECTION] layout resolution

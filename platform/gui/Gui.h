@@ -201,6 +201,10 @@ class Gui {
   void arrange(int n, const Rect& r);
   void resolveLayout();
   std::string applyTyping(uint32_t id, std::string_view value, int maxLength);
+  // What the recorded control at index i returns, whichever way it was placed.
+  std::string textFieldValue(int i, std::string_view value, int maxLength);
+  bool toggleValue(int i, bool value, std::string_view text);
+  float sliderValue(int i, float value, float min, float max);
 
   bool inPass_ = false;
   Vec2 screen_{1280.0f, 720.0f};
