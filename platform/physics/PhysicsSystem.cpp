@@ -332,6 +332,16 @@ std::unique_ptr<btCollisionShape> makeShape(PhysicsEntry& e) {
 
 }  // namespace
 
+// Where an entry's body belongs: its collider's pose, or the bare object's for a body without one.
+static void entryPose(const PhysicsEntry& e, Vec3& p, Quat& r) {
+  if (e.collider) {
+    colliderPose(*e.collider, e.desc, p, r);
+  } else {
+    p = e.object->transform().position();
+    r = e.object->transform().rotation();
+  }
+}
+
 void PhysicsSystem::buildBody(PhysicsEntry& e) {
   destroyBody(e);
   const Transform& t = e.object->transform();
@@ -350,12 +360,7 @@ void PhysicsSystem::buildBody(PhysicsEntry& e) {
 
   Vec3 p;
   Quat r;
-  if (e.collider) {
-    colliderPose(*e.collider, e.desc, p, r);
-  } else {
-    p = t.position();
-    r = t.rotation();
-  }
+  entryPose(e, p, r);
   e.lastPosition = p;
   e.lastRotation = r;
 
@@ -444,12 +449,7 @@ void PhysicsSystem::syncEntry(PhysicsEntry& e) {
   if (!e.body) return;
   Vec3 p;
   Quat r;
-  if (e.collider) {
-    colliderPose(*e.collider, e.desc, p, r);
-  } else {
-    p = t.position();
-    r = t.rotation();
-  }
+  entryPose(e, p, r);
   if (p == e.lastPosition && r == e.lastRotation) return;
   e.lastPosition = p;
   e.lastRotation = r;
@@ -478,12 +478,7 @@ void PhysicsSystem::writeBack(PhysicsEntry& e) {
   t.setRotation(r);
   t.setPosition(e.collider ? p - t.rotation() * e.desc.center : p);
   // Remember the pose as the transform reads back, so the next sync sees no move.
-  if (e.collider) {
-    colliderPose(*e.collider, e.desc, e.lastPosition, e.lastRotation);
-  } else {
-    e.lastPosition = t.position();
-    e.lastRotation = t.rotation();
-  }
+  entryPose(e, e.lastPosition, e.lastRotation);
 }
 
 void PhysicsSystem::syncTransforms() {
