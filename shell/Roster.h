@@ -16,6 +16,9 @@ extern const std::array<std::string_view, kRosterSize> kNetworkTemplates;
 // Name of the per-species single-player dinosaur object in every town.
 extern const std::array<std::string_view, kRosterSize> kSinglePlayerObjects;
 
+// The six towns' scene names, in the order of the menu's town buttons and of "next town".
+inline constexpr std::array<const char*, 6> kTownScenes = {"Hra", "Hra 2", "Hra 3", "Hra 4", "Hra 5", "Hra 6"};
+
 // A species is unlocked when the level is at least its requirement.
 bool isUnlocked(int rosterIndex, int level);
 

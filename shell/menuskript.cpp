@@ -12,13 +12,12 @@
 #include "platform/store/Settings.h"
 #include "platform/web/Links.h"
 #include "shell/Progression.h"
+#include "shell/Roster.h"
 #include "shell/SceneLoading.h"
 
 namespace stomp {
 
 namespace {
-
-constexpr std::array<const char*, 6> kTowns = {"Hra", "Hra 2", "Hra 3", "Hra 4", "Hra 5", "Hra 6"};
 
 void setShown(const ObjectRef& r, bool on) {
   if (GameObject* o = r.get()) o->setActive(on);
@@ -219,7 +218,7 @@ void menuskript::town(int k) {
     // A second press while a town loads would start a second, racing load.
     if (loadingTown_) return;
     loadingTown_ = true;
-    startSequence(LoadLevel(kTowns[static_cast<size_t>(k)]));
+    startSequence(LoadLevel(kTownScenes[static_cast<size_t>(k)]));
     return;
   }
   pripojit();

@@ -13,14 +13,13 @@
 namespace stomp {
 
 namespace {
-constexpr std::array<const char*, 6> kTowns = {"Hra", "Hra 2", "Hra 3", "Hra 4", "Hra 5", "Hra 6"};
 // The room session belongs to multiplayer: found by type name at the moment of use.
 constexpr std::string_view kRoomSession = "RoomMultiplayerMenu";
 }  // namespace
 
 std::string typhry::nextTown(const std::string& scene) {
-  for (size_t i = 0; i < kTowns.size(); ++i)
-    if (scene == kTowns[i]) return kTowns[(i + 1) % kTowns.size()];
+  for (size_t i = 0; i < kTownScenes.size(); ++i)
+    if (scene == kTownScenes[i]) return kTownScenes[(i + 1) % kTownScenes.size()];
   return {};
 }
 
