@@ -1,5 +1,6 @@
 #include "content/EffectsHouses.h"
 
+#include "content/Particles.h"
 #include "content/Sounds.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/render/ParticleSystem.h"
@@ -7,15 +8,6 @@
 namespace stomp {
 
 namespace {
-
-ParticleSettings oneShot(float duration, int count) {
-  ParticleSettings s;
-  s.duration = duration;
-  s.looping = false;
-  s.rateOverTime = 0.0f;
-  s.bursts = {Burst{0.0f, count, 1, 0.1f}};
-  return s;
-}
 
 GameObject* child(Runtime& rt, const char* name, GameObject* parent, const ParticleSettings& s) {
   GameObject* o = rt.createObject(name, parent);
@@ -28,7 +20,7 @@ GameObject* child(Runtime& rt, const char* name, GameObject* parent, const Parti
 GameObject* buildHouseExplosion(Runtime& rt) {
   GameObject* root = rt.createObject("ExplosionDefault_Prefab");
 
-  ParticleSettings fire = oneShot(0.15f, 26);
+  ParticleSettings fire = oneShotBurst(0.15f, 26);
   fire.startLifetime = MinMax(0.22f, 0.42f);
   fire.startSpeed = MinMax(1.5f, 4.5f);
   fire.startSize = MinMax(0.9f, 1.7f);
@@ -43,7 +35,7 @@ GameObject* buildHouseExplosion(Runtime& rt) {
   fire.colorOverLifetime = Gradient{{{0.0f, Vec4(1)}, {0.5f, Vec4(1, 0.6f, 0.3f, 0.8f)}, {1.0f, Vec4(0.5f, 0.1f, 0.05f, 0)}}};
   root->addComponent<ParticleSystem>(fire);
 
-  ParticleSettings sparks = oneShot(0.1f, 34);
+  ParticleSettings sparks = oneShotBurst(0.1f, 34);
   sparks.startLifetime = MinMax(0.2f, 0.45f);
   sparks.startSpeed = MinMax(7.0f, 14.0f);
   sparks.startSize = MinMax(0.08f, 0.16f);
@@ -57,7 +49,7 @@ GameObject* buildHouseExplosion(Runtime& rt) {
   sparks.colorOverLifetime = Gradient::linear(Vec4(1), Vec4(1, 0.4f, 0.1f, 0));
   child(rt, "Sparks", root, sparks);
 
-  ParticleSettings smoke = oneShot(0.2f, 8);
+  ParticleSettings smoke = oneShotBurst(0.2f, 8);
   smoke.startDelay = 0.05f;
   smoke.startLifetime = MinMax(0.35f, 0.45f);
   smoke.startSpeed = MinMax(0.5f, 1.5f);

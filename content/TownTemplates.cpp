@@ -1,4 +1,5 @@
 #include "content/Content.h"
+#include "content/Particles.h"
 #include "content/TownParts.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
@@ -59,11 +60,7 @@ void registerTemplates(Runtime& rt) {
     return o;
   });
   rt.registerTemplate(kWaterSplash, [](Runtime& r) {
-    ParticleSettings s;
-    s.duration = 0.6f;
-    s.looping = false;
-    s.rateOverTime = 0.0f;
-    s.bursts = {Burst{0.0f, 60, 1, 0.1f}};
+    ParticleSettings s = oneShotBurst(0.6f, 60);
     s.startLifetime = MinMax(0.6f, 1.2f);
     s.startSpeed = MinMax(4.0f, 8.0f);
     s.startSize = MinMax(0.2f, 0.45f);
@@ -76,11 +73,7 @@ void registerTemplates(Runtime& rt) {
     return burst(r, "WaterSplash", s, 2.0f);
   });
   rt.registerTemplate(kPropExplosion, [](Runtime& r) {
-    ParticleSettings fire;
-    fire.duration = 0.4f;
-    fire.looping = false;
-    fire.rateOverTime = 0.0f;
-    fire.bursts = {Burst{0.0f, 70, 1, 0.1f}};
+    ParticleSettings fire = oneShotBurst(0.4f, 70);
     fire.startLifetime = MinMax(0.4f, 0.9f);
     fire.startSpeed = MinMax(2.0f, 7.0f);
     fire.startSize = MinMax(0.8f, 1.8f);
