@@ -23,24 +23,6 @@ int badInput(const std::string& why) {
   return 2;
 }
 
-int runHeadless(Runtime& rt, const Options& o, ScriptPlayer* script, GameServices& services) {
-  const double dt = 1.0 / o.fps;
-  // Without --seconds a run lasts until the script quits, or 10 s of simulated time.
-  const double limit = o.seconds ? *o.seconds : (script && script->hasQuit() ? 1e9 : 10.0);
-  double now = 0.0;
-  while (!rt.quitRequested() && now < limit - 1e-9) {
-    rt.input().beginFrame();
-    if (script) script->apply(now);
-    if (rt.quitRequested()) break;
-    rt.frame(static_cast<float>(dt));
-    now += dt;
-  }
-  if (o.dumpStore) std::fputs(rt.prefs().dump().c_str(), stdout);
-  if (o.dumpGui) std::fputs(services.dumpGui().c_str(), stdout);
-  std::fflush(stdout);
-  return 0;
-}
-
 }  // namespace
 
 int runGame(int argc, char** argv) {
@@ -78,8 +60,7 @@ int runGame(int argc, char** argv) {
   std::unique_ptr<ScriptPlayer> player;
   if (!o.script.empty()) player = std::make_unique<ScriptPlayer>(rt, std::move(commands), services.scriptHooks());
   services.start();
-  if (o.headless) return runHeadless(rt, o, player.get(), services);
-  return services.runWindowed(player.get());
+  return o.headless ? services.runHeadless(player.get()) : services.runWindowed(player.get());
 }
 
 }  // namespace stomp

@@ -76,6 +76,28 @@ ScriptHooks GameServices::scriptHooks() {
 
 std::string GameServices::dumpGui() { return gui_->dump(); }
 
+int GameServices::runHeadless(ScriptPlayer* script) {
+  const double dt = 1.0 / options_.fps;
+  // Without --seconds a run lasts until the script quits, or 10 s of simulated time.
+  const double limit = options_.seconds ? *options_.seconds : (script && script->hasQuit() ? 1e9 : 10.0);
+  double now = 0.0;
+  while (!rt_.quitRequested() && now < limit - 1e-9) {
+    rt_.input().beginFrame();
+    if (script) script->apply(now);
+    if (rt_.quitRequested()) break;
+    rt_.frame(static_cast<float>(dt));
+    now += dt;
+  }
+  return finish();
+}
+
+int GameServices::finish() {
+  if (options_.dumpStore) std::fputs(rt_.prefs().dump().c_str(), stdout);
+  if (options_.dumpGui) std::fputs(dumpGui().c_str(), stdout);
+  std::fflush(stdout);
+  return 0;
+}
+
 int GameServices::runWindowed(ScriptPlayer* script) {
   using Clock = std::chrono::steady_clock;
   // A scripted run steps simulated time like the headless runner, so it is repeatable;
@@ -98,9 +120,7 @@ int GameServices::runWindowed(ScriptPlayer* script) {
     window_->swap();
     now += dt;
   }
-  if (options_.dumpStore) std::fputs(rt_.prefs().dump().c_str(), stdout);
-  if (options_.dumpGui) std::fputs(dumpGui().c_str(), stdout);
-  return 0;
+  return finish();
 }
 
 }  // namespace stomp

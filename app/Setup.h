@@ -25,6 +25,8 @@ class GameServices {
   void start();
   ScriptHooks scriptHooks();
   std::string dumpGui();
+  // Runs the game on simulated time until --seconds or the script's quit; returns the exit status.
+  int runHeadless(ScriptPlayer* script);
   // Runs the windowed game until it is closed; returns the exit status.
   int runWindowed(ScriptPlayer* script);
 
@@ -32,6 +34,8 @@ class GameServices {
   Runtime& rt_;
   Options options_;
   std::string dataDir_;
+  // The dumps asked for at exit.
+  int finish();
   bool ready_ = true;
   GuiSystem* gui_ = nullptr;
   AudioSystem* audio_ = nullptr;
