@@ -253,6 +253,18 @@ void Runtime::collectDestroy(GameObject* obj, std::vector<GameObject*>& out) {
   for (GameObject* ch : obj->children_) collectDestroy(ch, out);
 }
 
+void Runtime::teardown(Component& c) {
+  if (c.enabledCallbackDone_) {
+    c.enabledCallbackDone_ = false;
+    c.onDisable();
+  }
+  if (c.awoken_) c.onDestroy();
+  c.destroyed_ = true;
+  scheduler_.cancelAll(c.id_);
+  sequences_.stopAllOf(c.id_);
+  byId_.erase(c.id_);
+}
+
 void Runtime::runDestroy(GameObject* root) {
   std::vector<GameObject*> doomed;
   collectDestroy(root, doomed);
@@ -264,17 +276,7 @@ void Runtime::runDestroy(GameObject* root) {
     if (o->destroyed_) continue;
     o->destroyed_ = true;
     for (auto& cp : o->components_) {
-      Component* c = cp.get();
-      if (c->destroyed_) continue;
-      if (c->enabledCallbackDone_) {
-        c->enabledCallbackDone_ = false;
-        c->onDisable();
-      }
-      if (c->awoken_) c->onDestroy();
-      c->destroyed_ = true;
-      scheduler_.cancelAll(c->id_);
-      sequences_.stopAllOf(c->id_);
-      byId_.erase(c->id_);
+      if (!cp->destroyed_) teardown(*cp);
     }
   }
   if (root->parent_ && !root->parent_->destroyed_) {
@@ -543,12 +545,7 @@ void Runtime::endOfFrame() {
   for (Component* c : pendingComponentDestroy_) {
     if (!byId_.count(c->id_)) continue;
     GameObject* o = c->object_;
-    if (c->enabledCallbackDone_) c->onDisable();
-    if (c->awoken_) c->onDestroy();
-    c->destroyed_ = true;
-    scheduler_.cancelAll(c->id_);
-    sequences_.stopAllOf(c->id_);
-    byId_.erase(c->id_);
+    teardown(*c);
     for (auto& p : components_)
       if (p == c) p = nullptr;
     auto& v = o->components_;

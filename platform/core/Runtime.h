@@ -187,6 +187,8 @@ class Runtime {
   void registerComponent(Component* c);
   void awakeObject(GameObject& obj);
   void activationChanged(GameObject& obj, bool nowActive);
+  // Last callbacks of a component, then it leaves the timers, sequences and id table.
+  void teardown(Component& c);
   void runDestroy(GameObject* obj);
   void collectDestroy(GameObject* obj, std::vector<GameObject*>& out);
   void endOfFrame();

@@ -222,3 +222,24 @@ TEST(Runtime, FrameTimeIsScaledAndCapped) {
   EXPECT_FLOAT_EQ(rt.time().deltaTime, rt.time().maximumDeltaTime);
   EXPECT_EQ(rt.time().frameCount, 2);
 }
+
+TEST(Runtime, DestroyingOneComponentEndsItAtTheEndOfTheFrameAndKeepsItsObject) {
+  Journal j;
+  Runtime rt;
+  GameObject* o = rt.createObject("a");
+  auto* keep = o->addComponent<Recorder>(&j, "keep");
+  auto* gone = o->addComponent<Recorder>(&j, "gone");
+  gone->invoke("ping", 0.1f);
+  rt.frame(0.02f);
+  rt.destroyComponent(gone);
+  EXPECT_EQ(j.count("gone.destroy"), 0);
+  rt.frame(0.02f);
+  EXPECT_EQ(j.count("gone.disable"), 1);
+  EXPECT_EQ(j.count("gone.destroy"), 1);
+  EXPECT_EQ(o->components().size(), 1u);
+  EXPECT_EQ(o->getComponent<Recorder>(), keep);
+  j.events.clear();
+  for (int i = 0; i < 10; ++i) rt.frame(0.02f);
+  for (auto& e : j.events) EXPECT_EQ(e.rfind("gone.", 0), std::string::npos) << e;
+  EXPECT_GT(j.count("keep.update"), 0);
+}
