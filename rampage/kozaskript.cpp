@@ -108,6 +108,16 @@ GameObject* kozaskript::entry(const std::vector<ObjectRef>& list, size_t i) cons
   return i < list.size() ? list[i].get() : nullptr;
 }
 
+Label* kozaskript::label(size_t i) const { return i < labely.size() ? labely[i].get() : nullptr; }
+
+void kozaskript::showComboText() {
+  if (Label* l = label(0)) l->text = std::to_string(nasobek) + "X" + std::to_string(aktualniSkore);
+}
+
+void kozaskript::showTotal() {
+  if (Label* l = label(1)) l->text = std::to_string(konecnySkore);
+}
+
 void kozaskript::playOneShot(AudioSource* src, const AudioClipRef& clip, float volume) {
   if (src && clip) src->playOneShot(clip, volume);
 }
@@ -151,7 +161,7 @@ void kozaskript::start() {
   invoke("bekot", static_cast<float>(Random::range(5, 15)));
   if (single()) {
     reklama();
-    if (Label* l = labely.size() > 1 ? labely[1].get() : nullptr) l->text = std::to_string(konecnySkore);
+    showTotal();
     startSequence(odpocet());
   } else if (Label* l = odpocetLabel.get()) {
     l->gameObject().setActive(false);
@@ -307,7 +317,7 @@ void kozaskript::showCombo() {
     if (Sprite* s = panel->getComponent<Sprite>()) s->setEnabled(true);
     panel->setActive(true);
   }
-  if (Label* l = labely.empty() ? nullptr : labely[0].get()) l->setEnabled(true);
+  if (Label* l = label(0)) l->setEnabled(true);
 }
 
 void kozaskript::onCollisionEnter(Collision& c) {
@@ -334,8 +344,7 @@ void kozaskript::onCollisionEnter(Collision& c) {
       cancelInvoke("vypniDolniLabel");
       invoke("vypniDolniLabel", 2.0f);
     }
-    if (Label* l = labely.empty() ? nullptr : labely[0].get())
-      l->text = std::to_string(nasobek) + "X" + std::to_string(aktualniSkore);
+    showComboText();
   }
   const Vec3 at = other->transform().position();
   if (tag == "voda" || tag == "exploze") {
@@ -358,8 +367,7 @@ void kozaskript::PridatScoreDomy(int score) {
   nasobek += 1;
   cancelInvoke("vypniDolniLabel");
   invoke("vypniDolniLabel", 2.0f);
-  if (Label* l = labely.empty() ? nullptr : labely[0].get())
-    l->text = std::to_string(nasobek) + "X" + std::to_string(aktualniSkore);
+  showComboText();
   runtime().prefs().SetInt("SkoreDomy", 0);
 }
 
@@ -375,12 +383,12 @@ void kozaskript::vypniDolniLabel2() {
     if (auto* clips = panel->getComponent<LegacyAnimation>()) clips->play("LAbelDoleZnova");
     if (Sprite* s = panel->getComponent<Sprite>()) s->setEnabled(false);
   }
-  if (Label* l = labely.empty() ? nullptr : labely[0].get()) l->setEnabled(false);
+  if (Label* l = label(0)) l->setEnabled(false);
   posun = false;
   konecnySkore += nasobek * aktualniSkore;
   if (runtime().prefs().GetInt("single") == 0)
     runtime().sendMessage(gameObject(), "prenos", {konecnySkore}, MessageOptions::DontRequireReceiver);
-  if (Label* l = labely.size() > 1 ? labely[1].get() : nullptr) l->text = std::to_string(konecnySkore);
+  showTotal();
   nasobek = 1;
   aktualniSkore = 0;
 }

@@ -133,6 +133,9 @@ class kozaskript : public Component {
   void playOneShot(AudioSource* src, const AudioClipRef& clip, float volume = 1.0f);
   bool single() const;
   GameObject* entry(const std::vector<ObjectRef>& list, size_t i) const;
+  Label* label(size_t i) const;         // labely[i], null when missing
+  void showComboText();                 // "<nasobek>X<aktualniSkore>" on the combo label
+  void showTotal();                     // konecnySkore on the total label
 };
 
 }  // namespace stomp
