@@ -7,7 +7,12 @@
 namespace stomp {
 
 void ChaseCamera::lateUpdate() {
-  GameObject* target = runtime().findWithTag("Player");
+  // The tag search walks every object: do it only when the last target is gone or inactive.
+  GameObject* target = target_.get();
+  if (!target || !target->activeInHierarchy() || !target->compareTag("Player")) {
+    target = runtime().findWithTag("Player");
+    target_ = target;
+  }
   if (!target) return;
   const Transform& t = target->transform();
   Vec3 back = -t.forward();

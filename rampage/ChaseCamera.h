@@ -1,6 +1,7 @@
 #pragma once
 // Follows the active player dinosaur from behind and above, easing towards its pose.
 #include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 
 namespace stomp {
 
@@ -13,6 +14,9 @@ class ChaseCamera : public Component {
   float stiffness = 4.0f;   // per second; higher follows more tightly
 
   void lateUpdate() override;
+
+ private:
+  ObjectRef target_;
 };
 
 }  // namespace stomp
