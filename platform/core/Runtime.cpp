@@ -42,7 +42,8 @@ Runtime::~Runtime() {
 
 // [SECTION] frame
 
-void Runtime::forEachActive(const std::function<void(Component&)>& fn) {
+template <class Fn>
+void Runtime::forEachActive(Fn&& fn) {
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];

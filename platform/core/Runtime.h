@@ -197,7 +197,10 @@ class Runtime {
   void unloadScene(Scene* scene);
   Scene* sceneOf(int buildIndex) const;
   std::shared_ptr<AsyncOperation> failedOp(const std::string& why);
-  void forEachActive(const std::function<void(Component&)>& fn);
+  // Calls fn on every started, enabled component of an active object (a template, so the
+  // per-frame walks inline their callback).
+  template <class Fn>
+  void forEachActive(Fn&& fn);
 
   Time time_;
   Input input_;
