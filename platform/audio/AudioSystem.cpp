@@ -194,29 +194,18 @@ bool haveAvx2() {
 void resampleAdd(float* __restrict o, const float* __restrict src, double frac, double step, int count, float gl,
                  float gr) {
   const int32_t p0 = static_cast<int32_t>(frac * 65536.0);
-#if defined(__x86_64__)
-  if (step <= 2.0 && haveAvx2()) {
-    const int32_t inc = static_cast<int32_t>(step * 65536.0);
-    const int done = resampleAddNear(o, src, p0, inc, count, gl, gr);
-    for (int k = done; k < count; ++k) {
-      const int32_t q = p0 + k * inc;
-      const int32_t i = q >> 16;
-      const float f = static_cast<float>(q & 0xffff) * (1.0f / 65536.0f);
-      const float x = src[i] + (src[i + 1] - src[i]) * f;
-      o[2 * k] += x * gl;
-      o[2 * k + 1] += x * gr;
-    }
-    return;
-  }
-#endif
   const int32_t inc = static_cast<int32_t>(step * 65536.0);
   int k = 0;
+#if defined(__x86_64__)
+  if (step <= 2.0 && haveAvx2()) k = resampleAddNear(o, src, p0, inc, count, gl, gr);
+#endif
 #if defined(__SSE2__)
   alignas(16) int32_t idx[4];
   const __m128i mask = _mm_set1_epi32(0xffff);
   const __m128 scale = _mm_set1_ps(1.0f / 65536.0f);
   const __m128 l = _mm_set1_ps(gl), r = _mm_set1_ps(gr);
-  __m128i p = _mm_set_epi32(p0 + 3 * inc, p0 + 2 * inc, p0 + inc, p0);
+  const int32_t q0 = p0 + k * inc;
+  __m128i p = _mm_set_epi32(q0 + 3 * inc, q0 + 2 * inc, q0 + inc, q0);
   const __m128i inc4 = _mm_set1_epi32(4 * inc);
   for (; k + 4 <= count; k += 4) {
     _mm_store_si128(reinterpret_cast<__m128i*>(idx), _mm_srli_epi32(p, 16));
