@@ -47,13 +47,13 @@ int runGame(int argc, char** argv) {
     if (!parseScript(text.str(), commands, se))
       return badInput("script " + o.script + " line " + std::to_string(se.line) + ": " + se.message);
   }
-  Random::seed(o.seed ? *o.seed
-                      : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   const std::string dataDir = o.dataDir.empty() ? PrefsStore::defaultDataDir() : o.dataDir;
   PrefsStore store(dataDir + "/" + PrefsStore::kFileName);
   // Declared before the runtime so the GL context outlives the renderer's resources.
   std::unique_ptr<Window> window = o.headless ? nullptr : std::make_unique<Window>();
   Runtime rt(&store);
+  rt.random().seed(o.seed ? *o.seed
+                          : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   rt.setHeadless(o.headless);
   GameServices services(rt, o, dataDir, window.get());
   if (!services.ready()) return 1;

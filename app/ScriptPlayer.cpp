@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/core/Log.h"
+#include "platform/input/Input.h"
 #include "platform/store/PrefsStore.h"
 
 namespace stomp {

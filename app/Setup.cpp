@@ -5,6 +5,7 @@
 #include "platform/gui/GuiSystem.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/input/Input.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/core/Log.h"
 #include "platform/store/PrefsStore.h"
@@ -24,7 +25,7 @@ GameServices::GameServices(Runtime& rt, const Options& options, std::string data
     : rt_(rt), options_(options), dataDir_(std::move(dataDir)), window_(window) {
   // Settings are read before any scene is built: the menu's builder reads them.
   const std::string settings = dataDir_ + "/settings.json";
-  if (std::filesystem::exists(settings)) Settings::load(settings);
+  if (std::filesystem::exists(settings)) rt_.settings().load(settings);
   // Links open in the desktop's browser only when a person is playing in a window.
   Links::setLaunching(!options_.headless && !options_.script.size());
   if (!options_.headless) {

@@ -7,6 +7,7 @@
 #include "platform/controls/Joystick.h"
 #include "platform/core/Runtime.h"
 #include "platform/gui/GuiSystem.h"
+#include "platform/input/Input.h"
 
 using namespace stomp;
 
@@ -18,7 +19,7 @@ class Lobby : public Component {
   std::string nick = "PLAYER 123";
   Vec2 scroll{0.0f};
   void onGUI() override {
-    Gui& g = Gui::current();
+    Gui& g = Gui::of(runtime());
     g.beginArea({100, 80, 600, 500}, "box");
     g.space(10);
     g.beginHorizontal();

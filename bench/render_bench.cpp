@@ -66,7 +66,6 @@ void BM_Render2000Meshes(benchmark::State& state) {
                                                     : "no DISPLAY and no Xvfb on PATH; windowed drawing not measured");
     return;
   }
-  QualitySettings::reset();
   RenderSettings::reset();
   RenderSettings::get().fog = true;
   Window window;
@@ -101,7 +100,6 @@ void BM_Render2000Meshes(benchmark::State& state) {
 BENCHMARK(BM_Render2000Meshes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 void BM_VisibilityPass2000MeshesHeadless(benchmark::State& state) {
-  QualitySettings::reset();
   Runtime rt;
   RenderSystem* rs = rt.addSystem<RenderSystem>();
   buildTown(rt);
@@ -111,7 +109,6 @@ void BM_VisibilityPass2000MeshesHeadless(benchmark::State& state) {
 BENCHMARK(BM_VisibilityPass2000MeshesHeadless)->Unit(benchmark::kMicrosecond);
 
 void BM_Simulate20ParticleSystemsOf200(benchmark::State& state) {
-  QualitySettings::reset();
   Runtime rt;
   std::vector<ParticleSystem*> systems;
   ParticleSettings s;

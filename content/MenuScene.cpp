@@ -11,6 +11,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/rewards/RewardPanel.h"
 #include "platform/store/Settings.h"
+#include "shell/GameSettings.h"
 #include "shell/GetMemory.h"
 #include "shell/Roster.h"
 #include "shell/menuskript.h"
@@ -134,7 +135,7 @@ void buildMenuScene(Runtime& rt) {
 
   GameObject* menuObj = rt.createObject("Menu");
   auto* menu = menuObj->addComponent<menuskript>();
-  menu->amazon = Settings::current().alternativeStore;
+  menu->amazon = GameSettings::from(rt.settings()).alternativeStore;
   GameObject* canvas = rt.createObject("MenuCanvas");
   const Vec4 green(0.55f, 0.85f, 0.35f, 1), orange(0.98f, 0.7f, 0.25f, 1), grey(0.8f, 0.82f, 0.85f, 1);
   auto call = [&](GameObject* parent, const char* name, const char* text, Anchor a, Vec2 at, Vec2 size, const char* op) {

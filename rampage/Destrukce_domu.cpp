@@ -17,18 +17,18 @@ namespace stomp {
 
 namespace {
 
-Vec3 onUnitSphere() {
-  const float z = Random::range(-1.0f, 1.0f);
-  const float a = Random::range(0.0f, 6.2831853f);
+Vec3 onUnitSphere(Random& random) {
+  const float z = random.range(-1.0f, 1.0f);
+  const float a = random.range(0.0f, 6.2831853f);
   const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
   return {r * std::cos(a), z, r * std::sin(a)};
 }
 
 // A horizontal offset of the given length in a random direction. A draw straight up or down
 // has no horizontal part to normalise, so it is drawn again.
-Vec3 horizontalJitter(float intensity, float length) {
+Vec3 horizontalJitter(Random& random, float intensity, float length) {
   for (int i = 0; i < 8; ++i) {
-    const Vec3 v = onUnitSphere() * intensity;
+    const Vec3 v = onUnitSphere(random) * intensity;
     const Vec3 flat(v.x, 0.0f, v.z);
     const float l = glm::length(flat);
     if (l > 1e-6f) return flat * (length / l);
@@ -85,7 +85,7 @@ void Destrukce_domu::onTriggerStay(Collider& other) {
 
   if (single()) Shake();
   else sendAllBuffered("Shake");
-  zivotnost -= Random::range(15, 40);
+  zivotnost -= runtime().random().range(15, 40);
   if (zivotnost <= 0) {
     if (single()) HitDestroy();
     else sendAllBuffered("HitDestroy");
@@ -120,7 +120,7 @@ void Destrukce_domu::update() {
       state = State::INACTIVE;
       break;
     case State::HIT_SHAKE:
-      shakeIntensity = Random::range(0.15f, 0.2f);
+      shakeIntensity = runtime().random().range(0.15f, 0.2f);
       playHitSound();
       state = State::SHAKE;
       break;
@@ -137,7 +137,7 @@ void Destrukce_domu::update() {
 }
 
 void Destrukce_domu::stepShake(float dt) {
-  const Vec3 v = onUnitSphere() * shakeIntensity;
+  const Vec3 v = onUnitSphere(runtime().random()) * shakeIntensity;
   shakeVector = Vec3(v.x, 0.0f, v.z);
   transform().setPosition(sourcePosition + shakeVector);
   shakeIntensity = std::max(0.0f, shakeIntensity - dt / 1.8f);
@@ -150,12 +150,12 @@ void Destrukce_domu::playHitSound() {
     reportedNoSound_ = true;
     return;
   }
-  audio->playOneShot(zvuky[static_cast<size_t>(Random::range(0, static_cast<int>(zvuky.size())))], 1.0f);
+  audio->playOneShot(zvuky[static_cast<size_t>(runtime().random().range(0, static_cast<int>(zvuky.size())))], 1.0f);
 }
 
 void Destrukce_domu::beginCollapse() {
   dead = true;
-  shakeIntensity = Random::range(0.25f, 0.35f);
+  shakeIntensity = runtime().random().range(0.25f, 0.35f);
   Runtime& rt = runtime();
   GameObject* explosion = loadResource(rt, kExplosionPath);
   GameObject* emitter = loadResource(rt, kEmitterPath);
@@ -192,7 +192,7 @@ void Destrukce_domu::stepCollapse(float dt) {
   const Vec3 pos = t.position();
   const float sunk = sourcePosition.y - pos.y;
   const float weight = std::max(0.0f, 1.0f - sunk / height);
-  shakeVector = horizontalJitter(shakeIntensity, 0.3f);
+  shakeVector = horizontalJitter(runtime().random(), shakeIntensity, 0.3f);
   t.setPosition(Vec3(sourcePosition.x, pos.y, sourcePosition.z) + shakeVector * weight);
 
   if (runtime().time().frameCount % 5 == 0) spawnSmallExplosion();
@@ -207,19 +207,19 @@ void Destrukce_domu::spawnSmallExplosion() {
   const float ex = bounds.extents.x + kExplosionMargin;
   const float ez = bounds.extents.z + kExplosionMargin;
   float x, z;
-  if (Random::value() > 0.5f) {
-    x = Random::range(-ex, ex);
-    z = Random::value() > 0.5f ? ez : -ez;
+  if (runtime().random().value() > 0.5f) {
+    x = runtime().random().range(-ex, ex);
+    z = runtime().random().value() > 0.5f ? ez : -ez;
   } else {
-    x = Random::value() > 0.5f ? ex : -ex;
-    z = Random::range(-ez, ez);
+    x = runtime().random().value() > 0.5f ? ex : -ex;
+    z = runtime().random().range(-ez, ez);
   }
   // From the depth sunk so far up to the house's height, measured from the house's base: as
   // the house goes down the explosions stay above the ground it stood on.
   const float sunk = sourcePosition.y - transform().position().y;
   const int a = static_cast<int>(std::trunc(std::fabs(sunk)));
   const int b = static_cast<int>(std::trunc(height));
-  const int y = a >= b ? a : Random::range(a, b);
+  const int y = a >= b ? a : runtime().random().range(a, b);
   const Vec3 local(bounds.center.x + x, bounds.min().y + static_cast<float>(y), bounds.center.z + z);
   GameObject* copy = runtime().instantiate(*original, transform().transformPoint(local), transform().rotation());
   if (!copy) return;

@@ -11,6 +11,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Runtime.h"
 #include "platform/gui/Widgets.h"
+#include "platform/input/Input.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
@@ -148,7 +149,7 @@ void kozaskript::awake() {
 void kozaskript::start() {
   reklamy = {ObjectRef(runtime().findWithTag("chartboost")), ObjectRef(runtime().findWithTag("applovin"))};
   if (Camera* cam = Kamera.get()) {
-    switch (QualitySettings::qualityLevel()) {
+    switch (runtime().quality().qualityLevel()) {
       case 1: cam->farClipPlane = 50.0f; break;
       case 2: cam->farClipPlane = 55.0f; break;
       case 3: cam->farClipPlane = 65.0f; break;
@@ -158,7 +159,7 @@ void kozaskript::start() {
     }
   }
   controller = gameObject().getComponent<CharacterController>();
-  invoke("bekot", static_cast<float>(Random::range(5, 15)));
+  invoke("bekot", static_cast<float>(runtime().random().range(5, 15)));
   if (single()) {
     reklama();
     showTotal();
@@ -211,7 +212,7 @@ Sequence kozaskript::odpocet() {
 void kozaskript::endGame() {
   timerr = false;
   PrefsStore& s = runtime().prefs();
-  const float gain = static_cast<float>(Random::range(100, 500)) * 0.001f;
+  const float gain = static_cast<float>(runtime().random().range(100, 500)) * 0.001f;
   const int best = bankGameEnd(s, konecnySkore, gain);
   setControlsShown(false);
   if (GameObject* o = entry(konecHry, 0)) o->setActive(true);
@@ -246,7 +247,7 @@ void kozaskript::pohyb2() {
 
 void kozaskript::dupaniFunkce() {
   if (footStepKlipy.empty()) return;
-  playOneShot(dupani.get(), footStepKlipy[static_cast<size_t>(Random::range(0, static_cast<int>(footStepKlipy.size())))]);
+  playOneShot(dupani.get(), footStepKlipy[static_cast<size_t>(runtime().random().range(0, static_cast<int>(footStepKlipy.size())))]);
 }
 
 void kozaskript::attack() {
@@ -256,7 +257,7 @@ void kozaskript::attack() {
   skokk = true;
   invoke("skokDisabled", 0.5f);
   setJoystickSpeed(kAttackSpeed);
-  if (utokkliky.size() >= 2) playOneShot(utok.get(), utokkliky[static_cast<size_t>(Random::range(0, 2))]);
+  if (utokkliky.size() >= 2) playOneShot(utok.get(), utokkliky[static_cast<size_t>(runtime().random().range(0, 2))]);
   exploze();
   setAnimatorBool("attack", true);
   invoke("attack2", dobaUtoku);
@@ -296,9 +297,9 @@ void kozaskript::onTriggerEnter(Collider& other) {
     if (auto* house = o.getComponent<Destrukce_domu>()) house->setEnabled(true);
   if (o.tag() != "zradlo") return;
   Bonus = true;
-  bonusNasobek = Random::range(2.0f, 3.5f);
+  bonusNasobek = runtime().random().range(2.0f, 3.5f);
   if (Joystick* j = joystick.get()) j->speedVertical = bonusNasobek * kWalkSpeed;
-  invoke("DoselBonus", static_cast<float>(Random::range(30, 60)));
+  invoke("DoselBonus", static_cast<float>(runtime().random().range(30, 60)));
   if (!klipy.empty()) playOneShot(audio.get(), klipy[0], 1.0f);
   if (runtime().prefs().GetInt("single") != 0) {
     runtime().destroy(&o);
@@ -337,7 +338,7 @@ void kozaskript::onCollisionEnter(Collision& c) {
   if (isRammable(tag) && !posun) {
     showCombo();
     if (auto* src = other->getComponent<AudioSource>()) src->play();
-    aktualniSkore += (tag == "male" || tag == "female") ? Random::range(50, 500) : Random::range(2, 20);
+    aktualniSkore += (tag == "male" || tag == "female") ? runtime().random().range(50, 500) : runtime().random().range(2, 20);
     if (other->name() != posledniObjNazev) {
       posledniObjNazev = other->name();
       nasobek += 1;
@@ -363,7 +364,7 @@ void kozaskript::onCollisionEnter(Collision& c) {
 
 void kozaskript::PridatScoreDomy(int score) {
   showCombo();
-  aktualniSkore += score + Random::range(10, 100);
+  aktualniSkore += score + runtime().random().range(10, 100);
   nasobek += 1;
   cancelInvoke("vypniDolniLabel");
   invoke("vypniDolniLabel", 2.0f);
@@ -414,7 +415,7 @@ void kozaskript::reklama() {
 
 void kozaskript::bekot() {
   if (AudioSource* a = gameObject().getComponent<AudioSource>()) a->play();
-  invoke("bekot", static_cast<float>(Random::range(5, 15)));
+  invoke("bekot", static_cast<float>(runtime().random().range(5, 15)));
 }
 
 void kozaskript::tomenu() {

@@ -2,7 +2,6 @@
 // The memory check: when its scene starts it stores the machine's memory in MB as "ram", and
 // below 800 MB shows its warning label and halves texture resolution.
 #include <functional>
-#include <string>
 
 #include "platform/core/Component.h"
 
@@ -16,11 +15,6 @@ class GetMemory : public Component {
   std::function<int()> reader;
 
   void start() override;
-
-  // Total memory of this machine in MB: /proc/meminfo's MemTotal, else sysconf; 0 if neither.
-  static int machineMemoryMB(const std::string& meminfo = "/proc/meminfo");
-  // MemTotal of a meminfo text in MB; -1 when the line is missing or unreadable.
-  static int parseMemTotalMB(const std::string& text);
 };
 
 }  // namespace stomp

@@ -38,8 +38,8 @@ void grantDailyReward(PrefsStore& s, int amount) {
   s.SetFloat("xp", s.GetFloat("xp") + static_cast<float>(amount) * 0.001f);
 }
 
-int grantTimedReward(PrefsStore& s) {
-  const int amount = Random::range(30, 200);
+int grantTimedReward(PrefsStore& s, Random& random) {
+  const int amount = random.range(30, 200);
   applyTimedReward(s, amount);
   return amount;
 }
@@ -49,8 +49,8 @@ LevelView applyTimedReward(PrefsStore& s, int amount) {
   return levelRefresh(s);
 }
 
-float grantAdvertReward(PrefsStore& s) {
-  const float gain = Random::range(0.2f, 0.6f);
+float grantAdvertReward(PrefsStore& s, Random& random) {
+  const float gain = random.range(0.2f, 0.6f);
   s.SetFloat("xp", s.GetFloat("xp") + gain);
   return gain;
 }

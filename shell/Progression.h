@@ -1,6 +1,7 @@
 #pragma once
 // Saved progress: the first-run initialisation, the level refresh and the experience grants.
 // All state lives in the store; these functions are the one place its progression keys change.
+#include "platform/core/Random.h"
 #include "platform/store/PrefsStore.h"
 
 namespace stomp {
@@ -21,10 +22,10 @@ LevelView levelRefresh(PrefsStore& store);
 void grantDailyReward(PrefsStore& store, int amount);
 // Timed reward: the amount is drawn from 30 … 199; the level refresh runs at once.
 // Returns the amount drawn.
-int grantTimedReward(PrefsStore& store);
+int grantTimedReward(PrefsStore& store, Random& random);
 // Timed reward of an amount already drawn (the reward panel draws it): the same grant.
 LevelView applyTimedReward(PrefsStore& store, int amount);
 // Rewarded advert watched to the end: a uniform draw from [0.2, 0.6].
-float grantAdvertReward(PrefsStore& store);
+float grantAdvertReward(PrefsStore& store, Random& random);
 
 }  // namespace stomp

@@ -53,7 +53,7 @@ void QualityScript::start() {
 void QualityScript::Quality() {
   Terrain* t = teren.get();
   if (!t) return;
-  const int level = QualitySettings::qualityLevel();
+  const int level = runtime().quality().qualityLevel();
   QualityPreset* p = preset(level);
   if (!p) return;
   TerrainSettings& s = t->settings;

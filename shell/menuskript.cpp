@@ -5,12 +5,14 @@
 #include "platform/animation/LegacyAnimation.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/rewards/RewardPanel.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/store/Settings.h"
 #include "platform/web/Links.h"
+#include "shell/GameSettings.h"
 #include "shell/Progression.h"
 #include "shell/Roster.h"
 #include "shell/SceneLoading.h"
@@ -81,7 +83,7 @@ void menuskript::start() {
   QualityLevelSlider();
   updateLabel();
   invokeRepeating("updateLabel", 0.5f, 0.5f);
-  if (store.GetInt("ram") < 900) QualitySettings::setMasterTextureLimit(1);
+  if (store.GetInt("ram") < 900) runtime().quality().setMasterTextureLimit(1);
 
   if (GameObject* d = daily.get())
     if (auto* panel = d->getComponent<RewardPanel>()) {
@@ -273,14 +275,14 @@ void menuskript::QualityLevelSlider() {
   const float v = q->value();
   const float positions[] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
   for (int level = 0; level < 5; ++level)
-    if (v == positions[level]) QualitySettings::setQualityLevel(level, true);
+    if (v == positions[level]) runtime().quality().setQualityLevel(level, true);
   PrefsStore& store = runtime().prefs();
   store.SetFloat("SetQualityLevel", v);
   const int ram = store.GetInt("ram");
   if (ram < 800) {
     if (Label* l = firstLabel(pamet))
       l->text = "Your ram memory is only " + std::to_string(ram) + " mb, texture quality will be reduced";
-    QualitySettings::setMasterTextureLimit(1);
+    runtime().quality().setMasterTextureLimit(1);
     // One blink at a time: a new slider move restarts it instead of running two against each other.
     if (blink_) stopSequence(blink_);
     blink_ = startSequence(blink());
@@ -309,14 +311,14 @@ void menuskript::advert(const char* component) {
 
 void menuskript::reklamaReward() { advert("RewardedAdsButton"); }
 
-void menuskript::facebook() { Links::open(Settings::current().facebookUrl); }
-void menuskript::youtube() { Links::open(Settings::current().youtubeUrl); }
+void menuskript::facebook() { Links::open(GameSettings::from(runtime().settings()).facebookUrl); }
+void menuskript::youtube() { Links::open(GameSettings::from(runtime().settings()).youtubeUrl); }
 void menuskript::google() {
-  Links::open(Settings::current().googleUrl);
+  Links::open(GameSettings::from(runtime().settings()).googleUrl);
   invoke("google2", 1.0f);
 }
 void menuskript::moregames() {
-  Links::open(amazon ? Settings::current().alternativeStoreUrl : std::string("market://search?q=pub:Stomptown"));
+  Links::open(amazon ? GameSettings::from(runtime().settings()).alternativeStoreUrl : std::string("market://search?q=pub:Stomptown"));
 }
 
 void menuskript::exit() { runtime().requestQuit(); }

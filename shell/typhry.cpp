@@ -84,16 +84,16 @@ void typhry::start() {
   bodyNaZradlo.clear();
   if (GameObject* g = GrandChild.get())
     for (GameObject* ch : g->children()) bodyNaZradlo.emplace_back(ch);
-  foodPeriod = Random::range(15, 70);
+  foodPeriod = runtime().random().range(15, 70);
   invokeRepeating("zradlo", 1.0f, static_cast<float>(foodPeriod));
 }
 
 void typhry::zradlo() {
   if (runtime().prefs().GetInt("single") != 1) return;
   if (bodyNaZradlo.empty()) return;
-  GameObject* point = bodyNaZradlo[static_cast<size_t>(Random::range(0, static_cast<int>(bodyNaZradlo.size())))].get();
-  const int dx = Random::range(-1, 1);
-  const int dz = Random::range(-1, 1);
+  GameObject* point = bodyNaZradlo[static_cast<size_t>(runtime().random().range(0, static_cast<int>(bodyNaZradlo.size())))].get();
+  const int dx = runtime().random().range(-1, 1);
+  const int dz = runtime().random().range(-1, 1);
   GameObject* food = CatMealSP.get();
   if (!point || !food) return;
   runtime().instantiate(*food, point->transform().position() + Vec3(dx, 1.5f, dz), kIdentityRotation);

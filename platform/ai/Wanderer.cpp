@@ -13,7 +13,7 @@ void Wanderer::start() {
 }
 
 void Wanderer::pickGoal() {
-  goal_ = home + Vec3(Random::range(-radius, radius), 0.0f, Random::range(-radius, radius));
+  goal_ = home + Vec3(runtime().random().range(-radius, radius), 0.0f, runtime().random().range(-radius, radius));
   rest_ = pauseSeconds;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/gui/GuiSystem.h"
+#include "platform/input/Input.h"
 
 namespace stomp {
 

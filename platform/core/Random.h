@@ -1,5 +1,5 @@
 #pragma once
-// The one random generator of the program, seeded by --seed. Whole numbers exclude the
+// A runtime's random generator (Runtime::random()), seeded by --seed. Whole numbers exclude the
 // upper bound, floats include both bounds.
 #include <cstdint>
 #include <random>
@@ -8,13 +8,16 @@ namespace stomp {
 
 class Random {
  public:
-  static void seed(uint64_t seed);
+  void seed(uint64_t seed) { engine_.seed(seed); }
   // lo <= n < hi; returns lo when hi <= lo.
-  static int range(int lo, int hi);
+  int range(int lo, int hi);
   // lo <= x <= hi.
-  static float range(float lo, float hi);
-  static float value() { return range(0.0f, 1.0f); }
-  static std::mt19937_64& engine();
+  float range(float lo, float hi);
+  float value() { return range(0.0f, 1.0f); }
+  std::mt19937_64& engine() { return engine_; }
+
+ private:
+  std::mt19937_64 engine_{0x5eed};
 };
 
 }  // namespace stomp

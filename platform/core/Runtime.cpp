@@ -3,17 +3,14 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
-#include "platform/store/PrefsStore.h"
 
 namespace stomp {
 
 // [SECTION] construction
 
-Runtime::Runtime(PrefsStore* prefs) : prefs_(prefs) {
-  if (!prefs_) {
-    ownPrefs_ = std::make_unique<PrefsStore>(":memory:");
-    prefs_ = ownPrefs_.get();
-  }
+Runtime::Runtime(PrefsStore* prefs) {
+  // Without one, the first prefs() call makes an in-memory store.
+  if (prefs) provide(*prefs);
   auto persistent = std::make_unique<Scene>();
   persistent->buildIndex = -1;
   persistent->name = "DontDestroyOnLoad";

@@ -9,6 +9,7 @@
 //   6. end of frame: deferred destroys, scene load and unload steps
 // Changes to the object tree made during a walk are safe: new components join the next
 // walk, destroyed ones are skipped and removed at the end of the frame.
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -19,15 +20,20 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/SequenceRunner.h"
 #include "platform/core/Time.h"
-#include "platform/input/Input.h"
 
 namespace stomp {
 
+// Services of the layers above core, reached through the runtime by name below; core only
+// declares them, so it depends on none of them.
+class Input;
 class PrefsStore;
+class QualitySettings;
+class Settings;
 
 // A platform service stepped by the runtime (physics, animation, audio, renderer, GUI).
 class RuntimeSystem {
@@ -60,8 +66,17 @@ class Runtime {
   void frame(float frameSeconds);
   Time& time() { return time_; }
   const Time& time() const { return time_; }
-  Input& input() { return input_; }
-  PrefsStore& prefs() { return *prefs_; }
+  Random& random() { return random_; }
+  // The accessors below are templates only so that core needs no more than a declaration of
+  // each type; a caller includes the service's own header.
+  template <class T = Input>
+  T& input() { return service<T>(); }
+  template <class T = PrefsStore>
+  T& prefs() { return service<T>(); }
+  template <class T = QualitySettings>
+  T& quality() { return service<T>(); }
+  template <class T = Settings>
+  T& settings() { return service<T>(); }
   bool headless() const { return headless_; }
   void setHeadless(bool h) { headless_ = h; }
   bool quitRequested() const { return quit_; }
@@ -69,6 +84,28 @@ class Runtime {
   // Screen size in pixels, set by the window (or the headless default 1280 x 720).
   Vec2 screenSize() const { return screen_; }
   void setScreenSize(Vec2 s) { screen_ = s; }
+
+  // [SECTION] services
+  // One instance of T per runtime, made by its default constructor on first use unless one was
+  // provided, and destroyed after the runtime's objects. This is where process-wide state would
+  // otherwise live: two runtimes in one process share none of it.
+  template <class T>
+  T& service() {
+    Service& s = serviceSlot(serviceIndex<T>());
+    if (!s.ptr) {
+      auto made = std::make_shared<T>();
+      s.ptr = made.get();
+      s.owned = std::move(made);
+    }
+    return *static_cast<T*>(s.ptr);
+  }
+  // Uses an instance owned elsewhere (it must outlive the runtime) in place of a made one.
+  template <class T>
+  void provide(T& external) {
+    Service& s = serviceSlot(serviceIndex<T>());
+    s.owned.reset();
+    s.ptr = &external;
+  }
 
   // [SECTION] systems
   template <class T, class... A>
@@ -183,6 +220,20 @@ class Runtime {
     int buildIndex;
     std::shared_ptr<AsyncOperation> op;
   };
+  struct Service {
+    void* ptr = nullptr;
+    std::shared_ptr<void> owned;  // empty when provided from outside
+  };
+  // A dense index per service type, shared by all runtimes (it names a type, holds no state).
+  template <class T>
+  static size_t serviceIndex() {
+    static const size_t index = nextServiceIndex_++;
+    return index;
+  }
+  Service& serviceSlot(size_t index) {
+    if (index >= services_.size()) services_.resize(index + 1);
+    return services_[index];
+  }
 
   void registerComponent(Component* c);
   void awakeObject(GameObject& obj);
@@ -203,9 +254,9 @@ class Runtime {
   void forEachActive(Fn&& fn);
 
   Time time_;
-  Input input_;
-  PrefsStore* prefs_;
-  std::unique_ptr<PrefsStore> ownPrefs_;
+  Random random_;
+  // Declared before the objects so that components still reach their services while they go.
+  std::vector<Service> services_;
   bool headless_ = true;
   bool quit_ = false;
   Vec2 screen_{1280.0f, 720.0f};
@@ -239,6 +290,7 @@ class Runtime {
   Scheduler scheduler_;
   SequenceRunner sequences_;
   static inline Runtime* current_ = nullptr;
+  static inline std::atomic<size_t> nextServiceIndex_{0};
 };
 
 }  // namespace stomp

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 #include "platform/input/Input.h"
 
 namespace stomp {
@@ -52,11 +53,11 @@ void utf8PopBack(std::string& s) {
   }
 }
 
-Gui& detached() {
-  static Gui g;
-  return g;
-}
-Gui* g_current = nullptr;
+// What Gui::of finds in a runtime.
+struct RuntimeGui {
+  Gui* inPass = nullptr;
+  Gui detached;
+};
 }  // namespace
 
 struct Gui::Node {
@@ -155,17 +156,26 @@ const GuiSkin& GuiSkin::builtIn() {
 // [SECTION] pass
 
 Gui::Gui() = default;
-Gui::~Gui() {
-  if (g_current == this) g_current = nullptr;
+Gui::~Gui() { leaveRuntime(); }
+
+Gui& Gui::of(Runtime& rt) {
+  RuntimeGui& g = rt.service<RuntimeGui>();
+  return g.inPass ? *g.inPass : g.detached;
 }
 
-Gui& Gui::current() { return g_current ? *g_current : detached(); }
+void Gui::leaveRuntime() {
+  if (!passRuntime_) return;
+  RuntimeGui& g = passRuntime_->service<RuntimeGui>();
+  if (g.inPass == this) g.inPass = nullptr;
+  passRuntime_ = nullptr;
+}
 
-void Gui::beginPass(Vec2 screen, const Input* input) {
+void Gui::beginPass(Vec2 screen, const Input* input, Runtime* rt) {
   screen_ = screen;
   input_ = input;
   inPass_ = true;
-  g_current = this;
+  passRuntime_ = rt;
+  if (rt) rt->service<RuntimeGui>().inPass = this;
   color = contentColor = backgroundColor = Vec4(1.0f);
   enabled = true;
   depth = 0;
@@ -239,7 +249,7 @@ void Gui::endPass() {
   pendingText_.clear();
   if (input_ && !input_->getMouseButton(MouseButton::Left)) active_ = 0;
   inPass_ = false;
-  if (g_current == this) g_current = nullptr;
+  leaveRuntime();
 }
 
 bool Gui::queueText(std::string_view text) {

@@ -1,5 +1,5 @@
 #pragma once
-// The immediate-mode GUI pass. Components call Gui::current() from onGUI() and describe their
+// The immediate-mode GUI pass. Components call Gui::of(runtime()) from onGUI() and describe their
 // screen every frame: absolute controls at rectangles, or laid out in areas, rows, columns and
 // scroll views. Every control of the pass is recorded (kind, rectangle, text, enabled), which is
 // what the headless runner dumps and clicks, and what GuiSystem draws when there is a window.
@@ -21,6 +21,7 @@
 namespace stomp {
 
 class Input;
+class Runtime;
 
 struct GuiStyle {
   std::string name;
@@ -108,8 +109,9 @@ class Gui {
   Gui(const Gui&) = delete;
   Gui& operator=(const Gui&) = delete;
 
-  // The GUI of the pass in progress; outside a pass a detached one that records nothing useful.
-  static Gui& current();
+  // The GUI of this runtime's pass in progress; outside a pass a detached one of the runtime
+  // that records nothing useful.
+  static Gui& of(Runtime& rt);
 
   // [SECTION] state (reset at the start of every pass)
   Vec4 color{1.0f};            // tints everything, alpha is the opacity
@@ -169,7 +171,8 @@ class Gui {
   float horizontalSlider(float value, float min, float max, LayoutOpts o = {});
 
   // [SECTION] the pass (driven by GuiSystem)
-  void beginPass(Vec2 screen, const Input* input);
+  // With a runtime, the pass is what Gui::of(rt) returns until endPass.
+  void beginPass(Vec2 screen, const Input* input, Runtime* rt = nullptr);
   void endPass();
   bool inPass() const { return inPass_; }
   const std::vector<GuiControl>& controls() const { return done_; }
@@ -186,6 +189,7 @@ class Gui {
   struct Context;
   enum class NodeType { Control, Space, Flexible, Horizontal, Vertical, Root, Scroll };
 
+  void leaveRuntime();
   const GuiStyle& resolve(StyleRef s, std::string_view fallback);
   uint32_t makeId(std::string_view kind, std::string_view text);
   int record(std::string_view kind, const Rect& r, std::string_view text, const GuiStyle& style, bool interactive);
@@ -209,6 +213,7 @@ class Gui {
   bool inPass_ = false;
   Vec2 screen_{1280.0f, 720.0f};
   const Input* input_ = nullptr;
+  Runtime* passRuntime_ = nullptr;
   const GuiSkin* skin_ = nullptr;
   bool changed_ = false;
 

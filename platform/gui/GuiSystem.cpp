@@ -12,6 +12,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/gui/Fonts.h"
+#include "platform/input/Input.h"
 
 namespace stomp {
 
@@ -282,7 +283,7 @@ void GuiSystem::beginGui(Runtime& rt) {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
   }
-  gui_.beginPass(screen_, &rt.input());
+  gui_.beginPass(screen_, &rt.input(), &rt);
 
   std::vector<Widget*> visible;
   for (Widget* w : rt.findComponents<Widget>())

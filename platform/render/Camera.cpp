@@ -10,12 +10,12 @@
 
 namespace stomp {
 
-Camera::~Camera() { Registry<Camera>::remove(this); }
-void Camera::awake() { Registry<Camera>::add(this); }
+Camera::~Camera() { Registry<Camera>::of(runtime()).remove(this); }
+void Camera::awake() { Registry<Camera>::of(runtime()).add(this); }
 
 Camera* Camera::main(Runtime& rt) {
   Camera* first = nullptr;
-  for (Camera* c : Registry<Camera>::items()) {
+  for (Camera* c : Registry<Camera>::of(rt).items()) {
     if (&c->runtime() != &rt || c->destroyed() || !c->isActiveAndEnabled()) continue;
     if (c->gameObject().compareTag("MainCamera")) return c;
     if (!first) first = c;
@@ -25,7 +25,7 @@ Camera* Camera::main(Runtime& rt) {
 
 std::vector<Camera*> Camera::allCameras(Runtime& rt) {
   std::vector<Camera*> out;
-  for (Camera* c : Registry<Camera>::items())
+  for (Camera* c : Registry<Camera>::of(rt).items())
     if (&c->runtime() == &rt && !c->destroyed() && c->isActiveAndEnabled()) out.push_back(c);
   std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   return out;

@@ -13,8 +13,8 @@
 
 namespace stomp {
 
-LODGroup::~LODGroup() { Registry<LODGroup>::remove(this); }
-void LODGroup::awake() { Registry<LODGroup>::add(this); }
+LODGroup::~LODGroup() { Registry<LODGroup>::of(runtime()).remove(this); }
+void LODGroup::awake() { Registry<LODGroup>::of(runtime()).add(this); }
 
 bool LODGroup::setLODs(std::vector<LOD> lods) {
   for (size_t i = 1; i < lods.size(); ++i)
@@ -98,7 +98,7 @@ int LODGroup::levelForHeight(float h) const {
 int LODGroup::select(const Camera& cam) {
   prune();
   if (forced_ >= 0) current_ = forced_;
-  else current_ = levelForHeight(screenRelativeHeight(cam) * QualitySettings::current().lodBias);
+  else current_ = levelForHeight(screenRelativeHeight(cam) * runtime().quality().current().lodBias);
   return current_;
 }
 

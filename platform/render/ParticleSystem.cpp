@@ -45,9 +45,9 @@ Vec4 Gradient::evaluate(float t) const {
 
 ParticleSystem::ParticleSystem() : rng_(nextSeed()) {}
 ParticleSystem::ParticleSystem(ParticleSettings s) : settings_(std::move(s)), rng_(nextSeed()) {}
-ParticleSystem::~ParticleSystem() { Registry<ParticleSystem>::remove(this); }
+ParticleSystem::~ParticleSystem() { Registry<ParticleSystem>::of(runtime()).remove(this); }
 
-void ParticleSystem::awake() { Registry<ParticleSystem>::add(this); }
+void ParticleSystem::awake() { Registry<ParticleSystem>::of(runtime()).add(this); }
 
 void ParticleSystem::onEnable() {
   if (settings_.playOnAwake) play(false);
@@ -94,7 +94,7 @@ bool ParticleSystem::isAlive(bool withChildren) const {
 }
 
 int ParticleSystem::capacity() const {
-  return std::max(0, static_cast<int>(std::lround(settings_.maxParticles * QualitySettings::current().particleBudget)));
+  return std::max(0, static_cast<int>(std::lround(settings_.maxParticles * runtime().quality().current().particleBudget)));
 }
 
 float ParticleSystem::uniform(float lo, float hi) {

@@ -6,11 +6,6 @@
 
 namespace stomp {
 
-namespace {
-int gLevel = 4;
-int gTextureLimit = 0;
-}  // namespace
-
 const std::vector<QualityLevel>& QualitySettings::levels() {
   static const std::vector<QualityLevel> table = {
       {"VeryLow", 0.4f, 0.25f}, {"Low", 0.6f, 0.5f}, {"Medium", 0.8f, 0.75f},
@@ -25,29 +20,20 @@ std::vector<std::string> QualitySettings::names() {
   return out;
 }
 
-int QualitySettings::qualityLevel() { return gLevel; }
-
 bool QualitySettings::setQualityLevel(int level, bool) {
   if (level < 0 || level >= levelCount()) {
     Log::error("quality level " + std::to_string(level) + " does not exist (0 … " + std::to_string(levelCount() - 1) +
                ")");
     return false;
   }
-  gLevel = level;
+  level_ = level;
   return true;
 }
-
-int QualitySettings::masterTextureLimit() { return gTextureLimit; }
 
 void QualitySettings::setMasterTextureLimit(int limit) {
   if (limit < 0 || limit > kMaxTextureLimit)
     Log::error("texture limit " + std::to_string(limit) + " is outside 0 … " + std::to_string(kMaxTextureLimit));
-  gTextureLimit = std::clamp(limit, 0, kMaxTextureLimit);
-}
-
-void QualitySettings::reset() {
-  gLevel = 4;
-  gTextureLimit = 0;
+  textureLimit_ = std::clamp(limit, 0, kMaxTextureLimit);
 }
 
 }  // namespace stomp

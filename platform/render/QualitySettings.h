@@ -1,6 +1,6 @@
 #pragma once
-// The program's graphics quality: five levels 0 … 4 and the global texture limit. One per
-// program, like the game's settings; tests call reset().
+// Graphics quality: five levels 0 … 4 and the texture limit. Each runtime has its own
+// (Runtime::quality()).
 #include <string>
 #include <vector>
 
@@ -21,19 +21,23 @@ class QualitySettings {
   static std::vector<std::string> names();
   static int levelCount() { return static_cast<int>(levels().size()); }
 
-  static int qualityLevel();
+  int qualityLevel() const { return level_; }
   // A level outside 0 … 4 is logged and leaves the level unchanged. applyExpensiveChanges is
   // accepted for callers that pass it; every change here is cheap and applies at once.
-  static bool setQualityLevel(int level, bool applyExpensiveChanges = true);
-  static const QualityLevel& current() { return levels()[qualityLevel()]; }
+  bool setQualityLevel(int level, bool applyExpensiveChanges = true);
+  const QualityLevel& current() const { return levels()[level_]; }
 
   // 0 full resolution, 1 half, 2 quarter, 3 eighth. Out of range is logged and clamped.
-  static int masterTextureLimit();
-  static void setMasterTextureLimit(int limit);
+  int masterTextureLimit() const { return textureLimit_; }
+  void setMasterTextureLimit(int limit);
   static constexpr int kMaxTextureLimit = 3;
 
   // Back to the highest level and full textures.
-  static void reset();
+  void reset() { *this = QualitySettings(); }
+
+ private:
+  int level_ = 4;
+  int textureLimit_ = 0;
 };
 
 }  // namespace stomp

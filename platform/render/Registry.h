@@ -1,30 +1,30 @@
 #pragma once
 // A flat list of live components of one kind, so the renderer walks its renderers, cameras and
-// particle systems without scanning every component of the runtime each frame. Components
-// join on awake and leave in their destructor; lookups filter by runtime.
+// particle systems without scanning every component of the runtime each frame. Each runtime
+// has its own list per kind; components join on awake and leave in their destructor.
 #include <algorithm>
 #include <vector>
 
-namespace stomp {
+#include "platform/core/Runtime.h"
 
-class Runtime;
+namespace stomp {
 
 template <class T>
 class Registry {
  public:
-  static void add(T* t) {
-    auto& v = items();
-    if (std::find(v.begin(), v.end(), t) == v.end()) v.push_back(t);
+  static Registry& of(Runtime& rt) { return rt.service<Registry>(); }
+
+  void add(T* t) {
+    if (std::find(items_.begin(), items_.end(), t) == items_.end()) items_.push_back(t);
   }
-  static void remove(T* t) {
-    auto& v = items();
-    if (auto it = std::find(v.begin(), v.end(), t); it != v.end()) v.erase(it);
+  void remove(T* t) {
+    if (auto it = std::find(items_.begin(), items_.end(), t); it != items_.end()) items_.erase(it);
   }
   // Creation order is kept so that draws and "first camera" lookups are stable.
-  static std::vector<T*>& items() {
-    static std::vector<T*> v;
-    return v;
-  }
+  std::vector<T*>& items() { return items_; }
+
+ private:
+  std::vector<T*> items_;
 };
 
 }  // namespace stomp

@@ -209,6 +209,7 @@ struct RenderSystem::Gpu {
   size_t instanceCapacity = 0;
   GLuint particleVao = 0, particleVbo = 0;
   GLuint white = 0;
+  int textureLimit = 0;  // the runtime's, copied at the start of each render
   std::unordered_map<const Mesh*, GpuMesh> meshes;
   std::unordered_map<const Texture*, GpuTexture> textures;
   std::vector<float> instanceData;
@@ -309,7 +310,7 @@ struct RenderSystem::Gpu {
   GLuint texture(const std::shared_ptr<Texture>& t) {
     if (!t || t->width() == 0 || t->height() == 0) return white;
     GpuTexture& g = textures[t.get()];
-    const int limit = QualitySettings::masterTextureLimit();
+    const int limit = textureLimit;
     if (g.source.expired() || g.source.lock() != t) g.revision = ~0ull;
     if (g.revision == t->revision() && g.limit == limit) return g.id;
     if (!g.id) glGenTextures(1, &g.id);
@@ -374,7 +375,7 @@ RenderSystem::~RenderSystem() {
 }
 
 void RenderSystem::markAllInvisible(Runtime& rt) {
-  for (Renderer* r : Registry<Renderer>::items())
+  for (Renderer* r : Registry<Renderer>::of(rt).items())
     if (&r->runtime() == &rt) r->setVisible(false);
 }
 
@@ -385,7 +386,7 @@ std::vector<DrawBatch> RenderSystem::collect(Runtime& rt, Camera& cam, const Vec
 
   // LOD groups first: which of their renderers this camera may draw.
   std::unordered_map<const Renderer*, bool> lodAllowed;
-  for (LODGroup* g : Registry<LODGroup>::items()) {
+  for (LODGroup* g : Registry<LODGroup>::of(rt).items()) {
     if (&g->runtime() != &rt || g->destroyed() || !g->isActiveAndEnabled()) continue;
     const int level = g->select(cam);
     for (int l = 0; l < g->lodCount(); ++l)
@@ -394,7 +395,7 @@ std::vector<DrawBatch> RenderSystem::collect(Runtime& rt, Camera& cam, const Vec
   const Terrain* terrain = Terrain::activeTerrain(rt);
 
   std::vector<DrawItem> items;
-  for (Renderer* r : Registry<Renderer>::items()) {
+  for (Renderer* r : Registry<Renderer>::of(rt).items()) {
     if (&r->runtime() != &rt || r->destroyed() || !r->isActiveAndEnabled() || !r->sharedMesh()) continue;
     ++stats_.renderers;
     const GameObject& obj = r->gameObject();
@@ -445,6 +446,7 @@ void RenderSystem::render(Runtime& rt) {
     for (Camera* cam : cameras) collect(rt, *cam, screen);
     return;
   }
+  gpu_->textureLimit = rt.quality().masterTextureLimit();
   window_->makeCurrent();
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
@@ -574,7 +576,7 @@ void RenderSystem::drawParticles(Runtime& rt, Camera& cam, const Mat4& viewProj)
     float dist;
   };
   std::vector<Entry> systems;
-  for (ParticleSystem* ps : Registry<ParticleSystem>::items()) {
+  for (ParticleSystem* ps : Registry<ParticleSystem>::of(rt).items()) {
     if (&ps->runtime() != &rt || ps->destroyed() || !ps->gameObject().activeInHierarchy() || ps->particleCount() == 0)
       continue;
     const int layer = ps->gameObject().layer();

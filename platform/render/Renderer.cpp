@@ -6,9 +6,9 @@
 
 namespace stomp {
 
-Renderer::~Renderer() { Registry<Renderer>::remove(this); }
+Renderer::~Renderer() { Registry<Renderer>::of(runtime()).remove(this); }
 
-void Renderer::awake() { Registry<Renderer>::add(this); }
+void Renderer::awake() { Registry<Renderer>::of(runtime()).add(this); }
 
 Material* Renderer::materialAt(int i) const {
   if (i < 0 || i >= static_cast<int>(materials_.size())) {

@@ -9,11 +9,11 @@
 
 namespace stomp {
 
-Terrain::~Terrain() { Registry<Terrain>::remove(this); }
-void Terrain::awake() { Registry<Terrain>::add(this); }
+Terrain::~Terrain() { Registry<Terrain>::of(runtime()).remove(this); }
+void Terrain::awake() { Registry<Terrain>::of(runtime()).add(this); }
 
 Terrain* Terrain::activeTerrain(Runtime& rt) {
-  for (Terrain* t : Registry<Terrain>::items())
+  for (Terrain* t : Registry<Terrain>::of(rt).items())
     if (&t->runtime() == &rt && !t->destroyed() && t->isActiveAndEnabled()) return t;
   return nullptr;
 }

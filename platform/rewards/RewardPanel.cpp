@@ -115,7 +115,7 @@ bool RewardPanel::claimTimed() {
     Log::info("timed reward: not ready, " + std::to_string(timedSecondsLeft()) + " s left");
     return false;
   }
-  const int amount = Random::range(timedMin, timedMax);
+  const int amount = runtime().random().range(timedMin, timedMax);
   runtime().prefs().SetString(kTimedKey, std::to_string(now() + timedPeriodSeconds));
   Log::info("timed reward: " + std::to_string(amount));
   if (onTimedClaim) onTimedClaim(amount);

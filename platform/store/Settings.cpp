@@ -8,39 +8,22 @@
 
 namespace stomp {
 
-namespace {
-
-Settings& state() {
-  static Settings s;
-  return s;
+std::string Settings::getString(std::string_view key, const std::string& fallback) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return fallback;
+  if (const auto* v = std::get_if<std::string>(&it->second)) return *v;
+  Log::warning("settings: \"" + std::string(key) + "\" must be a string; keeping \"" + fallback + "\"");
+  return fallback;
 }
 
-// A field of the wrong type is reported and skipped; the rest of the file still counts.
-void readString(const nlohmann::json& j, const char* key, std::string& out) {
-  auto it = j.find(key);
-  if (it == j.end()) return;
-  if (!it->is_string()) {
-    Log::warning(std::string("settings: \"") + key + "\" must be a string; keeping \"" + out + "\"");
-    return;
-  }
-  out = it->get<std::string>();
+bool Settings::getBool(std::string_view key, bool fallback) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return fallback;
+  if (const auto* v = std::get_if<bool>(&it->second)) return *v;
+  Log::warning("settings: \"" + std::string(key) + "\" must be true or false; keeping " +
+               (fallback ? "true" : "false"));
+  return fallback;
 }
-
-void readBool(const nlohmann::json& j, const char* key, bool& out) {
-  auto it = j.find(key);
-  if (it == j.end()) return;
-  if (!it->is_boolean()) {
-    Log::warning(std::string("settings: \"") + key + "\" must be true or false; keeping " + (out ? "true" : "false"));
-    return;
-  }
-  out = it->get<bool>();
-}
-
-}  // namespace
-
-const Settings& Settings::current() { return state(); }
-
-void Settings::reset() { state() = Settings(); }
 
 bool Settings::parse(const std::string& text, Settings& base, std::string& error) {
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
@@ -52,13 +35,13 @@ bool Settings::parse(const std::string& text, Settings& base, std::string& error
     error = "the top level must be an object";
     return false;
   }
-  Settings s = base;
-  readString(j, "facebookUrl", s.facebookUrl);
-  readString(j, "youtubeUrl", s.youtubeUrl);
-  readString(j, "googleUrl", s.googleUrl);
-  readString(j, "alternativeStoreUrl", s.alternativeStoreUrl);
-  readBool(j, "alternativeStore", s.alternativeStore);
-  base = s;
+  for (const auto& [key, value] : j.items()) {
+    Value v;
+    if (value.is_string()) v = value.get<std::string>();
+    else if (value.is_boolean()) v = value.get<bool>();
+    else if (value.is_number()) v = value.get<double>();
+    base.values_[key] = std::move(v);
+  }
   return true;
 }
 
@@ -71,7 +54,7 @@ bool Settings::load(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   std::string error;
-  if (!parse(text.str(), state(), error)) {
+  if (!parse(text.str(), *this, error)) {
     Log::error("settings: " + path + " is " + error + "; the settings stay as they were");
     return false;
   }

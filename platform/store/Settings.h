@@ -1,30 +1,38 @@
 #pragma once
-// The settings file: settings.json in the data directory, read once at start-up. Every field
-// has a default, so a missing file, a missing field or a field of the wrong type leaves the
-// default in place; a file that is not JSON is logged and changes nothing.
+// The settings file: settings.json in the data directory, read once at start-up into the
+// runtime's Settings (Runtime::settings()). The platform only reads the file; what a field
+// means, and its default, belong to the code that reads it. A file that is not a JSON object
+// is logged and changes nothing.
+#include <map>
 #include <string>
+#include <string_view>
+#include <variant>
 
 namespace stomp {
 
-struct Settings {
-  // Outbound links of the menu.
-  std::string facebookUrl = "https://www.facebook.com/stomptowngame";
-  std::string youtubeUrl = "https://www.youtube.com/@stomptowngame";
-  std::string googleUrl = "https://groups.google.com/g/stomptown";
-  std::string alternativeStoreUrl = "https://www.amazon.com/s?k=Stomptown";
-  // The menu's alternative-store flavour.
-  bool alternativeStore = false;
-
-  // The settings in effect: the last successful load, else the defaults.
-  static const Settings& current();
-  // Reads `path` over the current settings. False (with a logged reason) when the file is
-  // missing or unreadable; the current settings then stay as they were.
-  static bool load(const std::string& path);
-  // Parses JSON text over `base`; false (and base untouched) when it is not a JSON object.
+class Settings {
+ public:
+  // Reads `path` over the current values. False (with a logged reason) when the file is
+  // missing or unreadable; the values then stay as they were.
+  bool load(const std::string& path);
+  // Parses JSON text over `base`: its top-level fields replace base's. False (and base
+  // untouched) when it is not a JSON object.
   static bool parse(const std::string& text, Settings& base, std::string& error);
-  // Back to the defaults (tests).
-  static void reset();
+
+  bool has(std::string_view key) const { return values_.find(key) != values_.end(); }
+  // A missing field gives the fallback; a field of another type is logged and gives the
+  // fallback too, so one bad field does not spoil the rest of the file.
+  std::string getString(std::string_view key, const std::string& fallback) const;
+  bool getBool(std::string_view key, bool fallback) const;
+
+  // Back to an empty file (tests).
+  void reset() { values_.clear(); }
   static constexpr const char* kFileName = "settings.json";
+
+ private:
+  // Numbers are kept as double; arrays, objects and null only as present (monostate).
+  using Value = std::variant<std::monostate, bool, double, std::string>;
+  std::map<std::string, Value, std::less<>> values_;
 };
 
 }  // namespace stomp

@@ -9,6 +9,7 @@
 #include "platform/gui/Gui.h"
 #include "platform/gui/GuiSystem.h"
 #include "platform/gui/Widgets.h"
+#include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -28,7 +29,7 @@ class Panel : public Component {
   STOMP_COMPONENT(Panel)
  public:
   void onGUI() override {
-    Gui& g = Gui::current();
+    Gui& g = Gui::of(runtime());
     g.window(7, Rect{900, 420, 340, 240}, [&](int) {
       g.label(Rect{20, 40, 300, 30}, "Ящер v lobby");
       g.button(Rect{20, 90, 300, 60}, "JOIN");

@@ -41,7 +41,7 @@ class HouseTest : public ::testing::Test {
   static constexpr float kFrame = 1.0f / 60.0f;
 
   HouseTest() {
-    Random::seed(20240611);
+    rt.random().seed(20240611);
     rt.addSystem<PhysicsSystem>();
     audioSystem = rt.addSystem<AudioSystem>();
     rt.prefs().SetInt("single", 1);

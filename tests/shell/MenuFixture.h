@@ -7,7 +7,7 @@
 #include "content/Content.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/core/Log.h"
-#include "platform/core/Random.h"
+#include "platform/input/Input.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/store/Settings.h"
@@ -19,17 +19,10 @@ namespace stomp::testing {
 class MenuGame : public ::testing::Test {
  protected:
   MenuGame() : rt(&store) {
-    QualitySettings::reset();
-    Settings::reset();
-    Random::seed(7);
+    rt.random().seed(7);
     rt.addSystem<AnimationSystem>();
     registerContent(rt);
   }
-  ~MenuGame() override {
-    QualitySettings::reset();
-    Settings::reset();
-  }
-
   // Builds the menu scene; it starts on the next frame.
   void openMenu(int memoryMB = 2048) {
     rt.loadScene(1);

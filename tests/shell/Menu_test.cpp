@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/animation/LegacyAnimation.h"
+#include "platform/core/SystemInfo.h"
 #include "platform/render/Camera.h"
 #include "platform/rewards/RewardPanel.h"
 #include "platform/web/Links.h"
+#include "shell/GameSettings.h"
 #include "shell/MenuFixture.h"
 #include "shell/Roster.h"
 
@@ -45,8 +47,8 @@ TEST_F(MenuGame, AFreshInstallIsInitialisedByTheFirstMenuStart) {
   EXPECT_EQ(store.GetInt("single"), 1);
   EXPECT_EQ(store.GetInt("language"), 0);
   EXPECT_EQ(store.GetInt("ram"), 4096);
-  EXPECT_EQ(QualitySettings::qualityLevel(), 4);
-  EXPECT_EQ(QualitySettings::masterTextureLimit(), 0);
+  EXPECT_EQ(rt.quality().qualityLevel(), 4);
+  EXPECT_EQ(rt.quality().masterTextureLimit(), 0);
   EXPECT_EQ(menu()->levelLabel->text, "LEVEL: 3");
   EXPECT_TRUE(shown(0));
   EXPECT_TRUE(shown(menu()->daily));
@@ -70,7 +72,7 @@ TEST_F(MenuGame, TheAlternativeStoreSettingReachesTheMenuAndTheStore) {
     std::fputs(R"({"alternativeStore": true})", f);
     std::fclose(f);
   }
-  ASSERT_TRUE(Settings::load(path));
+  ASSERT_TRUE(rt.settings().load(path));
   std::remove(path.c_str());
   store.SetInt("ad", 0);  // a later start: the first-run block does not clear the flag
   openMenu();
@@ -280,7 +282,7 @@ TEST_F(MenuGame, TheHKeyClearsProgressAndRestartsTheMenuAsAFirstRun) {
   EXPECT_EQ(store.GetInt("level"), 3);
   EXPECT_EQ(store.GetInt("single"), 1);
   EXPECT_TRUE(store.HasKey("ad"));
-  EXPECT_EQ(store.GetInt("ram"), GetMemory::machineMemoryMB());  // measured again by the new menu scene
+  EXPECT_EQ(store.GetInt("ram"), SystemInfo::totalMemoryMB());  // measured again by the new menu scene
   EXPECT_EQ(menu()->levelLabel->text, "LEVEL: 3");
 }
 
@@ -349,7 +351,7 @@ TEST_F(MenuGame, LinksOpenTheConfiguredAddressesAndExitQuits) {
     std::fputs(R"({"facebookUrl": "https://example.org/fb", "alternativeStoreUrl": "https://example.org/alt"})", f);
     std::fclose(f);
   }
-  ASSERT_TRUE(Settings::load(path));
+  ASSERT_TRUE(rt.settings().load(path));
   openMenu();
   ASSERT_FALSE(Links::launching());
   menu()->facebook();
@@ -362,7 +364,7 @@ TEST_F(MenuGame, LinksOpenTheConfiguredAddressesAndExitQuits) {
   menu()->google();
   EXPECT_TRUE(menu()->isInvoking("google2"));
   menu()->youtube();
-  EXPECT_TRUE(log.contains("open link: " + Settings::current().youtubeUrl));
+  EXPECT_TRUE(log.contains("open link: " + GameSettings::from(rt.settings()).youtubeUrl));
   const int before = static_cast<int>(log.lines().size());
   menu()->rate();
   EXPECT_EQ(static_cast<int>(log.lines().size()), before);

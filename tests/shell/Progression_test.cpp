@@ -81,12 +81,13 @@ TEST(Roster, RequirementsAreInclusiveMinimums) {
 }
 
 TEST(Grants, TimedRewardDrawsThirtyToOneNinetyNineAndRefreshesAtOnce) {
-  Random::seed(5);
+  Random random;
+  random.seed(5);
   for (int i = 0; i < 300; ++i) {
     PrefsStore s;
     s.SetInt("level", 3);
     s.SetFloat("xp", 0.9f);
-    const int amount = grantTimedReward(s);
+    const int amount = grantTimedReward(s, random);
     ASSERT_GE(amount, 30);
     ASSERT_LE(amount, 199);
     const float total = 0.9f + static_cast<float>(amount) * 0.001f;
@@ -105,7 +106,8 @@ TEST(Grants, DailyAndAdvertRewardsAddExperienceOnly) {
   s.SetFloat("xp", 0.5f);
   grantDailyReward(s, 250);
   EXPECT_FLOAT_EQ(s.GetFloat("xp"), 0.75f);
-  const float g = grantAdvertReward(s);
+  Random random;
+  const float g = grantAdvertReward(s, random);
   EXPECT_GE(g, 0.2f);
   EXPECT_LE(g, 0.6f);
   EXPECT_FLOAT_EQ(s.GetFloat("xp"), 0.75f + g);

@@ -36,7 +36,7 @@ class QualityGame : public MenuGame {
 TEST_F(QualityGame, SliderAtHalfGivesMediumInTheNextTown) {
   openMenu();
   menu()->SetQualityLevelSlider->setValue(0.5f);
-  EXPECT_EQ(QualitySettings::qualityLevel(), 2);
+  EXPECT_EQ(rt.quality().qualityLevel(), 2);
   EXPECT_EQ(store.GetFloat("SetQualityLevel"), 0.5f);
   store.SetInt("single", 1);
   openTown("Hra 2");
@@ -69,7 +69,7 @@ TEST_F(QualityGame, EachLevelChangesWhatTheTownDraws) {
                                    {3, 55.0f, true, {true, true, true}},
                                    {4, 55.0f, true, {true, true, true}}};
   for (const auto& c : cases) {
-    ASSERT_TRUE(QualitySettings::setQualityLevel(c.level));
+    ASSERT_TRUE(rt.quality().setQualityLevel(c.level));
     openTown("Hra 4");
     runFor(2.7);
     ASSERT_NE(terrain(), nullptr);
@@ -82,7 +82,7 @@ TEST_F(QualityGame, EachLevelChangesWhatTheTownDraws) {
 }
 
 TEST_F(QualityGame, TheTerrainSettingsDecideWhichVegetationIsDrawn) {
-  ASSERT_TRUE(QualitySettings::setQualityLevel(1));
+  ASSERT_TRUE(rt.quality().setQualityLevel(1));
   openTown("Hra");
   runFor(2.7);
   Terrain* t = terrain();
@@ -120,11 +120,11 @@ TEST_F(QualityGame, TownsLayOutTheirVegetationFromTheirOwnSeed) {
 }
 
 TEST_F(QualityGame, HiddenObjectsStayHiddenAtAHigherLevelAndNoTerrainMeansNothing) {
-  ASSERT_TRUE(QualitySettings::setQualityLevel(0));
+  ASSERT_TRUE(rt.quality().setQualityLevel(0));
   openTown("Hra 5");
   runFor(2.7);
   ASSERT_EQ(rt.find("Decor2"), nullptr);
-  ASSERT_TRUE(QualitySettings::setQualityLevel(4));
+  ASSERT_TRUE(rt.quality().setQualityLevel(4));
   auto* q = rt.findComponent<QualityScript>();
   ASSERT_NE(q, nullptr);
   q->Quality();
@@ -133,7 +133,7 @@ TEST_F(QualityGame, HiddenObjectsStayHiddenAtAHigherLevelAndNoTerrainMeansNothin
   // Without a terrain the preset changes nothing, not even the camera.
   q->teren = nullptr;
   Camera::main(rt)->farClipPlane = 123.0f;
-  ASSERT_TRUE(QualitySettings::setQualityLevel(0));
+  ASSERT_TRUE(rt.quality().setQualityLevel(0));
   q->Quality();
   EXPECT_EQ(Camera::main(rt)->farClipPlane, 123.0f);
 }
@@ -144,12 +144,12 @@ TEST_F(QualityGame, OnlyTheFiveSliderPositionsChangeTheLevel) {
   const std::vector<std::pair<float, int>> steps = {{0.0f, 0}, {0.25f, 1}, {0.75f, 3}, {1.0f, 4}};
   for (const auto& [v, level] : steps) {
     s->setValue(v);
-    EXPECT_EQ(QualitySettings::qualityLevel(), level) << v;
+    EXPECT_EQ(rt.quality().qualityLevel(), level) << v;
     EXPECT_EQ(store.GetFloat("SetQualityLevel"), v);
   }
   s->numberOfSteps = 0;  // a free slider can stop between positions
   s->setValue(0.3f);
-  EXPECT_EQ(QualitySettings::qualityLevel(), 4);
+  EXPECT_EQ(rt.quality().qualityLevel(), 4);
   EXPECT_FLOAT_EQ(store.GetFloat("SetQualityLevel"), 0.3f);
 }
 
@@ -158,13 +158,13 @@ TEST_F(QualityGame, TheStoredSliderPositionIsAppliedAtMenuStart) {
   store.SetFloat("SetQualityLevel", 0.25f);
   openMenu();
   EXPECT_EQ(menu()->SetQualityLevelSlider->value(), 0.25f);
-  EXPECT_EQ(QualitySettings::qualityLevel(), 1);
+  EXPECT_EQ(rt.quality().qualityLevel(), 1);
 }
 
 TEST_F(QualityGame, A850MegabyteDeviceHalvesTexturesWithoutAWarning) {
   openMenu(850);
   EXPECT_EQ(store.GetInt("ram"), 850);
-  EXPECT_EQ(QualitySettings::masterTextureLimit(), 1);
+  EXPECT_EQ(rt.quality().masterTextureLimit(), 1);
   EXPECT_FALSE(rt.findComponent<GetMemory>() == nullptr);
   EXPECT_FALSE(named("MemoryCheck")->getComponent<Label>()->enabled());
   for (int i = 0; i < 12; ++i) {
@@ -176,7 +176,7 @@ TEST_F(QualityGame, A850MegabyteDeviceHalvesTexturesWithoutAWarning) {
 TEST_F(QualityGame, A700MegabyteDeviceShowsBothWarningsAndBlinks) {
   openMenu(700);
   EXPECT_EQ(store.GetInt("ram"), 700);
-  EXPECT_EQ(QualitySettings::masterTextureLimit(), 1);
+  EXPECT_EQ(rt.quality().masterTextureLimit(), 1);
   auto* check = named("MemoryCheck")->getComponent<Label>();
   EXPECT_TRUE(check->enabled());
   EXPECT_EQ(check->text, "Your ram memery is only 700 mb, texture quality will be reduced");
@@ -209,20 +209,7 @@ TEST_F(QualityGame, AnAbsentMemoryReadingCountsAsNoMemory) {
   rt.findComponent<GetMemory>()->setEnabled(false);
   step();
   EXPECT_EQ(firstLabelText(menu()->pamet), "Your ram memory is only 0 mb, texture quality will be reduced");
-  EXPECT_EQ(QualitySettings::masterTextureLimit(), 1);
-}
-
-TEST(MemoryCheck, ReadsMemTotalInMegabytes) {
-  const std::vector<std::pair<std::string, int>> cases = {
-      {"MemTotal:        8048640 kB\nMemFree: 1 kB\n", 7860},
-      {"MemFree: 1 kB\nMemTotal: 716800 kB\n", 700},
-      {"MemTotal: lots\n", -1},
-      {"MemFree: 1 kB\n", -1},
-      {"", -1}};
-  for (const auto& [text, mb] : cases) EXPECT_EQ(GetMemory::parseMemTotalMB(text), mb) << text;
-  EXPECT_GT(GetMemory::machineMemoryMB(), 0);
-  // A missing meminfo falls back to the system's page count.
-  EXPECT_GT(GetMemory::machineMemoryMB("/nonexistent/meminfo"), 0);
+  EXPECT_EQ(rt.quality().masterTextureLimit(), 1);
 }
 
 TEST_F(QualityGame, VegetationStandsOffTheStreetsAndInsideTheWalls) {

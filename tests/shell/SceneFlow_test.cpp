@@ -139,7 +139,7 @@ TEST_F(Game, AnOutOfRangeSelectionIsLoggedAndActivatesNothing) {
 }
 
 TEST_F(Game, FoodAppearsOneSecondAfterTheSceneStartsNextToASpawnPointThenPeriodically) {
-  Random::seed(11);
+  rt.random().seed(11);
   store.SetInt("single", 1);
   openTown("Hra 3");
   typhry* m = mode();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Runtime.h"
+#include "platform/input/Input.h"
 
 using namespace stomp;
 

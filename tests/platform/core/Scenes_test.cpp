@@ -167,22 +167,23 @@ TEST(Transforms, EulerAnglesRoundTrip) {
 }
 
 TEST(Random, SeededDrawsRepeatAndRespectTheirBounds) {
-  Random::seed(42);
+  Random random;
+  random.seed(42);
   std::vector<int> a;
-  for (int i = 0; i < 50; ++i) a.push_back(Random::range(5, 15));
-  Random::seed(42);
-  for (int i = 0; i < 50; ++i) EXPECT_EQ(Random::range(5, 15), a[static_cast<size_t>(i)]);
+  for (int i = 0; i < 50; ++i) a.push_back(random.range(5, 15));
+  random.seed(42);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(random.range(5, 15), a[static_cast<size_t>(i)]);
   bool sawLow = false;
   for (int i = 0; i < 2000; ++i) {
-    const int v = Random::range(-1, 1);
+    const int v = random.range(-1, 1);
     EXPECT_TRUE(v == -1 || v == 0);
     sawLow |= v == -1;
-    const float f = Random::range(0.2f, 0.6f);
+    const float f = random.range(0.2f, 0.6f);
     EXPECT_GE(f, 0.2f);
     EXPECT_LE(f, 0.6f);
   }
   EXPECT_TRUE(sawLow);
-  EXPECT_EQ(Random::range(3, 3), 3);
+  EXPECT_EQ(random.range(3, 3), 3);
 }
 
 TEST(Log, LinesCarryTheRuntimeClock) {

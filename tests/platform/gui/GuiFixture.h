@@ -4,6 +4,7 @@
 
 #include "platform/core/Runtime.h"
 #include "platform/gui/GuiSystem.h"
+#include "platform/input/Input.h"
 
 namespace stomp::testing {
 
@@ -12,7 +13,7 @@ class Screen : public Component {
  public:
   std::function<void(Gui&)> draw;
   void onGUI() override {
-    if (draw) draw(Gui::current());
+    if (draw) draw(Gui::of(runtime()));
   }
 };
 

@@ -16,11 +16,9 @@ struct RenderFixture {
   std::shared_ptr<Material> grey = Material::make("grey", Vec4(0.5f, 0.5f, 0.5f, 1.0f));
 
   RenderFixture() {
-    QualitySettings::reset();
     RenderSettings::reset();
   }
   ~RenderFixture() {
-    QualitySettings::reset();
     RenderSettings::reset();
   }
 

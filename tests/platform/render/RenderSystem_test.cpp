@@ -128,7 +128,7 @@ TEST(LODGroup, ChoosesTheLevelByOnScreenHeight) {
   for (const Case c : {Case{1.0f, 0}, Case{1.4f, 0}, Case{2.5f, 1}, Case{5.0f, 2}, Case{20.0f, -1}}) {
     SCOPED_TRACE(c.distance);
     RenderFixture f;
-    QualitySettings::setQualityLevel(3);  // LOD bias 1
+    f.rt.quality().setQualityLevel(3);  // LOD bias 1
     f.camera();
     LodModel m = lodModel(f, c.distance);
     EXPECT_NEAR(m.group->size, 1.0f, 1e-4f);
@@ -140,7 +140,7 @@ TEST(LODGroup, ChoosesTheLevelByOnScreenHeight) {
 
 TEST(LODGroup, ForcedLevelWinsUntilHandedBack) {
   RenderFixture f;
-  QualitySettings::setQualityLevel(3);
+  f.rt.quality().setQualityLevel(3);
   f.camera();
   LodModel m = lodModel(f, 20.0f);  // automatic: culled
   m.group->forceLOD(1);
@@ -163,13 +163,13 @@ TEST(LODGroup, LowerQualityLevelsSwitchToCoarserModelsSooner) {
   RenderFixture f;
   f.camera();
   LodModel m = lodModel(f, 1.4f);  // 0.62 of the screen: level 0 at bias 1
-  QualitySettings::setQualityLevel(0);  // bias 0.4: counts as 0.25
+  f.rt.quality().setQualityLevel(0);  // bias 0.4: counts as 0.25
   f.frame();
   EXPECT_EQ(m.group->currentLOD(), 2);
-  QualitySettings::setQualityLevel(2);  // bias 0.8: counts as 0.49
+  f.rt.quality().setQualityLevel(2);  // bias 0.8: counts as 0.49
   f.frame();
   EXPECT_EQ(m.group->currentLOD(), 1);
-  QualitySettings::setQualityLevel(4);
+  f.rt.quality().setQualityLevel(4);
   f.frame();
   EXPECT_EQ(m.group->currentLOD(), 0);
 }
@@ -237,22 +237,21 @@ TEST(Camera, ProjectsPointsToPixelsFromTheTopLeft) {
 }
 
 TEST(QualitySettings, FiveNamedLevelsAndAClampedTextureLimit) {
-  QualitySettings::reset();
+  QualitySettings q;
   EXPECT_EQ(QualitySettings::names(), (std::vector<std::string>{"VeryLow", "Low", "Medium", "High", "VeryHigh"}));
-  EXPECT_EQ(QualitySettings::qualityLevel(), 4);
-  EXPECT_TRUE(QualitySettings::setQualityLevel(2));
-  EXPECT_EQ(QualitySettings::current().name, "Medium");
+  EXPECT_EQ(q.qualityLevel(), 4);
+  EXPECT_TRUE(q.setQualityLevel(2));
+  EXPECT_EQ(q.current().name, "Medium");
   LogCapture log;
-  EXPECT_FALSE(QualitySettings::setQualityLevel(5));
-  EXPECT_FALSE(QualitySettings::setQualityLevel(-1));
-  EXPECT_EQ(QualitySettings::qualityLevel(), 2);
+  EXPECT_FALSE(q.setQualityLevel(5));
+  EXPECT_FALSE(q.setQualityLevel(-1));
+  EXPECT_EQ(q.qualityLevel(), 2);
   EXPECT_EQ(log.count("quality level"), 2);
-  QualitySettings::setMasterTextureLimit(1);
-  EXPECT_EQ(QualitySettings::masterTextureLimit(), 1);
-  QualitySettings::setMasterTextureLimit(9);
-  EXPECT_EQ(QualitySettings::masterTextureLimit(), QualitySettings::kMaxTextureLimit);
+  q.setMasterTextureLimit(1);
+  EXPECT_EQ(q.masterTextureLimit(), 1);
+  q.setMasterTextureLimit(9);
+  EXPECT_EQ(q.masterTextureLimit(), QualitySettings::kMaxTextureLimit);
   EXPECT_TRUE(log.contains("texture limit 9"));
-  QualitySettings::reset();
 }
 
 TEST(Terrain, VegetationSettingsHideTreesAndThinDetails) {

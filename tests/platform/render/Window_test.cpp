@@ -72,7 +72,6 @@ class WindowedRender : public ::testing::Test {
     if (!VirtualDisplay::available())
       GTEST_SKIP() << "Xvfb is not on PATH (apt-get install xvfb); windowed drawing is not tested";
     ASSERT_NE(display_, nullptr) << "Xvfb would not start: " << startError_;
-    QualitySettings::reset();
     RenderSettings::reset();
     WindowOptions o;
     o.width = 640;
@@ -87,7 +86,6 @@ class WindowedRender : public ::testing::Test {
   void TearDown() override {
     rt.reset();  // GL objects go while the context lives
     window.close();
-    QualitySettings::reset();
     RenderSettings::reset();
   }
 
@@ -228,7 +226,7 @@ TEST_F(WindowedRender, TextureLimitHalvesTextureResolution) {
     return hi - lo;
   };
   EXPECT_GT(spread(frameAndShoot("full")), 0.8f);
-  QualitySettings::setMasterTextureLimit(1);
+  rt->quality().setMasterTextureLimit(1);
   const Image half = frameAndShoot("half");
   EXPECT_LT(spread(half), 0.05f);
   EXPECT_NEAR(half.at(320, 180).g, 0.5f, 0.05f);
@@ -237,7 +235,7 @@ TEST_F(WindowedRender, TextureLimitHalvesTextureResolution) {
 TEST_F(WindowedRender, LodGroupDrawsOnlyTheChosenLevel) {
   RenderSettings::get().skyColor = {0, 0, 0, 1};
   RenderSettings::get().ambientColor = Vec3(1.0f);
-  QualitySettings::setQualityLevel(3);
+  rt->quality().setQualityLevel(3);
   Camera* cam = camera({0, 0, -3});
   GameObject* root = rt->createObject("model");
   auto* fine = place(Mesh::box(), Material::make("fine", {1, 0, 0, 1}), {0, 0, 0});

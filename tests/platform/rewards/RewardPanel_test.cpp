@@ -18,7 +18,7 @@ int64_t noonOfDay(int d) { return 1704110400 + int64_t{86400} * d; }
 class Rewards : public ::testing::Test {
  protected:
   Rewards() : rt(&store) {
-    Random::seed(3);
+    rt.random().seed(3);
     panel = RewardPanel::build(rt, nullptr, Anchor::Right, Vec2(-20, 0));
     panel->clock = [this] { return now; };
     panel->onDailyClaim = [this](const DailyReward& r) { claimed.push_back(r.amount); };

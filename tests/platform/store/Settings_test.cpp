@@ -22,49 +22,63 @@ std::string writeFile(const std::string& name, const std::string& text) {
 
 class SettingsFile : public ::testing::Test {
  protected:
-  SettingsFile() { Settings::reset(); }
-  ~SettingsFile() override { Settings::reset(); }
+  Settings settings;
   LogCapture log;
 };
 
 }  // namespace
 
-TEST_F(SettingsFile, GivenFieldsReplaceTheDefaultsAndTheRestStay) {
-  const Settings defaults;
-  const std::string path =
-      writeFile("settings_ok.json", R"({"youtubeUrl": "https://example.org/yt", "alternativeStore": true, "extra": 1})");
-  ASSERT_TRUE(Settings::load(path));
-  EXPECT_EQ(Settings::current().youtubeUrl, "https://example.org/yt");
-  EXPECT_TRUE(Settings::current().alternativeStore);
-  EXPECT_EQ(Settings::current().facebookUrl, defaults.facebookUrl);
-  EXPECT_FALSE(defaults.facebookUrl.empty());
+TEST_F(SettingsFile, FieldsOfTheFileAreReadByTypeAndMissingOnesGiveTheFallback) {
+  const std::string path = writeFile("settings_ok.json", R"({"link": "https://example.org/yt", "flag": true, "n": 1})");
+  ASSERT_TRUE(settings.load(path));
+  EXPECT_EQ(settings.getString("link", "x"), "https://example.org/yt");
+  EXPECT_TRUE(settings.getBool("flag", false));
+  EXPECT_TRUE(settings.has("n"));
+  EXPECT_FALSE(settings.has("other"));
+  EXPECT_EQ(settings.getString("other", "fallback"), "fallback");
+  EXPECT_TRUE(settings.getBool("missing", true));
+  EXPECT_TRUE(log.lines().empty());
   std::remove(path.c_str());
 }
 
+TEST_F(SettingsFile, ALaterFileReplacesOnlyTheFieldsItGives) {
+  const std::string first = writeFile("settings_first.json", R"({"a": "one", "b": "two"})");
+  const std::string second = writeFile("settings_second.json", R"({"b": "three"})");
+  ASSERT_TRUE(settings.load(first));
+  ASSERT_TRUE(settings.load(second));
+  EXPECT_EQ(settings.getString("a", ""), "one");
+  EXPECT_EQ(settings.getString("b", ""), "three");
+  std::remove(first.c_str());
+  std::remove(second.c_str());
+}
+
 TEST_F(SettingsFile, BadJsonIsLoggedAndChangesNothing) {
-  const std::vector<std::string> bad = {"{\"youtubeUrl\": ", "[1, 2]", "not json", ""};
+  std::string error;
+  ASSERT_TRUE(Settings::parse(R"({"link": "kept"})", settings, error));
+  const std::vector<std::string> bad = {"{\"link\": ", "[1, 2]", "not json", ""};
   for (const auto& text : bad) {
     const std::string path = writeFile("settings_bad.json", text);
     log.clear();
-    EXPECT_FALSE(Settings::load(path)) << text;
+    EXPECT_FALSE(settings.load(path)) << text;
     EXPECT_TRUE(log.contains("settings")) << text;
-    EXPECT_EQ(Settings::current().youtubeUrl, Settings().youtubeUrl) << text;
+    EXPECT_EQ(settings.getString("link", ""), "kept") << text;
     std::remove(path.c_str());
   }
 }
 
-TEST_F(SettingsFile, AFieldOfTheWrongTypeKeepsItsDefault) {
-  const std::string path =
-      writeFile("settings_types.json", R"({"facebookUrl": 42, "alternativeStore": "yes", "googleUrl": "https://g.example"})");
-  ASSERT_TRUE(Settings::load(path));
-  EXPECT_EQ(Settings::current().facebookUrl, Settings().facebookUrl);
-  EXPECT_FALSE(Settings::current().alternativeStore);
-  EXPECT_EQ(Settings::current().googleUrl, "https://g.example");
-  EXPECT_TRUE(log.contains("\"facebookUrl\" must be a string"));
-  std::remove(path.c_str());
+TEST_F(SettingsFile, AFieldOfTheWrongTypeIsLoggedAndGivesTheFallback) {
+  std::string error;
+  ASSERT_TRUE(Settings::parse(R"({"link": 42, "flag": "yes", "list": [1]})", settings, error));
+  EXPECT_EQ(settings.getString("link", "https://default"), "https://default");
+  EXPECT_TRUE(log.contains("\"link\" must be a string; keeping \"https://default\""));
+  EXPECT_FALSE(settings.getBool("flag", false));
+  EXPECT_TRUE(log.contains("\"flag\" must be true or false"));
+  EXPECT_EQ(settings.getString("list", "d"), "d");
 }
 
-TEST_F(SettingsFile, AMissingFileKeepsTheDefaults) {
-  EXPECT_FALSE(Settings::load(::testing::TempDir() + "no_such_settings.json"));
-  EXPECT_EQ(Settings::current().googleUrl, Settings().googleUrl);
+TEST_F(SettingsFile, AMissingFileIsReportedAndKeepsTheValues) {
+  std::string error;
+  ASSERT_TRUE(Settings::parse(R"({"link": "kept"})", settings, error));
+  EXPECT_FALSE(settings.load(::testing::TempDir() + "no_such_settings.json"));
+  EXPECT_EQ(settings.getString("link", ""), "kept");
 }
