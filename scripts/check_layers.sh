@@ -3,6 +3,7 @@
 #   platform/        never includes the game (shell rampage creatures ambient multiplayer
 #                    promo content app)
 #   platform/core/   includes only platform/core/
+#   the game         never includes app/ (the programs sit on top of it)
 # Every include is resolved the way the compiler would find it (beside the including file, then
 # from the repository root), so a relative path or angle brackets cannot hide an edge.
 #   check_layers.sh [ROOT]
@@ -40,16 +41,22 @@ while IFS= read -r file; do
       platform/core/*)
         case "$target" in platform/core/*) ;; *) why="core includes only platform/core" ;; esac ;;
     esac
-    for g in $GAME_DIRS; do
-      case "$target" in "$g"/*) why="platform never includes game code ($g/)" ;; esac
-    done
+    case "$file" in
+      platform/*)
+        for g in $GAME_DIRS; do
+          case "$target" in "$g"/*) why="platform never includes game code ($g/)" ;; esac
+        done ;;
+      app/*) ;;
+      *)
+        case "$target" in app/*) why="the game never includes app/" ;; esac ;;
+    esac
     if [ -n "$why" ]; then
       echo "$file:$line: includes $target: $why"
       status=1
     fi
   done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "$ROOT/$file" |
            sed -E 's/^([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]*)[>"].*/\1:\2/')
-done < <(cd "$ROOT" && find platform -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.inl' \) | sort)
+done < <(cd "$ROOT" && for d in $TOP_DIRS; do [ -d "$d" ] && echo "$d"; done | xargs -I{} find {} -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.inl' \) | sort)
 
-if [ "$status" = 0 ]; then echo "layers: every include of platform/ stays in its layer"; fi
+if [ "$status" = 0 ]; then echo "layers: every include stays in its layer"; fi
 exit "$status"

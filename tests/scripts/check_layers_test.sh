@@ -11,13 +11,14 @@ failures=0
 # tree NAME: a minimal clean tree in $WORK/NAME.
 tree() {
   local t="$WORK/$1"
-  mkdir -p "$t/platform/core" "$t/platform/input" "$t/platform/render" "$t/shell" "$t/content"
+  mkdir -p "$t/platform/core" "$t/platform/input" "$t/platform/render" "$t/shell" "$t/content" "$t/app"
   printf '#pragma once\n#include <vector>\n' >"$t/platform/core/Time.h"
   printf '#include "platform/core/Time.h"\n#include "Time.h"\n' >"$t/platform/core/Runtime.cpp"
   printf '#pragma once\n#include "platform/core/Time.h"\n' >"$t/platform/input/Input.h"
   printf '#include "platform/input/Input.h"\n' >"$t/platform/render/Mesh.cpp"
   printf '#pragma once\n#include "platform/render/Mesh.h"\n' >"$t/shell/Menu.h"
   printf '#include "shell/Menu.h"\n' >"$t/content/Scene.cpp"
+  printf '#include "content/Scene.h"\n#include "platform/core/Time.h"\n' >"$t/app/Game.cpp"
   echo "$t"
 }
 
@@ -53,6 +54,10 @@ expect angle_brackets 1 'platform/input/Input.h:3: includes app/Game.h'
 t=$(tree core_to_input)
 echo '#include "platform/input/Input.h"' >>"$t/platform/core/Runtime.cpp"
 expect core_to_input 1 'core includes only platform/core'
+
+t=$(tree game_to_app)
+echo '#include "app/Game.h"' >>"$t/shell/Menu.h"
+expect game_to_app 1 'shell/Menu.h:3: includes app/Game.h: the game never includes app/'
 
 t=$(tree core_beside_itself)
 printf '#include "../core/Time.h"\n' >>"$t/platform/core/Runtime.cpp"
