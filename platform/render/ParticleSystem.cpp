@@ -108,7 +108,8 @@ Vec3 ParticleSystem::randomUnit() {
 }
 
 void ParticleSystem::emit(int n) {
-  for (int i = 0; i < n && particleCount() < capacity(); ++i) emitOne();
+  const int cap = capacity();
+  for (int i = 0; i < n && particleCount() < cap; ++i) emitOne();
 }
 
 void ParticleSystem::emitOne() {
