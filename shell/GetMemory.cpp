@@ -11,6 +11,7 @@
 #include "platform/gui/Widgets.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/store/PrefsStore.h"
+#include "shell/StoreKeys.h"
 
 namespace stomp {
 
@@ -48,7 +49,7 @@ int GetMemory::machineMemoryMB(const std::string& meminfo) {
 void GetMemory::start() {
   memory = reader ? reader() : machineMemoryMB();
   PrefsStore& store = runtime().prefs();
-  store.SetInt("ram", memory);
+  store.SetInt(keys::ram, memory);
   if (memory < 800) {
     if (auto* label = gameObject().getComponent<Label>()) {
       label->setEnabled(true);
