@@ -95,6 +95,7 @@ std::string integrity(sqlite3* db, int& rc) {
     if (rc == SQLITE_ROW) {
       const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
       first = t ? t : "";
+      std::replace(first.begin(), first.end(), '\n', ' ');  // one log line
       rc = SQLITE_OK;
     }
   }
