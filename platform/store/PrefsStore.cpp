@@ -368,12 +368,18 @@ bool PrefsStore::step(sqlite3_stmt* st, const char* what, std::string_view key) 
   const int rc = sqlite3_step(st);
   if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
     sqlite3_reset(st);
-    if (failing_) Log::info("store: saving to " + path_ + " works again");
+    if (failing_) {
+      Log::info("store: saving to " + path_ + " works again");
+      sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
+    }
     failing_ = false;
     return true;
   }
   const std::string message = sqlite3_errmsg(db_);
   sqlite3_reset(st);
+  // Held past the whole wait: whoever holds it is not a copy of the game committing a value.
+  // Later writes wait briefly, or every write would freeze the game for the whole wait.
+  if (primary(rc) == SQLITE_BUSY) sqlite3_busy_timeout(db_, std::min(options_.busyTimeoutMs, 100));
   // A full disk would repeat this on every write of the run: say it once.
   if (!failing_)
     Log::error("store: could not " + std::string(what) + (key.empty() ? "" : " " + std::string(key)) + " in " + path_ +
@@ -390,7 +396,8 @@ void PrefsStore::write(std::string_view key, Entry value) {
     if (sameEntry(it->second, value)) return;
     it->second = std::move(value);
   }
-  if (!upsert_) return;
+  // A transaction that could not begin keeps its values in memory (end() says so).
+  if (!upsert_ || (depth_ > 0 && !began_)) return;
   bindEntry(upsert_, it->first, it->second);
   step(upsert_, "save", key);
   if (afterWrite) afterWrite(key);
@@ -426,7 +433,7 @@ void PrefsStore::DeleteKey(std::string_view key) {
   auto it = cache_.find(key);
   if (it == cache_.end()) return;
   cache_.erase(it);
-  if (!delete_) return;
+  if (!delete_ || (depth_ > 0 && !began_)) return;
   sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   step(delete_, "delete", key);
   if (afterWrite) afterWrite(key);
@@ -435,7 +442,7 @@ void PrefsStore::DeleteKey(std::string_view key) {
 void PrefsStore::DeleteAll() {
   if (cache_.empty()) return;
   cache_.clear();
-  if (deleteAll_) step(deleteAll_, "delete every key");
+  if (deleteAll_ && (depth_ == 0 || began_)) step(deleteAll_, "delete every key");
 }
 
 std::string PrefsStore::dump() const {
@@ -493,11 +500,13 @@ void PrefsStore::end(bool rollback) {
   if (rollback) rollbackOnly_ = true;
   if (--depth_ > 0) return;
   if (!db_) return;
-  if (began_ && rollbackOnly_) {
-    step(rollback_, "roll back a transaction in");
+  if (rollbackOnly_) {
+    if (began_) step(rollback_, "roll back a transaction in");
     int rc = SQLITE_OK;
     if (!loadCache(rc)) Log::error("store: could not reload " + path_ + ": " + errorText(db_, rc));
-  } else if (began_ && !step(commit_, "commit a transaction in")) {
+  } else if (!began_) {
+    Log::error("store: the values of that transaction are kept in memory only");
+  } else if (!step(commit_, "commit a transaction in")) {
     if (!sqlite3_get_autocommit(db_)) step(rollback_, "roll back a transaction in");
     Log::error("store: the values of that transaction are kept in memory only");
   }

@@ -439,3 +439,26 @@ TEST_F(StoreDir, ATransactionReadsWhatAnotherStoreOnTheFileCommitted) {
   EXPECT_EQ(a.GetInt("n"), 6);
   EXPECT_EQ(PrefsStore(path).GetInt("n"), 6);
 }
+
+TEST_F(StoreDir, ABankingTransactionThatCannotTakeTheLockKeepsItsValuesInMemoryAndSaysSo) {
+  PrefsStore s(path, PrefsStore::Options{.busyTimeoutMs = 200});
+  s.SetInt("level", 3);
+  {
+    Raw holder(path);
+    ASSERT_EQ(holder.exec("BEGIN IMMEDIATE"), SQLITE_OK);  // a writer that never commits
+    LogCapture log;
+    {
+      PrefsStore::Transaction banking(s);
+      s.SetInt("level", 4);
+      s.SetInt("skore", 100);
+    }
+    EXPECT_TRUE(log.contains("kept in memory only"));
+    EXPECT_EQ(s.GetInt("level"), 4);
+    EXPECT_EQ(s.GetInt("skore"), 100);
+    holder.exec("ROLLBACK");
+  }
+  PrefsStore stored(path);
+  EXPECT_EQ(stored.GetInt("level"), 3);
+  s.SetInt("level", 5);  // the lock is free again: writes reach the file
+  EXPECT_EQ(PrefsStore(path).GetInt("level"), 5);
+}
