@@ -3,7 +3,8 @@
 //   BM_StoreWrite         PrefsStore::SetInt of a changed value (the per-tick "utok")
 //   BM_StoreWriteUnchanged  the same value again: no SQL at all
 //   BM_StoreBankingCommit a game end: three writes in one Transaction, committed with FULL
-//   BM_RawWriteAsBefore   a write as the store used to make it: prepared afresh, synchronous=FULL
+//   BM_RawWriteAsBefore   a write as the store used to make it: prepared afresh, synchronous=FULL,
+//                         4 KB pages
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -40,10 +41,12 @@ constexpr const char* kUpsert =
     " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, ivalue = excluded.ivalue,"
     " fvalue = excluded.fvalue, svalue = excluded.svalue";
 
-sqlite3* openRaw(const std::string& file, const char* sync) {
+// The store's settings: 1 KB pages, WAL, a 10 s busy wait, then `sync`.
+sqlite3* openRaw(const std::string& file, const char* sync, const char* pageSize = "PRAGMA page_size=1024") {
   sqlite3* db = nullptr;
   sqlite3_open(file.c_str(), &db);
   sqlite3_busy_timeout(db, 10000);
+  sqlite3_exec(db, pageSize, nullptr, nullptr, nullptr);
   sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
   sqlite3_exec(db, sync, nullptr, nullptr, nullptr);
@@ -103,7 +106,7 @@ BENCHMARK(BM_StoreBankingCommit)->Unit(benchmark::kMicrosecond);
 
 void BM_RawWriteAsBefore(benchmark::State& state) {
   TempDir dir;
-  sqlite3* db = openRaw(dir.file(), "PRAGMA synchronous=FULL");
+  sqlite3* db = openRaw(dir.file(), "PRAGMA synchronous=FULL", "PRAGMA page_size=4096");
   int32_t i = 0;
   for (auto _ : state) {
     sqlite3_stmt* st = nullptr;

@@ -41,7 +41,21 @@ constexpr const char* kUpsert =
     " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, ivalue = excluded.ivalue,"
     " fvalue = excluded.fvalue, svalue = excluded.svalue";
 
+// A commit writes each page it changed into the log, and a working-value write changes one:
+// small pages make that write several times cheaper than the default 4 KB.
+constexpr int kPageSize = 1024;
+constexpr const char* kPageSizePragma = "PRAGMA page_size=1024";
+
 using Rows = std::vector<std::pair<std::string, PrefsStore::Entry>>;
+
+std::string journalMode(sqlite3* db) {
+  sqlite3_stmt* st = nullptr;
+  std::string mode;
+  if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    if (const unsigned char* t = sqlite3_column_text(st, 0)) mode = reinterpret_cast<const char*>(t);
+  sqlite3_finalize(st);
+  return mode;
+}
 
 // Same type and the same bits: writing -0.0 over 0.0 still reaches the file.
 bool sameEntry(const PrefsStore::Entry& a, const PrefsStore::Entry& b) {
@@ -209,6 +223,8 @@ PrefsStore::OpenResult PrefsStore::tryOpen(const std::string& file, std::string&
   int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) return fail(rc);
   sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
+  // Only a new file takes it here; an existing one is rewritten below.
+  execRc(db_, kPageSizePragma);
   if ((rc = execRc(db_, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return fail(rc);
   const std::string check = integrity(db_, rc);
   if (rc != SQLITE_OK) return fail(rc);
@@ -217,12 +233,31 @@ PrefsStore::OpenResult PrefsStore::tryOpen(const std::string& file, std::string&
     closeDb();
     return OpenResult::Damaged;
   }
+  shrinkPages();
   if ((rc = execRc(db_, kSchema)) != SQLITE_OK) return fail(rc);
   if ((rc = execRc(db_, "PRAGMA synchronous=NORMAL")) != SQLITE_OK) return fail(rc);
   if (!prepareAll()) return fail(sqlite3_errcode(db_));
   path_ = file;
   if (!loadCache(rc)) return fail(rc);
   return OpenResult::Ok;
+}
+
+void PrefsStore::shrinkPages() {
+  sqlite3_stmt* st = nullptr;
+  int pageSize = 0;
+  if (sqlite3_prepare_v2(db_, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    pageSize = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  if (pageSize <= kPageSize) return;
+  // The page size changes only outside WAL mode, which needs the file to itself: when another
+  // copy of the game has it open, leave it for a later start rather than wait.
+  sqlite3_busy_timeout(db_, 0);
+  const bool alone = execRc(db_, "PRAGMA journal_mode=DELETE") == SQLITE_OK &&
+                     sqlite3_get_autocommit(db_) && journalMode(db_) == "delete";
+  if (alone && (execRc(db_, kPageSizePragma) != SQLITE_OK || execRc(db_, "VACUUM") != SQLITE_OK))
+    Log::warning("store " + path_ + ": could not rewrite it with smaller pages: " + sqlite3_errmsg(db_));
+  sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
+  execRc(db_, "PRAGMA journal_mode=WAL");
 }
 
 bool PrefsStore::prepareAll() {

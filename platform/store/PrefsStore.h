@@ -99,6 +99,7 @@ class PrefsStore {
 
   void openFile();
   OpenResult tryOpen(const std::string& file, std::string& why);
+  void shrinkPages();
   bool prepareAll();
   bool loadCache(int& rc);
   bool repair(std::string& why);

@@ -462,3 +462,27 @@ TEST_F(StoreDir, ABankingTransactionThatCannotTakeTheLockKeepsItsValuesInMemoryA
   s.SetInt("level", 5);  // the lock is free again: writes reach the file
   EXPECT_EQ(PrefsStore(path).GetInt("level"), 5);
 }
+
+TEST_F(StoreDir, AFileWithLargePagesIsRewrittenWithSmallOnesWhenNoOtherCopyHasItOpen) {
+  {
+    Raw raw(path);
+    ASSERT_EQ(raw.exec("PRAGMA page_size=4096; PRAGMA journal_mode=WAL;"
+                       "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL,"
+                       " ivalue INTEGER, fvalue REAL, svalue TEXT);"
+                       "INSERT INTO prefs (key, kind, ivalue) VALUES ('level', 0, 9)"),
+              SQLITE_OK);
+    // Another copy holds it open: it is left as it is, without waiting.
+    PrefsStore shared(path);
+    EXPECT_EQ(shared.GetInt("level"), 9);
+    EXPECT_EQ(raw.text("PRAGMA page_size"), "4096");
+  }
+  {
+    PrefsStore alone(path);
+    EXPECT_EQ(alone.GetInt("level"), 9);
+    alone.SetInt("skore", 5);
+  }
+  Raw raw(path);
+  EXPECT_EQ(raw.text("PRAGMA page_size"), "1024");
+  EXPECT_EQ(raw.text("PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(raw.text("SELECT ivalue FROM prefs WHERE key = 'skore'"), "5");
+}
