@@ -318,7 +318,8 @@ bool PrefsStore::repair(std::string& why) {
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(fresh + suffix, ec);
   sqlite3* out = nullptr;
   bool built = sqlite3_open_v2(fresh.c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
-               execRc(out, kSchema) == SQLITE_OK && execRc(out, "BEGIN") == SQLITE_OK;
+               execRc(out, kPageSizePragma) == SQLITE_OK && execRc(out, kSchema) == SQLITE_OK &&
+               execRc(out, "BEGIN") == SQLITE_OK;
   sqlite3_stmt* ins = nullptr;
   if (built) built = sqlite3_prepare_v2(out, kUpsert, -1, &ins, nullptr) == SQLITE_OK;
   for (size_t i = 0; built && i < rows.size(); ++i) {
@@ -336,7 +337,6 @@ bool PrefsStore::repair(std::string& why) {
   }
   fs::rename(file_, aside, ec);
   if (ec) {
-    why += "; it could not be moved aside: " + ec.message();
     fs::remove(fresh, ec);
     return false;
   }
