@@ -1,5 +1,5 @@
 #pragma once
-// Number formatting shared by the store dump, the log and the loading screen.
+// Number formatting shared by the store dump and the loading screen.
 #include <string>
 
 namespace stomp {
