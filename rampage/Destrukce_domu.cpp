@@ -12,6 +12,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/store/PrefsStore.h"
+#include "shell/StoreKeys.h"
 
 namespace stomp {
 
@@ -76,7 +77,7 @@ void Destrukce_domu::start() {
 void Destrukce_domu::onTriggerStay(Collider& other) {
   if (!setUp_ || !destructible_) return;
   if (!other.gameObject().compareTag("Player")) return;
-  const int u = runtime().prefs().GetInt("utok");
+  const int u = runtime().prefs().GetInt(keys::utok);
   if (u == 0) return;
   const float interval = u == 2 ? 0.25f : 0.5f;
   const float now = static_cast<float>(runtime().time().time);
@@ -235,7 +236,7 @@ void Destrukce_domu::Kill() {
   killed_ = true;
   Log::info("house " + gameObject().name() + " down: " + std::to_string(points()));
   releaseEmitter();
-  runtime().prefs().SetInt("SkoreDomy", points());
+  runtime().prefs().SetInt(keys::skoreDomy, points());
   if (single()) runtime().destroy(&gameObject());
   else sendAllBuffered("KillMP");
 }
@@ -262,7 +263,7 @@ void Destrukce_domu::onDestroy() {
 
 // [SECTION] helpers
 
-bool Destrukce_domu::single() const { return runtime().prefs().GetInt("single") != 0; }
+bool Destrukce_domu::single() const { return runtime().prefs().GetInt(keys::single) != 0; }
 
 void Destrukce_domu::sendAllBuffered(std::string_view method) {
   if (networkedObject) {

@@ -22,6 +22,8 @@
 #include "platform/store/PrefsStore.h"
 #include "rampage/Destrukce_domu.h"
 #include "rampage/vypniPostavu.h"
+#include "shell/Progression.h"
+#include "shell/StoreKeys.h"
 
 namespace stomp {
 
@@ -73,15 +75,18 @@ std::string timeText(float t) {
 }
 
 int bankGameEnd(PrefsStore& s, int score, float gain) {
-  if (s.GetInt("skore") < score) s.SetInt("skore", score);
-  const float e = s.GetFloat("xp") + gain;
+  // One durable commit. Inside it the reads see the stored values, so a best score banked by
+  // another copy of the game is compared with, and its experience added to.
+  PrefsStore::Transaction banking(s);
+  if (s.GetInt(keys::skore) < score) s.SetInt(keys::skore, score);
+  const float e = s.GetFloat(keys::xp) + gain;
   if (e >= 1.0f) {
-    s.SetFloat("xp", e - 1.0f);
-    s.SetInt("level", s.GetInt("level") + 1);
+    s.SetFloat(keys::xp, e - 1.0f);
+    s.SetInt(keys::level, addLevels(s.GetInt(keys::level), 1));
   } else {
-    s.SetFloat("xp", e);
+    s.SetFloat(keys::xp, e);
   }
-  return s.GetInt("skore");
+  return s.GetInt(keys::skore);
 }
 
 void kozaskript::registerOperations(OperationBuilder<kozaskript>& ops) {
@@ -103,7 +108,7 @@ void kozaskript::registerOperations(OperationBuilder<kozaskript>& ops) {
       .add("dupaniFunkce", &kozaskript::dupaniFunkce);
 }
 
-bool kozaskript::single() const { return runtime().prefs().GetInt("single") == 1; }
+bool kozaskript::single() const { return runtime().prefs().GetInt(keys::single) == 1; }
 
 GameObject* kozaskript::entry(const std::vector<ObjectRef>& list, size_t i) const {
   return i < list.size() ? list[i].get() : nullptr;
@@ -137,8 +142,8 @@ void kozaskript::setJoystickSpeed(float base) {
 
 void kozaskript::awake() {
   PrefsStore& s = runtime().prefs();
-  s.SetInt("SkoreDomy", 0);
-  s.SetInt("utok", 0);
+  s.SetInt(keys::skoreDomy, 0);
+  s.SetInt(keys::utok, 0);
   audio = gameObject().getComponent<AudioSource>();
   nameDino = gameObject().name();
   const AttackTiming t = attackTimingFor(nameDino, rychlostUtoku);
@@ -225,9 +230,9 @@ Sequence kozaskript::Smycka() {
   PrefsStore& s = runtime().prefs();
   for (;;) {
     co_await stomp::wait(0.25);
-    if (s.GetInt("SkoreDomy") > 0) PridatScoreDomy(s.GetInt("SkoreDomy"));
+    if (s.GetInt(keys::skoreDomy) > 0) PridatScoreDomy(s.GetInt(keys::skoreDomy));
     const Joystick* j = joystick.get();
-    s.SetInt("utok", j && std::fabs(j->vertical()) > 0.6f ? 1 : 0);
+    s.SetInt(keys::utok, j && std::fabs(j->vertical()) > 0.6f ? 1 : 0);
   }
 }
 
@@ -252,7 +257,7 @@ void kozaskript::dupaniFunkce() {
 
 void kozaskript::attack() {
   if (attackk) return;
-  runtime().prefs().SetInt("utok", 2);
+  runtime().prefs().SetInt(keys::utok, 2);
   attackk = true;
   skokk = true;
   invoke("skokDisabled", 0.5f);
@@ -270,7 +275,7 @@ void kozaskript::attack2() {
   setAnimatorBool("attack", false);
   if (hejbeSe) setAnimatorBool("run", true);
   cancelInvoke("attack2");
-  runtime().prefs().SetInt("utok", 0);
+  runtime().prefs().SetInt(keys::utok, 0);
 }
 
 void kozaskript::exploze() {
@@ -301,7 +306,7 @@ void kozaskript::onTriggerEnter(Collider& other) {
   if (Joystick* j = joystick.get()) j->speedVertical = bonusNasobek * kWalkSpeed;
   invoke("DoselBonus", static_cast<float>(runtime().random().range(30, 60)));
   if (!klipy.empty()) playOneShot(audio.get(), klipy[0], 1.0f);
-  if (runtime().prefs().GetInt("single") != 0) {
+  if (runtime().prefs().GetInt(keys::single) != 0) {
     runtime().destroy(&o);
   } else if (GameObject* room = runtime().findWithTag("Room")) {
     runtime().sendMessage(*room, "DestroyZradlo", {o.handle()}, MessageOptions::DontRequireReceiver);
@@ -369,7 +374,7 @@ void kozaskript::PridatScoreDomy(int score) {
   cancelInvoke("vypniDolniLabel");
   invoke("vypniDolniLabel", 2.0f);
   showComboText();
-  runtime().prefs().SetInt("SkoreDomy", 0);
+  runtime().prefs().SetInt(keys::skoreDomy, 0);
 }
 
 void kozaskript::vypniDolniLabel() {
@@ -387,7 +392,7 @@ void kozaskript::vypniDolniLabel2() {
   if (Label* l = label(0)) l->setEnabled(false);
   posun = false;
   konecnySkore += nasobek * aktualniSkore;
-  if (runtime().prefs().GetInt("single") == 0)
+  if (runtime().prefs().GetInt(keys::single) == 0)
     runtime().sendMessage(gameObject(), "prenos", {konecnySkore}, MessageOptions::DontRequireReceiver);
   showTotal();
   nasobek = 1;

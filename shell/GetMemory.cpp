@@ -6,13 +6,14 @@
 #include "platform/gui/Widgets.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/store/PrefsStore.h"
+#include "shell/StoreKeys.h"
 
 namespace stomp {
 
 void GetMemory::start() {
   memory = reader ? reader() : SystemInfo::totalMemoryMB();
   PrefsStore& store = runtime().prefs();
-  store.SetInt("ram", memory);
+  store.SetInt(keys::ram, memory);
   if (memory < 800) {
     if (auto* label = gameObject().getComponent<Label>()) {
       label->setEnabled(true);

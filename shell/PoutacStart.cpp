@@ -1,27 +1,34 @@
 #include "shell/PoutacStart.h"
 
+#include <algorithm>
+
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/store/PrefsStore.h"
 #include "shell/SceneLoading.h"
+#include "shell/StoreKeys.h"
 
 namespace stomp {
 
 void PoutacStart::awake() {
   Log::info("awakeStart");
   PrefsStore& store = runtime().prefs();
-  if (!store.HasKey("index")) store.SetInt("index", -1);
+  if (!store.HasKey(keys::bannerIndex)) store.SetInt(keys::bannerIndex, -1);
   // The window keeps the screen awake while the game runs; here only the clock is reset.
   runtime().time().timeScale = 1.0f;
   if (amazon) {
     stopEarly();
     return;
   }
-  const int n = store.GetInt("CounterPoutacu");
+  const int stored = store.GetInt(keys::counterPoutacu);
+  const int n = std::min(stored, kMaxPoutacu);
+  if (n != stored)
+    Log::warning("start-up: stored banner count " + std::to_string(stored) + " is out of range; looking at " +
+                 std::to_string(n));
   PocetPoutacu = CounterPoutacu = doubleCounter = n;
   if (!reset && n > 0) {
     for (int i = 0; i < n; ++i) {
-      if (store.GetInt("vypnout" + std::to_string(i)) == 1) ++cislo;
+      if (store.GetInt(keys::vypnout(i)) == 1) ++cislo;
       if (cislo == n) {
         stopEarly();
         gameObject().setActive(false);

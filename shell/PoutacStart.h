@@ -22,6 +22,9 @@ class PoutacStart : public Component {
   // the start-up scene still leads to the menu through its plain loader.
   ObjectRef fallbackLoader;
 
+  // The most cached banners start-up looks at; a larger stored count is damage, not banners.
+  static constexpr int kMaxPoutacu = 100;
+
   // Working.
   int PocetPoutacu = 0;
   int CounterPoutacu = 0;

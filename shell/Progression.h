@@ -1,6 +1,8 @@
 #pragma once
 // Saved progress: the first-run initialisation, the level refresh and the experience grants.
 // All state lives in the store; these functions are the one place its progression keys change.
+// Each runs as one store transaction: its reads see what is stored (another copy of the game
+// may have banked meanwhile) and its writes reach the disk together or not at all.
 #include "platform/core/Random.h"
 #include "platform/store/PrefsStore.h"
 
@@ -13,6 +15,9 @@ struct LevelView {
   float xp;   // fill of the experience bar, 0 … 1
   int level;  // shown as "LEVEL: " + level
 };
+
+// level + gain, held at INT_MAX: a stored level near the top neither wraps nor locks species.
+int addLevels(int level, int gain);
 
 // Converts stored experience of a whole level or more into levels, then resets "xp".
 // Returns what the bar and label show afterwards.

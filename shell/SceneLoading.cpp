@@ -1,7 +1,7 @@
 #include "shell/SceneLoading.h"
 
+#include "platform/core/Format.h"
 #include "platform/core/Log.h"
-#include "platform/store/PrefsStore.h"
 
 namespace stomp {
 

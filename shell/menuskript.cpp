@@ -16,6 +16,7 @@
 #include "shell/Progression.h"
 #include "shell/Roster.h"
 #include "shell/SceneLoading.h"
+#include "shell/StoreKeys.h"
 
 namespace stomp {
 
@@ -74,16 +75,16 @@ void menuskript::start() {
   // A town left while paused must not keep the menu paused. The window keeps the screen awake.
   runtime().time().timeScale = 1.0f;
   firstRunInit(store, amazon);
-  const int best = store.GetInt("skore");
+  const int best = store.GetInt(keys::skore);
   if (best > 0)
     if (Label* l = firstLabel(bestskore)) l->text = bestScoreText(best);
-  if (Slider* s = slider.get()) s->setValueWithoutNotify(store.GetFloat("xp"));
-  if (Label* l = levelLabel.get()) l->text = "LEVEL: " + std::to_string(store.GetInt("level"));
-  if (Slider* q = SetQualityLevelSlider.get()) q->setValueWithoutNotify(store.GetFloat("SetQualityLevel"));
+  if (Slider* s = slider.get()) s->setValueWithoutNotify(store.GetFloat(keys::xp));
+  if (Label* l = levelLabel.get()) l->text = "LEVEL: " + std::to_string(store.GetInt(keys::level));
+  if (Slider* q = SetQualityLevelSlider.get()) q->setValueWithoutNotify(store.GetFloat(keys::setQualityLevel));
   QualityLevelSlider();
   updateLabel();
   invokeRepeating("updateLabel", 0.5f, 0.5f);
-  if (store.GetInt("ram") < 900) runtime().quality().setMasterTextureLimit(1);
+  if (store.GetInt(keys::ram) < 900) runtime().quality().setMasterTextureLimit(1);
 
   if (GameObject* d = daily.get())
     if (auto* panel = d->getComponent<RewardPanel>()) {
@@ -130,19 +131,19 @@ void menuskript::Play() {
   setShown(pamet, false);
   if (blink_) stopSequence(blink_);
   blink_ = 0;
-  runtime().prefs().SetInt("single", 1);
+  runtime().prefs().SetInt(keys::single, 1);
   show(6, false);
   if (!hra) return;
   hra = false;
   invoke("play2", kPageMoveSeconds);
   playCamera("MenuKamera");
   show(0, false);
-  runtime().prefs().SetInt("selectedDino", 0);
+  runtime().prefs().SetInt(keys::selectedDino, 0);
   setShown(daily, false);
 }
 
 void menuskript::playMP() {
-  runtime().prefs().SetInt("single", 0);
+  runtime().prefs().SetInt(keys::single, 0);
   show(6, false);
   if (!hra) return;
   setShown(daily, false);
@@ -150,13 +151,13 @@ void menuskript::playMP() {
   invoke("play2", kPageMoveSeconds);
   playCamera("MenuKamera");
   show(0, false);
-  runtime().prefs().SetInt("selectedDino", 0);
+  runtime().prefs().SetInt(keys::selectedDino, 0);
 }
 
 void menuskript::play2() {
   hra = true;
   for (int i = 1; i <= 5; ++i) show(i, true);
-  show(6, runtime().prefs().GetInt("skore") > 0);
+  show(6, runtime().prefs().GetInt(keys::skore) > 0);
 }
 
 void menuskript::back() {
@@ -197,7 +198,7 @@ void menuskript::showCarousel() {
   PrefsStore& store = runtime().prefs();
   const auto i = static_cast<size_t>(indexDynosaura);
   const int required = levelReq[i];
-  if (store.GetInt("level") < required) {
+  if (store.GetInt(keys::level) < required) {
     setShown(levelReqq, true);
     if (Label* l = firstLabel(levelReqq)) l->text = "LEVEL REQ: " + std::to_string(required);
     show(5, false);
@@ -205,18 +206,18 @@ void menuskript::showCarousel() {
   } else {
     setShown(levelReqq, false);
     show(5, true);
-    show(6, store.GetInt("skore") > 0);
+    show(6, store.GetInt(keys::skore) > 0);
   }
   if (i < dinosauri.size()) setShown(dinosauri[i], true);
   if (Label* l = nazevDino.get()) l->text = upper(nazvy[i]);
   // A locked species is stored too; it cannot start, as the town buttons are hidden.
-  store.SetInt("selectedDino", indexDynosaura);
+  store.SetInt(keys::selectedDino, indexDynosaura);
 }
 
 // [SECTION] towns and lobby
 
 void menuskript::town(int k) {
-  if (runtime().prefs().GetInt("single") == 1) {
+  if (runtime().prefs().GetInt(keys::single) == 1) {
     // A second press while a town loads would start a second, racing load.
     if (loadingTown_) return;
     loadingTown_ = true;
@@ -277,8 +278,8 @@ void menuskript::QualityLevelSlider() {
   for (int level = 0; level < 5; ++level)
     if (v == positions[level]) runtime().quality().setQualityLevel(level, true);
   PrefsStore& store = runtime().prefs();
-  store.SetFloat("SetQualityLevel", v);
-  const int ram = store.GetInt("ram");
+  store.SetFloat(keys::setQualityLevel, v);
+  const int ram = store.GetInt(keys::ram);
   if (ram < 800) {
     if (Label* l = firstLabel(pamet))
       l->text = "Your ram memory is only " + std::to_string(ram) + " mb, texture quality will be reduced";

@@ -9,6 +9,7 @@
 #include "platform/store/PrefsStore.h"
 #include "shell/QualityScript.h"
 #include "shell/Roster.h"
+#include "shell/StoreKeys.h"
 
 namespace stomp {
 
@@ -43,7 +44,7 @@ void typhry::setQualityEnabled(bool on) {
       }
 }
 
-int typhry::selected() const { return runtime().prefs().GetInt("selectedDino"); }
+int typhry::selected() const { return runtime().prefs().GetInt(keys::selectedDino); }
 
 void typhry::awake() {
   if (GameObject* l = at(loading, 0)) l->setActive(true);
@@ -58,7 +59,7 @@ void typhry::AwakeStart() {
   setComponentEnabled(at(loading, 2), kRoomSession, true);
   if (auto* a = gameObject().getComponent<AudioSource>()) a->setEnabled(true);
   setQualityEnabled(true);
-  if (runtime().prefs().GetInt("single") == 1) {
+  if (runtime().prefs().GetInt(keys::single) == 1) {
     Log::info("sp");
     const int i = selected();
     GameObject* u = at(ui, i);
@@ -80,7 +81,7 @@ void typhry::AwakeStart() {
 }
 
 void typhry::start() {
-  if (runtime().prefs().GetInt("single") != 1) return;
+  if (runtime().prefs().GetInt(keys::single) != 1) return;
   bodyNaZradlo.clear();
   if (GameObject* g = GrandChild.get())
     for (GameObject* ch : g->children()) bodyNaZradlo.emplace_back(ch);
@@ -89,7 +90,7 @@ void typhry::start() {
 }
 
 void typhry::zradlo() {
-  if (runtime().prefs().GetInt("single") != 1) return;
+  if (runtime().prefs().GetInt(keys::single) != 1) return;
   if (bodyNaZradlo.empty()) return;
   GameObject* point = bodyNaZradlo[static_cast<size_t>(runtime().random().range(0, static_cast<int>(bodyNaZradlo.size())))].get();
   const int dx = runtime().random().range(-1, 1);

@@ -64,6 +64,9 @@ int RewardPanel::nextDailyIndex() const {
 }
 
 bool RewardPanel::claimDaily() {
+  // The claim mark and the game's grant are one durable commit; inside it the checks read what
+  // is stored, so a day claimed by another copy of the game is not paid twice.
+  PrefsStore::Transaction claim(runtime().prefs());
   if (!dailyAvailable()) {
     Log::info("daily reward: already claimed today");
     return false;
@@ -110,6 +113,7 @@ void RewardPanel::settleTimedDue() {
 bool RewardPanel::timedAvailable() const { return timedSecondsLeft() == 0; }
 
 bool RewardPanel::claimTimed() {
+  PrefsStore::Transaction claim(runtime().prefs());
   settleTimedDue();
   if (!timedAvailable()) {
     Log::info("timed reward: not ready, " + std::to_string(timedSecondsLeft()) + " s left");

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/core/Random.h"
+#include "platform/store/StoreFiles.h"
 #include "shell/Roster.h"
 
 using namespace stomp;
@@ -112,4 +115,43 @@ TEST(Grants, DailyAndAdvertRewardsAddExperienceOnly) {
   EXPECT_LE(g, 0.6f);
   EXPECT_FLOAT_EQ(s.GetFloat("xp"), 0.75f + g);
   EXPECT_FALSE(s.HasKey("level"));
+}
+
+TEST(LevelRefresh, ALevelAtTheTopStaysThere) {
+  for (const float xp : {1.5f, 2.5f, 3.5f}) {
+    PrefsStore s;
+    s.SetInt("level", INT_MAX - 1);
+    s.SetFloat("xp", xp);
+    EXPECT_EQ(levelRefresh(s).level, INT_MAX) << xp;
+    EXPECT_EQ(s.GetInt("level"), INT_MAX) << xp;
+    EXPECT_EQ(s.GetFloat("xp"), 0.0f) << xp;
+  }
+  for (int i = 0; i < kRosterSize; ++i) EXPECT_TRUE(isUnlocked(i, INT_MAX)) << i;
+}
+
+using ProgressFile = stomp::testing::StoreFile;
+
+TEST_F(ProgressFile, AKillDuringALevelRefreshNeitherLosesNorRepeatsTheLevel) {
+  for (const char* killedAfter : {"level", "xp"}) {
+    SCOPED_TRACE(killedAfter);
+    fresh();
+    {
+      PrefsStore s(path);
+      s.SetInt("level", 3);
+      s.SetFloat("xp", 1.5f);
+    }
+    stomp::testing::killedAfterWriteOf(path, killedAfter, [](PrefsStore& s) { levelRefresh(s); });
+    PrefsStore s(path);
+    const bool refreshed = s.GetInt("level") == 4;
+    EXPECT_EQ(s.GetFloat("xp"), refreshed ? 0.0f : 1.5f);
+  }
+}
+
+TEST_F(ProgressFile, TimedRewardsFromTwoCopiesBothCount) {
+  PrefsStore first(path);
+  first.SetFloat("xp", 0.5f);
+  PrefsStore second(path);
+  applyTimedReward(second, 100);
+  applyTimedReward(first, 100);
+  EXPECT_FLOAT_EQ(PrefsStore(path).GetFloat("xp"), 0.7f);
 }

@@ -6,6 +6,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Runtime.h"
 #include "platform/store/PrefsStore.h"
+#include "platform/store/StoreFiles.h"
 
 using namespace stomp;
 
@@ -141,4 +142,26 @@ TEST(RewardDays, LocalDaysAreConsecutive) {
   const int64_t d0 = RewardPanel::localDay(noonOfDay(0));
   EXPECT_EQ(RewardPanel::localDay(noonOfDay(1)), d0 + 1);
   EXPECT_EQ(RewardPanel::localDay(noonOfDay(366)), d0 + 366);  // across a leap year
+}
+
+using RewardFile = stomp::testing::StoreFile;
+
+TEST_F(RewardFile, AKillBetweenTheClaimAndItsGrantPaysTheDayLater) {
+  for (const char* killedAfter : {RewardPanel::kLastDayKey, RewardPanel::kNextKey, "xp"}) {
+    SCOPED_TRACE(killedAfter);
+    fresh();
+    stomp::testing::killedAfterWriteOf(path, killedAfter, [](PrefsStore& s) {
+      Runtime rt(&s);
+      RewardPanel* panel = RewardPanel::build(rt, nullptr, Anchor::Right, Vec2(0));
+      panel->clock = [] { return noonOfDay(0); };
+      panel->onDailyClaim = [&s](const DailyReward& r) { s.SetFloat("xp", s.GetFloat("xp") + r.amount * 0.001f); };
+      panel->claimDaily();
+    });
+    PrefsStore s(path);
+    Runtime rt(&s);
+    RewardPanel* panel = RewardPanel::build(rt, nullptr, Anchor::Right, Vec2(0));
+    panel->clock = [] { return noonOfDay(0); };
+    // Either the day is still there to claim, or it was claimed and paid.
+    EXPECT_EQ(panel->dailyAvailable(), !s.HasKey("xp"));
+  }
 }
