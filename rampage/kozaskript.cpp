@@ -396,6 +396,8 @@ void kozaskript::vypniDolniLabel2() {
 // [SECTION] pause, adverts, sounds, menu
 
 void kozaskript::pauza() {
+  // The game-over panel owns the screen once the clock has run out.
+  if (konec) return;
   if (reklama2) {
     reklama();
     reklama2 = false;
