@@ -32,6 +32,14 @@ bool parseInt(const std::string& s, int& out) {
   return ec == std::errc() && p == end;
 }
 
+// "\"word\"" with the word escaped, built by appending (GCC 12 misreads literal + temporary).
+std::string quoted(std::string_view word) {
+  std::string q = "\"";
+  q += escapeForLog(word);
+  q += '"';
+  return q;
+}
+
 bool parseVec3(const std::string& s, Vec3& out) {
   std::vector<std::string> parts;
   std::string cur;
@@ -59,14 +67,14 @@ bool parseTarget(const std::string& word, bool quotedTail, ScriptTarget& t, std:
   if (prefixed("tag:", ScriptTarget::Kind::Tag) || prefixed("name:", ScriptTarget::Kind::Name) ||
       prefixed("nearest:", ScriptTarget::Kind::Nearest)) {
     if (t.text.empty()) {
-      why = "\"" + escapeForLog(word) + "\" names nothing";
+      why = quoted(word) + " names nothing";
       return false;
     }
     return true;
   }
   t.kind = ScriptTarget::Kind::Point;
   if (!parseVec3(word, t.point)) {
-    why = "\"" + escapeForLog(word) + "\" is not tag:T, name:\"N\", nearest:T or x,y,z";
+    why = quoted(word) + " is not tag:T, name:\"N\", nearest:T or x,y,z";
     return false;
   }
   return true;
@@ -148,7 +156,7 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, Scrip
     ScriptCommand c;
     c.line = number;
     if (!parseDouble(w[1], c.at) || c.at < 0)
-      return fail("\"" + escapeForLog(w[1]) + "\" is not a time in seconds (a finite number, 0 or more)");
+      return fail(quoted(w[1]) + " is not a time in seconds (a finite number, 0 or more)");
     const std::string& verb = w[2];
     const size_t n = w.size() - 3;  // words after the verb
     auto word = [&](size_t k) -> const std::string& { return w[3 + k]; };
@@ -194,7 +202,7 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, Scrip
       c.action = word(0).substr(dot + 1);
       for (size_t k = 1; k < n; ++k) {
         Value v;
-        if (!parseValue(word(k), q[3 + k], v)) return fail("\"" + escapeForLog(word(k)) + "\" is not an argument (3, 0.5, true, \"text\", x,y,z)");
+        if (!parseValue(word(k), q[3 + k], v)) return fail(quoted(word(k)) + " is not an argument (3, 0.5, true, \"text\", x,y,z)");
         c.args.push_back(v);
       }
     } else if (verb == "click" || verb == "type") {

@@ -199,9 +199,10 @@ Sequence kozaskript::odpocet() {
   Log::info("odpocet");
   setControlsShown(false);
   co_await stomp::wait(1.0);
-  if (Label* l = odpocetLabel.get()) l->text = "2";
+  // assign(count, char): GCC 12 raises a false -Wrestrict on assigning a literal here.
+  if (Label* l = odpocetLabel.get()) l->text.assign(1, '2');
   co_await stomp::wait(1.0);
-  if (Label* l = odpocetLabel.get()) l->text = "1";
+  if (Label* l = odpocetLabel.get()) l->text.assign(1, '1');
   co_await stomp::wait(1.0);
   if (Label* l = odpocetLabel.get()) l->gameObject().setActive(false);
   timerr = true;

@@ -352,6 +352,15 @@ void GuiSystem::paint(Painter& p) const {
     paintControl(p, *c, c->id == hot_);
     if (c->clipped) p.popClip();
   }
+  if (!overlay_.empty()) {
+    TextStyle ts;
+    ts.size = 16.0f;
+    ts.color = Vec4(1.0f, 1.0f, 0.6f, 1.0f);
+    const Vec2 size = measureText(overlay_, ts.size);
+    const Rect r{8.0f, screen_.y - size.y - 16.0f, size.x + 16.0f, size.y + 8.0f};
+    p.fillRect(r, Vec4(0.0f, 0.0f, 0.0f, 0.7f), 3.0f);
+    p.text({r.x + 8.0f, r.y + 4.0f, size.x, size.y}, overlay_, ts);
+  }
 }
 
 // [SECTION] scripts and tests

@@ -58,6 +58,10 @@ class GuiSystem : public RuntimeSystem {
   const GuiControl* findControl(std::string_view kind, std::string_view text) const;
   Gui& gui() { return gui_; }
 
+  // A line of diagnostics drawn above everything (the frame-time overlay); empty: none.
+  void setOverlay(std::string text) { overlay_ = std::move(text); }
+  const std::string& overlay() const { return overlay_; }
+
   // Draws the last pass (widgets, then the immediate-mode controls above them).
   void paint(Painter& p) const;
 
@@ -73,6 +77,7 @@ class GuiSystem : public RuntimeSystem {
   std::vector<Widget*> visible_;  // this pass only, never kept across frames
   Runtime* runtime_ = nullptr;
   std::string pendingWidgetClick_;
+  std::string overlay_;
   uint64_t pressedWidget_ = 0;
   Vec2 screen_{1280.0f, 720.0f};
   uint32_t hot_ = 0;
