@@ -117,19 +117,20 @@ int GameServices::runWindowed(ScriptPlayer* script) {
     rt_.input().beginFrame();
     window_->pollEvents(rt_.input(), [this](const SDL_Event& e) { gui_->processEvent(e); });
     if (rt_.input().getKeyDown("F11")) window_->toggleFullscreen();
+    if (script) script->apply(now);
     if (rt_.input().getKeyDown("F3")) {
       overlay = !overlay;
       if (!overlay) gui_->setOverlay({});
     }
-    // The last second or so of frames, refreshed a few times a second so it can be read.
-    if (overlay && (stats_.frames() % 15 == 0 || gui_->overlay().empty())) gui_->setOverlay(FrameStats::format(stats_.summary(120)).substr(7));
-    if (script) script->apply(now);
+    // The last 120 frames, refreshed a few times a second so the figures can be read.
+    if (overlay && (stats_.frames() % 15 == 0 || gui_->overlay().empty()))
+      gui_->setOverlay(FrameStats::format(stats_.summary(120)).substr(7));
     rt_.setScreenSize(window_->size());
     const auto t = Clock::now();
     const double wall = std::chrono::duration<double>(t - last).count();
     last = t;
     const double dt = script ? fixedDt : std::min(wall, 0.1);
-    if (stats_.frames() || now > 0.0) stats_.add(wall);  // the first interval includes start-up
+    if (now > 0.0) stats_.add(wall);  // each interval spans the previous frame; the first spans none
     rt_.frame(static_cast<float>(dt));
     window_->swap();
     now += dt;

@@ -128,3 +128,18 @@ TEST_F(GuiSystemTest, AWidgetLeavesTheGuiWhenDisabledOrDestroyed) {
   frame();
   EXPECT_EQ(gui->widgets().size(), 1u);
 }
+
+TEST_F(GuiSystemTest, TheOverlayLineIsDrawnAboveEverythingUntilCleared) {
+  screen->draw = [](Gui& g) { g.box({0, 500, 300, 100}, "panel"); };
+  gui->setOverlay("p50=1.000 p99=2.000");
+  frame();
+  RecordingPainter p;
+  gui->paint(p);
+  ASSERT_FALSE(p.calls.empty());
+  EXPECT_EQ(p.calls.back().op, "text");
+  EXPECT_EQ(p.calls.back().text, "p50=1.000 p99=2.000");
+  gui->setOverlay({});
+  RecordingPainter cleared;
+  gui->paint(cleared);
+  for (const auto& c : cleared.calls) EXPECT_NE(c.text, "p50=1.000 p99=2.000");
+}

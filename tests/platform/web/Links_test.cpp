@@ -49,7 +49,8 @@ TEST(Links, ARefusedAddressIsLoggedOnOneLineEscapedAndCut) {
   EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
   EXPECT_NE(line.find("https://example.org/\\n[t=0.000 f=0] forged \\x1b[2J"), std::string::npos) << line;
   EXPECT_LT(line.size(), 600u) << "the address is cut, not logged whole";
-  EXPECT_NE(line.find("(" + std::to_string(hostile.size()) + " bytes)"), std::string::npos) << line;
+  const std::string length = std::to_string(hostile.size()) + " bytes)";
+  EXPECT_NE(line.find(length), std::string::npos) << line;
 }
 
 TEST(Links, EscapingForTheLogKeepsPlainTextAndMarksEverythingElse) {
