@@ -1,10 +1,10 @@
 #include "app/Script.h"
 
-#include "platform/core/Log.h"
-
 #include <charconv>
 #include <cmath>
 #include <sstream>
+
+#include "platform/core/Log.h"
 
 namespace stomp {
 
