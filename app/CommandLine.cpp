@@ -1,6 +1,9 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <cmath>
+
+#include "platform/core/Log.h"
 
 namespace stomp {
 
@@ -15,7 +18,7 @@ bool parseNumber(const std::string& s, T& out) {
 
 std::string usage() {
   return "usage: stomptown [--headless] [--data-dir DIR] [--seed N] [--fps N] [--seconds S]\n"
-         "                 [--script FILE] [--dump-store] [--dump-gui] [--server HOST:PORT]\n";
+         "                 [--script FILE] [--dump-store] [--dump-gui] [--server HOST:PORT] [--stats]\n";
 }
 
 bool parseCommandLine(const std::vector<std::string>& args, Options& o, std::string& error) {
@@ -33,6 +36,7 @@ bool parseCommandLine(const std::vector<std::string>& args, Options& o, std::str
     if (a == "--headless") o.headless = true;
     else if (a == "--dump-store") o.dumpStore = true;
     else if (a == "--dump-gui") o.dumpGui = true;
+    else if (a == "--stats") o.stats = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--data-dir") {
       if (!value(o.dataDir)) return false;
@@ -48,33 +52,33 @@ bool parseCommandLine(const std::vector<std::string>& args, Options& o, std::str
       int port = 0;
       if (colon == std::string::npos || colon == 0 || !parseNumber(o.server.substr(colon + 1), port) || port <= 0 ||
           port > 65535) {
-        error = "--server wants HOST:PORT, got \"" + o.server + "\"";
+        error = "--server wants HOST:PORT, got \"" + escapeForLog(o.server) + "\"";
         return false;
       }
     } else if (a == "--seed") {
       uint64_t s = 0;
       if (!value(v)) return false;
       if (!parseNumber(v, s)) {
-        error = "--seed wants a whole number, got \"" + v + "\"";
+        error = "--seed wants a whole number, got \"" + escapeForLog(v) + "\"";
         return false;
       }
       o.seed = s;
     } else if (a == "--fps") {
       if (!value(v)) return false;
       if (!parseNumber(v, o.fps) || o.fps < 1 || o.fps > 1000) {
-        error = "--fps wants a whole number from 1 to 1000, got \"" + v + "\"";
+        error = "--fps wants a whole number from 1 to 1000, got \"" + escapeForLog(v) + "\"";
         return false;
       }
     } else if (a == "--seconds") {
       double s = 0;
       if (!value(v)) return false;
-      if (!parseNumber(v, s) || s < 0) {
-        error = "--seconds wants a number of seconds, got \"" + v + "\"";
+      if (!parseNumber(v, s) || !std::isfinite(s) || s < 0) {
+        error = "--seconds wants a finite number of seconds, got \"" + escapeForLog(v) + "\"";
         return false;
       }
       o.seconds = s;
     } else {
-      error = "unknown option \"" + a + "\"";
+      error = "unknown option \"" + escapeForLog(a) + "\"";
       return false;
     }
   }

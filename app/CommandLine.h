@@ -16,6 +16,7 @@ struct Options {
   std::string script;
   bool dumpStore = false;
   bool dumpGui = false;
+  bool stats = false;  // frame count, fps and frame-time percentiles at exit
   std::string server;  // HOST:PORT, empty: embedded server on loopback
   bool help = false;
 };

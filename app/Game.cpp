@@ -2,15 +2,14 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "app/CommandLine.h"
 #include "app/ScriptPlayer.h"
 #include "app/Setup.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/TextFile.h"
 #include "platform/render/Window.h"
 #include "platform/store/PrefsStore.h"
 
@@ -39,13 +38,11 @@ int runGame(int argc, char** argv) {
   }
   std::vector<ScriptCommand> commands;
   if (!o.script.empty()) {
-    std::ifstream f(o.script);
-    if (!f) return badInput("cannot read script " + o.script);
-    std::stringstream text;
-    text << f.rdbuf();
+    std::string text, why;
+    if (!readTextFile(o.script, text, why)) return badInput("--script " + escapeForLog(o.script) + " " + why);
     ScriptError se;
-    if (!parseScript(text.str(), commands, se))
-      return badInput("script " + o.script + " line " + std::to_string(se.line) + ": " + se.message);
+    if (!parseScript(text, commands, se))
+      return badInput("script " + escapeForLog(o.script) + " line " + std::to_string(se.line) + ": " + se.message);
   }
   const std::string dataDir = o.dataDir.empty() ? PrefsStore::defaultDataDir() : o.dataDir;
   PrefsStore store(dataDir + "/" + PrefsStore::kFileName);

@@ -1,24 +1,28 @@
 #include "app/Script.h"
 
 #include <charconv>
+#include <cmath>
 #include <sstream>
+
+#include "platform/core/Log.h"
 
 namespace stomp {
 
 namespace {
 
+// Numbers in a script are finite: "nan" or "inf" would never come due or would poison positions.
 bool parseFloat(const std::string& s, float& out) {
   if (s.empty()) return false;
   const char* end = s.data() + s.size();
   auto [p, ec] = std::from_chars(s.data(), end, out);
-  return ec == std::errc() && p == end;
+  return ec == std::errc() && p == end && std::isfinite(out);
 }
 
 bool parseDouble(const std::string& s, double& out) {
   if (s.empty()) return false;
   const char* end = s.data() + s.size();
   auto [p, ec] = std::from_chars(s.data(), end, out);
-  return ec == std::errc() && p == end;
+  return ec == std::errc() && p == end && std::isfinite(out);
 }
 
 bool parseInt(const std::string& s, int& out) {
@@ -26,6 +30,14 @@ bool parseInt(const std::string& s, int& out) {
   const char* end = s.data() + s.size();
   auto [p, ec] = std::from_chars(s.data(), end, out);
   return ec == std::errc() && p == end;
+}
+
+// "\"word\"" with the word escaped, built by appending (GCC 12 misreads literal + temporary).
+std::string quoted(std::string_view word) {
+  std::string q = "\"";
+  q += escapeForLog(word);
+  q += '"';
+  return q;
 }
 
 bool parseVec3(const std::string& s, Vec3& out) {
@@ -55,14 +67,14 @@ bool parseTarget(const std::string& word, bool quotedTail, ScriptTarget& t, std:
   if (prefixed("tag:", ScriptTarget::Kind::Tag) || prefixed("name:", ScriptTarget::Kind::Name) ||
       prefixed("nearest:", ScriptTarget::Kind::Nearest)) {
     if (t.text.empty()) {
-      why = "\"" + word + "\" names nothing";
+      why = quoted(word) + " names nothing";
       return false;
     }
     return true;
   }
   t.kind = ScriptTarget::Kind::Point;
   if (!parseVec3(word, t.point)) {
-    why = "\"" + word + "\" is not tag:T, name:\"N\", nearest:T or x,y,z";
+    why = quoted(word) + " is not tag:T, name:\"N\", nearest:T or x,y,z";
     return false;
   }
   return true;
@@ -143,7 +155,8 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, Scrip
     if (w.size() < 3 || w[0] != "at") return fail("expected \"at <seconds> <command>\"");
     ScriptCommand c;
     c.line = number;
-    if (!parseDouble(w[1], c.at) || c.at < 0) return fail("\"" + w[1] + "\" is not a time in seconds");
+    if (!parseDouble(w[1], c.at) || c.at < 0)
+      return fail(quoted(w[1]) + " is not a time in seconds (a finite number, 0 or more)");
     const std::string& verb = w[2];
     const size_t n = w.size() - 3;  // words after the verb
     auto word = [&](size_t k) -> const std::string& { return w[3 + k]; };
@@ -183,13 +196,13 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, Scrip
       if (n < 1) return fail("call wants: call <Component>.<operation> [args]");
       const auto dot = word(0).find('.');
       if (dot == std::string::npos || dot == 0 || dot + 1 >= word(0).size())
-        return fail("call wants <Component>.<operation>, got \"" + word(0) + "\"");
+        return fail("call wants <Component>.<operation>, got \"" + escapeForLog(word(0)) + "\"");
       c.kind = K::Call;
       c.name = word(0).substr(0, dot);
       c.action = word(0).substr(dot + 1);
       for (size_t k = 1; k < n; ++k) {
         Value v;
-        if (!parseValue(word(k), q[3 + k], v)) return fail("\"" + word(k) + "\" is not an argument (3, 0.5, true, \"text\", x,y,z)");
+        if (!parseValue(word(k), q[3 + k], v)) return fail(quoted(word(k)) + " is not an argument (3, 0.5, true, \"text\", x,y,z)");
         c.args.push_back(v);
       }
     } else if (verb == "click" || verb == "type") {
@@ -215,10 +228,8 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, Scrip
       }
     } else if (verb == "load") {
       if (n != 1) return fail("load wants: load <index> or load \"<scene name>\"");
-      int idx = 0;
-      if (!q[3] && parseInt(word(0), idx)) {
+      if (!q[3] && parseInt(word(0), c.index)) {
         c.kind = K::LoadIndex;
-        c.value = static_cast<float>(idx);
       } else if (q[3]) {
         c.kind = K::LoadName;
         c.name = word(0);
@@ -252,7 +263,7 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, Scrip
       if (n != 0) return fail("quit takes nothing");
       c.kind = K::Quit;
     } else {
-      return fail("unknown command \"" + verb + "\"");
+      return fail("unknown command \"" + escapeForLog(verb) + "\"");
     }
     out.push_back(std::move(c));
   }

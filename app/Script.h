@@ -27,7 +27,8 @@ struct ScriptCommand {
   std::string name;    // key, mouse button, axis, component, store key, scene, file, text
   std::string action;  // down / up / tap; the operation of a call
   Vec2 xy{0.0f};       // mouse position, joystick value
-  float value = 0.0f;  // axis value; load index
+  float value = 0.0f;  // axis value
+  int index = 0;       // load index
   Args args;           // call arguments
   Value stored;        // store value
   ScriptTarget who, where;

@@ -106,15 +106,15 @@ void ScriptPlayer::run(const ScriptCommand& c) {
         }
       }
       if (!comp) {
-        fail(c, "no active object carries " + c.name);
+        fail(c, "no active object carries " + escapeForLog(c.name));
         break;
       }
       const CallStatus st = comp->call(c.action, c.args);
-      if (st != CallStatus::Ok) fail(c, c.name + "." + c.action + " on " + target->name() + ": " + std::string(toString(st)));
+      if (st != CallStatus::Ok) fail(c, escapeForLog(c.name) + "." + escapeForLog(c.action) + " on " + target->name() + ": " + std::string(toString(st)));
       break;
     }
     case K::Click:
-      if (!hooks_.click || !hooks_.click(c.name)) fail(c, "nothing showing \"" + c.name + "\" to click");
+      if (!hooks_.click || !hooks_.click(c.name)) fail(c, "nothing showing \"" + escapeForLog(c.name) + "\" to click");
       break;
     case K::Type:
       if (!hooks_.type || !hooks_.type(c.name)) fail(c, "no text field to type into");
@@ -127,20 +127,20 @@ void ScriptPlayer::run(const ScriptCommand& c) {
       break;
     }
     case K::StoreDelete: rt_.prefs().DeleteKey(c.name); break;
-    case K::LoadIndex: rt_.loadSceneAsync(static_cast<int>(c.value), LoadMode::Replace); break;
+    case K::LoadIndex: rt_.loadSceneAsync(c.index, LoadMode::Replace); break;
     case K::LoadName: rt_.loadSceneAsync(c.name, LoadMode::Replace); break;
     case K::Place: {
       bool ok = false;
       Vec3 unused;
       GameObject* who = resolve(c.who, ok, unused);
       if (!ok || !who) {
-        fail(c, "nothing to place for " + c.who.text);
+        fail(c, "nothing to place for " + escapeForLog(c.who.text));
         break;
       }
       Vec3 where;
       resolve(c.where, ok, where);
       if (!ok) {
-        fail(c, "no place named " + c.where.text);
+        fail(c, "no place named " + escapeForLog(c.where.text));
         break;
       }
       if (c.offset) {

@@ -17,6 +17,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 
 namespace stomp {
@@ -82,17 +83,22 @@ int GameServices::runHeadless(ScriptPlayer* script) {
   // Without --seconds a run lasts until the script quits, or 10 s of simulated time.
   const double limit = options_.seconds ? *options_.seconds : (script && script->hasQuit() ? 1e9 : 10.0);
   double now = 0.0;
+  using Clock = std::chrono::steady_clock;
   while (!rt_.quitRequested() && now < limit - 1e-9) {
+    const auto begin = Clock::now();
     rt_.input().beginFrame();
     if (script) script->apply(now);
     if (rt_.quitRequested()) break;
     rt_.frame(static_cast<float>(dt));
     now += dt;
+    // Headless frames run back to back: their cost is the wall time each took to compute.
+    if (options_.stats) stats_.add(std::chrono::duration<double>(Clock::now() - begin).count());
   }
   return finish();
 }
 
 int GameServices::finish() {
+  if (options_.stats) std::printf("%s\n", FrameStats::format(stats_.summary()).c_str());
   if (options_.dumpStore) std::fputs(rt_.prefs().dump().c_str(), stdout);
   if (options_.dumpGui) std::fputs(dumpGui().c_str(), stdout);
   std::fflush(stdout);
@@ -105,6 +111,7 @@ int GameServices::runWindowed(ScriptPlayer* script) {
   // otherwise frames follow the wall clock.
   const double fixedDt = 1.0 / options_.fps;
   double now = 0.0;
+  bool overlay = false;
   auto last = Clock::now();
   while (!rt_.quitRequested() && !window_->closeRequested()) {
     if (options_.seconds && now >= *options_.seconds - 1e-9) break;
@@ -112,11 +119,19 @@ int GameServices::runWindowed(ScriptPlayer* script) {
     window_->pollEvents(rt_.input(), [this](const SDL_Event& e) { gui_->processEvent(e); });
     if (rt_.input().getKeyDown("F11")) window_->toggleFullscreen();
     if (script) script->apply(now);
+    if (rt_.input().getKeyDown("F3")) {
+      overlay = !overlay;
+      if (!overlay) gui_->setOverlay({});
+    }
+    // The last 120 frames, refreshed a few times a second so the figures can be read.
+    if (overlay && (stats_.frames() % 15 == 0 || gui_->overlay().empty()))
+      gui_->setOverlay(FrameStats::format(stats_.summary(120)).substr(7));
     rt_.setScreenSize(window_->size());
     const auto t = Clock::now();
     const double wall = std::chrono::duration<double>(t - last).count();
     last = t;
     const double dt = script ? fixedDt : std::min(wall, 0.1);
+    if (now > 0.0) stats_.add(wall);  // each interval spans the previous frame; the first spans none
     rt_.frame(static_cast<float>(dt));
     window_->swap();
     now += dt;

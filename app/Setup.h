@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/FrameStats.h"
 #include "app/ScriptPlayer.h"
 #include "platform/core/Runtime.h"
 
@@ -41,6 +42,7 @@ class GameServices {
   AudioSystem* audio_ = nullptr;
   RenderSystem* render_ = nullptr;
   Window* window_ = nullptr;
+  FrameStats stats_;
 };
 
 }  // namespace stomp

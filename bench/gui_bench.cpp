@@ -58,4 +58,33 @@ void GuiPassOfALobbyAndHud(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(GuiPassOfALobbyAndHud)->Arg(10)->Arg(40)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// A component that is no widget, standing in for the houses, props and pedestrians of a town.
+class Prop : public Component {
+  STOMP_COMPONENT(Prop)
+};
+
+// The GUI pass of a town: a HUD of 30 widgets among `range(0)` other components (a town holds
+// about 2,600). The pass should cost the widgets, not the size of the scene.
+void GuiPassOfAHudInATown(benchmark::State& state) {
+  Runtime rt;
+  GuiSystem* gui = rt.addSystem<GuiSystem>();
+  for (int i = 0; i < state.range(0); ++i) rt.createObject("prop")->addComponent<Prop>();
+  for (int i = 0; i < 24; ++i) {
+    auto* l = rt.createObject("hud")->addComponent<Label>();
+    l->text = "SCORE: " + std::to_string(i);
+    l->offset = {10.0f, 30.0f * i};
+  }
+  createOnScreenControls(rt, rt.createObject("dino")->handle(), {});
+  rt.frame(1.0f / 60.0f);
+  // The GUI system's own pass only; the runtime's walk of the components is not the GUI's cost.
+  for (auto _ : state) {
+    rt.input().beginFrame();
+    gui->beginGui(rt);
+    gui->endGui(rt);
+  }
+  benchmark::DoNotOptimize(gui->widgets().size());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(GuiPassOfAHudInATown)->Arg(0)->Arg(2600)->Unit(benchmark::kMicrosecond);
 }  // namespace

@@ -28,8 +28,9 @@ void buildTown(Runtime& rt) {
   const std::shared_ptr<Mesh> shapes[4] = {Mesh::box(), Mesh::cylinder(0.5f, 2.0f), Mesh::sphere(0.6f),
                                            Mesh::capsule(0.4f, 1.6f)};
   std::vector<std::shared_ptr<Material>> mats;
+  // Named by insert: GCC 12 raises a false -Wrestrict on "m" + a temporary string.
   for (int i = 0; i < 8; ++i)
-    mats.push_back(Material::make("m" + std::to_string(i), Vec4(0.3f + 0.08f * i, 0.8f - 0.07f * i, 0.4f, 1.0f)));
+    mats.push_back(Material::make(std::to_string(i).insert(0, 1, 'm'), Vec4(0.3f + 0.08f * i, 0.8f - 0.07f * i, 0.4f, 1.0f)));
   GameObject* cam = rt.createObject("camera");
   cam->setTag("MainCamera");
   cam->transform().setPosition({0, 25, -30});

@@ -205,9 +205,10 @@ Sequence kozaskript::odpocet() {
   Log::info("odpocet");
   setControlsShown(false);
   co_await stomp::wait(1.0);
-  if (Label* l = odpocetLabel.get()) l->text = "2";
+  // assign(count, char): GCC 12 raises a false -Wrestrict on assigning a literal here.
+  if (Label* l = odpocetLabel.get()) l->text.assign(1, '2');
   co_await stomp::wait(1.0);
-  if (Label* l = odpocetLabel.get()) l->text = "1";
+  if (Label* l = odpocetLabel.get()) l->text.assign(1, '1');
   co_await stomp::wait(1.0);
   if (Label* l = odpocetLabel.get()) l->gameObject().setActive(false);
   timerr = true;
@@ -402,6 +403,8 @@ void kozaskript::vypniDolniLabel2() {
 // [SECTION] pause, adverts, sounds, menu
 
 void kozaskript::pauza() {
+  // The game-over panel owns the screen once the clock has run out.
+  if (konec) return;
   if (reklama2) {
     reklama();
     reklama2 = false;

@@ -19,7 +19,14 @@ if [ -n "$MISSING" ]; then
   $SUDO apt-get install -y -qq --no-install-recommends $MISSING
 fi
 BUILD="${STOMPTOWN_BUILD_DIR:-$ROOT/build}"
+# STOMPTOWN_WERROR=ON (set by ./check) makes warnings errors; unset, the build dir keeps what
+# it was configured with, so ./play after ./check does not rebuild everything.
+WERROR=""
+if [ -n "${STOMPTOWN_WERROR:-}" ]; then WERROR="-DSTOMPTOWN_WERROR:BOOL=$STOMPTOWN_WERROR"; fi
 if [ ! -f "$BUILD/build.ninja" ]; then
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${STOMPTOWN_BUILD_TYPE:-RelWithDebInfo}"
+  # shellcheck disable=SC2086
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${STOMPTOWN_BUILD_TYPE:-RelWithDebInfo}" $WERROR
+elif [ -n "$WERROR" ] && ! grep -qx "STOMPTOWN_WERROR:BOOL=$STOMPTOWN_WERROR" "$BUILD/CMakeCache.txt"; then
+  cmake -S "$ROOT" -B "$BUILD" "$WERROR"
 fi
 cmake --build "$BUILD" --parallel "$(nproc)"

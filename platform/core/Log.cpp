@@ -46,6 +46,32 @@ void Log::info(std::string_view text) { write(LogLevel::Info, text); }
 void Log::warning(std::string_view text) { write(LogLevel::Warning, text); }
 void Log::error(std::string_view text) { write(LogLevel::Error, text); }
 
+std::string escapeForLog(std::string_view text, size_t maxBytes) {
+  const std::string_view shown = text.substr(0, maxBytes);
+  std::string out;
+  out.reserve(shown.size());
+  for (char c : shown) {
+    const auto u = static_cast<unsigned char>(c);
+    switch (c) {
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\\': out += "\\\\"; break;
+      case '"': out += "\\\""; break;
+      default:
+        if (u < 0x20 || u == 0x7f) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "\\x%02x", u);
+          out += hex;
+        } else {
+          out += c;
+        }
+    }
+  }
+  if (shown.size() < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+  return out;
+}
+
 LogCapture::LogCapture() {
   Log::setSink([this](LogLevel, const std::string& line) { lines_.push_back(line); });
 }

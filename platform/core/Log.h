@@ -27,6 +27,11 @@ class Log {
   static std::string format(LogLevel level, std::string_view text);
 };
 
+// Outside text (links, script words, file contents) made safe for one log line: control
+// characters, backslashes and quotes are escaped (\n, \x1b, \\, \"), and text longer than
+// `maxBytes` is cut, saying how long it was, so a hostile value cannot forge or flood lines.
+std::string escapeForLog(std::string_view text, size_t maxBytes = 256);
+
 // Collects log lines for tests while it lives.
 class LogCapture {
  public:

@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/gui/Fonts.h"
 #include "platform/input/Input.h"
+#include "platform/render/Registry.h"
 
 namespace stomp {
 
@@ -244,15 +245,26 @@ bool GuiSystem::processEvent(const SDL_Event& e) {
   return false;
 }
 
-Widget* GuiSystem::widgetById(Runtime& rt, uint64_t id) const {
-  return id ? dynamic_cast<Widget*>(rt.componentById(id)) : nullptr;
+Widget* GuiSystem::widgetById(uint64_t id) const {
+  if (!id || !runtime_) return nullptr;
+  Component* c = runtime_->componentById(id);
+  return c && !c->destroyed() ? dynamic_cast<Widget*>(c) : nullptr;
 }
 
-void GuiSystem::pointerToWidgets(Runtime& rt, const std::vector<Widget*>& visible) {
+void GuiSystem::collectVisible(Runtime& rt) {
+  visible_.clear();
+  for (Widget* w : Registry<Widget>::of(rt).items())
+    if (!w->destroyed() && w->visible()) visible_.push_back(w);
+  // Ids follow creation, so ties keep creation order whatever order the widgets woke in.
+  std::sort(visible_.begin(), visible_.end(),
+            [](const Widget* a, const Widget* b) { return a->order != b->order ? a->order < b->order : a->id() < b->id(); });
+}
+
+void GuiSystem::pointerToWidgets(Runtime& rt) {
   const Input& in = rt.input();
   const Vec2 m = in.mousePosition();
   if (in.getMouseButtonDown(MouseButton::Left) && !gui_.pointerOverControl()) {
-    for (auto it = visible.rbegin(); it != visible.rend(); ++it) {
+    for (auto it = visible_.rbegin(); it != visible_.rend(); ++it) {
       Widget* w = *it;
       const Rect r = w->rect(screen_);
       if (w->isInteractable() && r.contains(m)) {
@@ -262,7 +274,7 @@ void GuiSystem::pointerToWidgets(Runtime& rt, const std::vector<Widget*>& visibl
       }
     }
   }
-  Widget* pressed = widgetById(rt, pressedWidget_);
+  Widget* pressed = widgetById(pressedWidget_);
   if (!pressed) {
     pressedWidget_ = 0;
     return;
@@ -276,6 +288,7 @@ void GuiSystem::pointerToWidgets(Runtime& rt, const std::vector<Widget*>& visibl
 }
 
 void GuiSystem::beginGui(Runtime& rt) {
+  runtime_ = &rt;
   screen_ = rt.screenSize();
   if (imgui_) {
     ImGui::SetCurrentContext(imgui_);
@@ -285,36 +298,33 @@ void GuiSystem::beginGui(Runtime& rt) {
   }
   gui_.beginPass(screen_, &rt.input(), &rt);
 
-  std::vector<Widget*> visible;
-  for (Widget* w : rt.findComponents<Widget>())
-    if (w->visible()) visible.push_back(w);
-  std::stable_sort(visible.begin(), visible.end(), [](Widget* a, Widget* b) { return a->order < b->order; });
+  collectVisible(rt);
   if (!pendingWidgetClick_.empty()) {
     const std::string text = std::move(pendingWidgetClick_);
     pendingWidgetClick_.clear();
     bool pressed = false;
-    for (Widget* w : visible)
+    for (Widget* w : visible_)
       if (auto* b = dynamic_cast<Button*>(w); b && b->interactable && b->text == text) {
         b->press();
         pressed = true;
         break;
       }
-    if (!pressed) Log::warning("GUI: widget button \"" + text + "\" is gone; the click is dropped");
+    if (!pressed) Log::warning("GUI: widget button \"" + escapeForLog(text) + "\" is gone; the click is dropped");
   }
-  pointerToWidgets(rt, visible);
+  pointerToWidgets(rt);
 }
 
 void GuiSystem::endGui(Runtime& rt) {
   gui_.endPass();
   // Snapshot the widgets after onGUI and the clicks ran, as they will be drawn.
   widgets_.clear();
-  std::vector<Widget*> visible;
-  for (Widget* w : rt.findComponents<Widget>())
-    if (w->visible()) visible.push_back(w);
-  std::stable_sort(visible.begin(), visible.end(), [](Widget* a, Widget* b) { return a->order < b->order; });
-  for (Widget* w : visible)
-    widgets_.push_back({std::string(w->kind()), w->rect(screen_), w->shownText(),
-                        w->isInteractable() || dynamic_cast<Button*>(w) == nullptr, w});
+  collectVisible(rt);
+  for (Widget* w : visible_) {
+    const bool button = dynamic_cast<Button*>(w) != nullptr;
+    widgets_.push_back({std::string(w->kind()), w->rect(screen_), w->shownText(), w->isInteractable() || !button,
+                        button, w->id()});
+  }
+  visible_.clear();
   hot_ = 0;
   const Vec2 m = rt.input().mousePosition();
   for (const auto& c : gui_.controls())
@@ -329,7 +339,8 @@ void GuiSystem::endGui(Runtime& rt) {
 }
 
 void GuiSystem::paint(Painter& p) const {
-  for (const auto& w : widgets_) w.widget->draw(p, w.rect);
+  for (const auto& w : widgets_)
+    if (const Widget* widget = widgetById(w.widget)) widget->draw(p, w.rect);
   std::vector<const GuiControl*> order;
   for (const auto& c : gui_.controls()) order.push_back(&c);
   std::stable_sort(order.begin(), order.end(), [](const GuiControl* a, const GuiControl* b) {
@@ -341,6 +352,15 @@ void GuiSystem::paint(Painter& p) const {
     if (c->clipped) p.pushClip(c->clip);
     paintControl(p, *c, c->id == hot_);
     if (c->clipped) p.popClip();
+  }
+  if (!overlay_.empty()) {
+    TextStyle ts;
+    ts.size = 16.0f;
+    ts.color = Vec4(1.0f, 1.0f, 0.6f, 1.0f);
+    const Vec2 size = measureText(overlay_, ts.size);
+    const Rect r{8.0f, screen_.y - size.y - 16.0f, size.x + 16.0f, size.y + 8.0f};
+    p.fillRect(r, Vec4(0.0f, 0.0f, 0.0f, 0.7f), 3.0f);
+    p.text({r.x + 8.0f, r.y + 4.0f, size.x, size.y}, overlay_, ts);
   }
 }
 
@@ -359,7 +379,8 @@ bool GuiSystem::click(std::string_view text) {
       return true;
     }
   for (const auto& w : widgets_)
-    if (auto* b = dynamic_cast<const Button*>(w.widget); b && b->interactable && b->text == text) {
+    if (auto* b = w.button ? dynamic_cast<const Button*>(widgetById(w.widget)) : nullptr;
+        b && b->interactable && b->text == text) {
       pendingWidgetClick_ = std::string(text);
       return true;
     }
@@ -368,7 +389,7 @@ bool GuiSystem::click(std::string_view text) {
 
 bool GuiSystem::typeText(std::string_view text) {
   if (gui_.queueText(text)) return true;
-  Log::warning("GUI: no focused text field (and not exactly one) to type \"" + std::string(text) + "\" into");
+  Log::warning("GUI: no focused text field (and not exactly one) to type \"" + escapeForLog(text) + "\" into");
   return false;
 }
 

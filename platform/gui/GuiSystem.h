@@ -18,13 +18,15 @@ struct ImGuiContext;
 
 namespace stomp {
 
-// A visible widget as the last pass saw it.
+// A visible widget as the last pass saw it. It names the widget by component id: a scene
+// unload frees widgets between passes, and a stale snapshot must not reach them.
 struct WidgetSnapshot {
   std::string kind;
   Rect rect;
   std::string text;
   bool enabled = true;
-  const Widget* widget = nullptr;  // valid until the widget is destroyed
+  bool button = false;
+  uint64_t widget = 0;  // component id; resolves to nothing once the widget is destroyed
 };
 
 class GuiSystem : public RuntimeSystem {
@@ -56,16 +58,26 @@ class GuiSystem : public RuntimeSystem {
   const GuiControl* findControl(std::string_view kind, std::string_view text) const;
   Gui& gui() { return gui_; }
 
+  // A line of diagnostics drawn above everything (the frame-time overlay); empty: none.
+  void setOverlay(std::string text) { overlay_ = std::move(text); }
+  const std::string& overlay() const { return overlay_; }
+
   // Draws the last pass (widgets, then the immediate-mode controls above them).
   void paint(Painter& p) const;
 
  private:
-  Widget* widgetById(Runtime& rt, uint64_t id) const;
-  void pointerToWidgets(Runtime& rt, const std::vector<Widget*>& visible);
+  // A live widget by component id (null once destroyed or when it is not a widget).
+  Widget* widgetById(uint64_t id) const;
+  // Fills visible_ with the shown widgets of rt, in draw order.
+  void collectVisible(Runtime& rt);
+  void pointerToWidgets(Runtime& rt);
 
   Gui gui_;
   std::vector<WidgetSnapshot> widgets_;
+  std::vector<Widget*> visible_;  // this pass only, never kept across frames
+  Runtime* runtime_ = nullptr;
   std::string pendingWidgetClick_;
+  std::string overlay_;
   uint64_t pressedWidget_ = 0;
   Vec2 screen_{1280.0f, 720.0f};
   uint32_t hot_ = 0;

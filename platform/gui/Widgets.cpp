@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/gui/GuiTextures.h"
+#include "platform/render/Registry.h"
 
 namespace stomp {
 
@@ -60,6 +61,10 @@ Vec2 anchorFraction(Anchor a) {
   }
   return {0.0f, 0.0f};
 }
+
+Widget::~Widget() { Registry<Widget>::of(runtime()).remove(this); }
+
+void Widget::awake() { Registry<Widget>::of(runtime()).add(this); }
 
 Rect Widget::rect(Vec2 screen) const {
   const Vec2 f = anchorFraction(anchor);

@@ -37,6 +37,11 @@ void callBindings(Runtime& rt, const std::vector<WidgetBinding>& list, const Val
 
 class Widget : public Component {
  public:
+  // Widgets join the GUI's registry when they wake and leave when freed, so the GUI pass
+  // walks widgets only; a subclass overriding awake must call Widget::awake.
+  ~Widget() override;
+  void awake() override;
+
   Anchor anchor = Anchor::TopLeft;
   Vec2 offset{0.0f};        // pixels from the anchor, y down
   Vec2 size{100.0f, 30.0f};

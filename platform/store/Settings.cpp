@@ -1,10 +1,9 @@
 #include "platform/store/Settings.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/core/Log.h"
+#include "platform/core/TextFile.h"
 
 namespace stomp {
 
@@ -46,16 +45,17 @@ bool Settings::parse(const std::string& text, Settings& base, std::string& error
 }
 
 bool Settings::load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    Log::info("settings: no " + path + ", using the defaults");
+  std::string text, error;
+  if (!readTextFile(path, text, error)) {
+    if (error == "does not exist") {
+      Log::info("settings: no " + escapeForLog(path) + ", using the defaults");
+      return false;
+    }
+    Log::error("settings: " + escapeForLog(path) + " " + error + "; the settings stay as they were");
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::string error;
-  if (!parse(text.str(), *this, error)) {
-    Log::error("settings: " + path + " is " + error + "; the settings stay as they were");
+  if (!parse(text, *this, error)) {
+    Log::error("settings: " + escapeForLog(path) + " is " + error + "; the settings stay as they were");
     return false;
   }
   return true;

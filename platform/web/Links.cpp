@@ -46,7 +46,7 @@ void Links::reap() {
 
 bool Links::open(std::string_view url) {
   if (!acceptable(url)) {
-    Log::error("open link: refused \"" + std::string(url) + "\" (an http, https or market address without spaces)");
+    Log::error("open link: refused \"" + escapeForLog(url) + "\" (an http, https or market address without spaces)");
     return false;
   }
   Log::info("open link: " + std::string(url));

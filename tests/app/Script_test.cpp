@@ -1,9 +1,11 @@
 #include "app/Script.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "app/CommandLine.h"
@@ -142,4 +144,130 @@ TEST(HeadlessRunner, StopsWithStatusTwoOnAnUnknownFlagOrABadScriptLine) {
   EXPECT_EQ(stomp::testing::runGame("--headless --seconds 1 --data-dir " + ::testing::TempDir() + "bad_data --script " + script, out), 2);
   EXPECT_NE(out.find("line 2: unknown command \"launch\""), std::string::npos) << out;
   EXPECT_EQ(out.find("awakeStart"), std::string::npos) << "the game must not start";
+}
+
+TEST(Script, NonFiniteNumbersAreRefusedWithTheirLine) {
+  const std::vector<std::string> bad = {
+      "at nan key W down",           "at inf quit",
+      "at -inf quit",                "at 1 place tag:Player at nan,0,0",
+      "at 1 place tag:Player at 0,inf,0", "at 1 place tag:Player at 1,2,3 0 nan 0",
+      "at 1 mouse move nan 5",       "at 1 axis Horizontal inf",
+      "at 1 joystick nan 0",
+  };
+  for (const auto& line : bad) {
+    std::vector<ScriptCommand> cmds;
+    ScriptError err;
+    EXPECT_FALSE(parseScript("at 0 key W down\n" + line + "\n", cmds, err)) << line;
+    EXPECT_EQ(err.line, 2) << line;
+  }
+}
+
+TEST(Script, LoadTakesAnyWholeBuildIndexExactly) {
+  for (const int index : {0, 5, 16777217, 2147483647}) {
+    std::vector<ScriptCommand> cmds;
+    ScriptError err;
+    ASSERT_TRUE(parseScript("at 0 load " + std::to_string(index) + "\n", cmds, err)) << err.message;
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(cmds[0].kind, ScriptCommand::Kind::LoadIndex);
+    EXPECT_EQ(cmds[0].index, index);
+  }
+  std::vector<ScriptCommand> cmds;
+  ScriptError err;
+  EXPECT_FALSE(parseScript("at 0 load 2147483648\n", cmds, err));
+  EXPECT_FALSE(parseScript("at 0 load 1.5\n", cmds, err));
+}
+
+TEST(CommandLine, SecondsMustBeFinite) {
+  for (const char* v : {"nan", "inf", "-inf", "infinity", "NAN"}) {
+    Options o;
+    std::string err;
+    EXPECT_FALSE(parseCommandLine({"--seconds", v}, o, err)) << v;
+    EXPECT_NE(err.find("--seconds"), std::string::npos) << err;
+  }
+}
+
+namespace {
+
+std::string tempPath(const std::string& name) {
+  const std::string p = ::testing::TempDir() + name;
+  std::remove(p.c_str());
+  return p;
+}
+
+}  // namespace
+
+TEST(HeadlessRunner, RefusesAScriptThatIsNotASmallRegularFile) {
+  const std::string fifo = tempPath("script_fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string big = tempPath("script_big.txt");
+  {
+    std::ofstream f(big);
+    const std::string line = "at 0 dump store\n";
+    for (size_t n = 0; n <= (1u << 20) / line.size(); ++n) f << line;
+  }
+  struct Case {
+    std::string path, why;
+  };
+  const std::vector<Case> cases = {
+      {fifo, "is not a regular file"},
+      {"/dev/zero", "is not a regular file"},
+      {::testing::TempDir(), "is a directory"},
+      {big, "is larger than 1048576 bytes"},
+      {tempPath("script_missing.txt"), "does not exist"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    // timeout: before the fix a FIFO blocked start-up for good.
+    EXPECT_EQ(stomp::testing::runGame("--headless --seconds 1 --data-dir " + ::testing::TempDir() +
+                                          "hostile_data --script " + c.path,
+                                      out, "timeout 20"),
+              2)
+        << c.path << "\n"
+        << out;
+    EXPECT_NE(out.find("--script " + c.path + " " + c.why), std::string::npos) << out;
+    EXPECT_EQ(out.find("awakeStart"), std::string::npos) << "the game must not start";
+  }
+  std::remove(fifo.c_str());
+  std::remove(big.c_str());
+}
+
+TEST(HeadlessRunner, NonFiniteTimesStopTheRunWithStatusTwo) {
+  const std::string script = tempPath("nan_script.txt");
+  {
+    std::ofstream f(script);
+    f << "at 0 dump store\nat nan quit\n";
+  }
+  std::string out;
+  const std::string data = " --data-dir " + ::testing::TempDir() + "nan_data";
+  EXPECT_EQ(stomp::testing::runGame("--headless" + data + " --script " + script, out, "timeout 20"), 2) << out;
+  EXPECT_NE(out.find("line 2: \"nan\" is not a time"), std::string::npos) << out;
+  for (const char* s : {"nan", "inf"}) {
+    EXPECT_EQ(stomp::testing::runGame(std::string("--headless --seconds ") + s + data, out, "timeout 20"), 2) << s;
+    EXPECT_NE(out.find("--seconds wants a finite number"), std::string::npos) << out;
+  }
+}
+
+TEST(HeadlessRunner, ASettingsFileThatIsNotASmallRegularFileIsLoggedAndTheDefaultsStay) {
+  const std::string data = ::testing::TempDir() + "settings_fifo_data";
+  std::filesystem::remove_all(data);
+  std::filesystem::create_directories(data);
+  ASSERT_EQ(::mkfifo((data + "/settings.json").c_str(), 0600), 0);
+  std::string out;
+  EXPECT_EQ(stomp::testing::runGame("--headless --seconds 0.5 --data-dir " + data, out, "timeout 20"), 0) << out;
+  EXPECT_NE(out.find("settings.json is not a regular file; the settings stay as they were"), std::string::npos) << out;
+  EXPECT_NE(out.find("awakeStart"), std::string::npos) << "the game starts all the same";
+}
+
+TEST(HeadlessRunner, ALoadIndexReachesTheRuntimeUnchanged) {
+  const std::string script = tempPath("load_script.txt");
+  {
+    std::ofstream f(script);
+    f << "at 0.1 load 2147483647\n";
+  }
+  std::string out;
+  EXPECT_EQ(stomp::testing::runGame("--headless --seconds 0.3 --data-dir " + ::testing::TempDir() +
+                                        "load_data --script " + script,
+                                    out, "timeout 20"),
+            0);
+  EXPECT_NE(out.find("no scene with build index 2147483647"), std::string::npos) << out;
 }

@@ -224,7 +224,7 @@ TEST_F(Dino, FoodBonusEndsAtTheEarliestScheduledEnd) {
   EXPECT_TRUE(rt.findAllWithTag("zradlo").empty());  // eaten food is destroyed in single-player
 }
 
-TEST_F(Dino, TheGameEndsOnceAndPauseAfterwardsBanksNothingAgain) {
+TEST_F(Dino, TheGameEndsOnceAndPauseAfterwardsDoesNothing) {
   store.SetInt("skore", 500);
   store.SetInt("level", 3);
   store.SetFloat("xp", 0.0f);
@@ -240,10 +240,12 @@ TEST_F(Dino, TheGameEndsOnceAndPauseAfterwardsBanksNothingAgain) {
   EXPECT_GE(xp, 0.1f - 1e-6f);
   EXPECT_LE(xp, 0.499f + 1e-6f);
   EXPECT_FALSE(stick->gameObject().activeSelf());
+  // Once the game is over, pausing does nothing: no pause panel over the game-over panel.
   k->pauza();
-  EXPECT_EQ(rt.time().timeScale, 0.0f);
-  k->pauza();
-  EXPECT_TRUE(stick->gameObject().activeSelf());  // the controls come back
+  EXPECT_EQ(rt.time().timeScale, 1.0f);
+  EXPECT_FALSE(pausePanel->activeSelf());
+  EXPECT_FALSE(stick->gameObject().activeSelf());
+  EXPECT_TRUE(over->activeSelf());
   runFor(2.0);
   EXPECT_FLOAT_EQ(store.GetFloat("xp"), xp);
   EXPECT_EQ(store.GetInt("skore"), 500);

@@ -79,3 +79,67 @@ TEST_F(GuiSystemTest, PaintDrawsWidgetsBelowImmediateModeControls) {
     if (c.op == "text") texts.push_back(c.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"ATTACK", "over"}));
 }
+
+TEST_F(GuiSystemTest, AClickAfterTheWidgetWasFreedFindsNothing) {
+  frame();
+  rt.destroy(&button->gameObject());
+  frame();  // the last pass still shows the button; the end of this frame frees it
+  EXPECT_FALSE(gui->click("ATTACK"));
+  RecordingPainter p;
+  gui->paint(p);  // nothing left to draw, and nothing freed is touched
+  for (const auto& c : p.calls) EXPECT_NE(c.text, "ATTACK");
+  frame();
+  EXPECT_EQ(counter->attacks, 0);
+}
+
+TEST_F(GuiSystemTest, WidgetsDrawByOrderThenByCreationWhateverOrderTheyWokeIn) {
+  GameObject* later = rt.createObject("shown later");
+  later->setActive(false);
+  auto* first = later->addComponent<Label>();
+  first->text = "first";
+  auto* second = rt.createObject("shown at once")->addComponent<Label>();
+  second->text = "second";
+  auto* top = rt.createObject("on top")->addComponent<Label>();
+  top->text = "top";
+  top->order = 5;
+  top->gameObject().setActive(false);
+  frame();
+  later->setActive(true);  // wakes after "second" but was made before it
+  top->gameObject().setActive(true);
+  frame();
+  std::vector<std::string> texts;
+  for (const auto& w : gui->widgets()) texts.push_back(w.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"ATTACK", "first", "second", "top"}));
+}
+
+TEST_F(GuiSystemTest, AWidgetLeavesTheGuiWhenDisabledOrDestroyed) {
+  auto* label = rt.createObject("label")->addComponent<Label>();
+  label->text = "SCORE";
+  frame();
+  ASSERT_EQ(gui->widgets().size(), 2u);
+  label->setEnabled(false);
+  frame();
+  EXPECT_EQ(gui->widgets().size(), 1u);
+  label->setEnabled(true);
+  frame();
+  EXPECT_EQ(gui->widgets().size(), 2u);
+  rt.destroy(&label->gameObject());
+  frame();
+  frame();
+  EXPECT_EQ(gui->widgets().size(), 1u);
+}
+
+TEST_F(GuiSystemTest, TheOverlayLineIsDrawnAboveEverythingUntilCleared) {
+  screen->draw = [](Gui& g) { g.box({0, 500, 300, 100}, "panel"); };
+  gui->setOverlay("p50=1.000 p99=2.000");
+  frame();
+  RecordingPainter p;
+  gui->paint(p);
+  ASSERT_FALSE(p.calls.empty());
+  EXPECT_EQ(p.calls.back().op, "text");
+  EXPECT_EQ(p.calls.back().text, "p50=1.000 p99=2.000");
+  gui->setOverlay({});
+  RecordingPainter cleared;
+  gui->paint(cleared);
+  for (const auto& c : cleared.calls) EXPECT_NE(c.text, "p50=1.000 p99=2.000");
+}

@@ -28,7 +28,7 @@ class Xvfb {
  public:
   Xvfb() {
     if (!std::filesystem::exists("/usr/bin/Xvfb")) return;
-    display_ = ":" + std::to_string(50 + getpid() % 200);
+    display_ = std::to_string(50 + getpid() % 200).insert(0, 1, ':');  // not ":" + temporary: a GCC 12 false -Wrestrict
     pid_ = fork();
     if (pid_ == 0) {
       execl("/usr/bin/Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", (char*)nullptr);

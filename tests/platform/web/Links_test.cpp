@@ -38,3 +38,29 @@ TEST(Links, ARefusedAddressIsLoggedAndNotOpened) {
   EXPECT_FALSE(log.contains("open link: -x"));
   EXPECT_TRUE(log.contains("refused"));
 }
+
+TEST(Links, ARefusedAddressIsLoggedOnOneLineEscapedAndCut) {
+  LogCapture log;
+  const std::string hostile = "https://example.org/\n[t=0.000 f=0] forged \x1b[2J" + std::string(5000, 'a');
+  EXPECT_FALSE(Links::open(hostile));
+  ASSERT_EQ(log.lines().size(), 1u);
+  const std::string& line = log.lines()[0];
+  EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+  EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+  EXPECT_NE(line.find("https://example.org/\\n[t=0.000 f=0] forged \\x1b[2J"), std::string::npos) << line;
+  EXPECT_LT(line.size(), 600u) << "the address is cut, not logged whole";
+  const std::string length = std::to_string(hostile.size()) + " bytes)";
+  EXPECT_NE(line.find(length), std::string::npos) << line;
+}
+
+TEST(Links, EscapingForTheLogKeepsPlainTextAndMarksEverythingElse) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"plain text, 100%", "plain text, 100%"},
+      {"a\tb\rc\nd", "a\\tb\\rc\\nd"},
+      {"say \"hi\" \\ bye", "say \\\"hi\\\" \\\\ bye"},
+      {std::string("nul\0bell\x07", 9) + "\x7f", "nul\\x00bell\\x07\\x7f"},
+      {"Příliš žluťoučký", "Příliš žluťoučký"},  // UTF-8 passes through
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(escapeForLog(in), out) << in;
+  EXPECT_EQ(escapeForLog("abcdef", 3), "abc... (6 bytes)");
+}
