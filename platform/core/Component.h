@@ -4,6 +4,7 @@
 // render, onGUI. awake runs when the object is created active or first activated; start runs
 // before the first update. Enabling or disabling switches update, fixedUpdate and lateUpdate;
 // contact callbacks reach disabled components too.
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -79,6 +80,10 @@ class Component {
  private:
   friend class GameObject;
   friend class Runtime;
+  // Next to the vtable pointer: the per-frame walks read it from the same cache line.
+  bool ticking_ = false;     // started, enabled, not destroyed, object active in hierarchy
+  uint8_t callbacks_ = 0;    // which per-frame callbacks the class overrides (kCallback* bits)
+  uint8_t listed_ = 0;       // the runtime's per-callback lists it is in or queued for
   GameObject* object_ = nullptr;
   uint64_t id_ = 0;
   bool enabled_ = true;
@@ -87,5 +92,19 @@ class Component {
   bool destroyed_ = false;
   bool enabledCallbackDone_ = false;  // onEnable delivered and not yet matched by onDisable
 };
+
+// Which per-frame callbacks a class overrides, so the runtime walks only the components that
+// have each one. Taking &C::update names Component::update when C does not override it; an
+// override that is not public cannot be named here, and counts as present.
+enum : uint8_t { kCallbackFixedUpdate = 1, kCallbackUpdate = 2, kCallbackLateUpdate = 4, kCallbackGui = 8 };
+
+#define STOMP_OVERRIDES(C, fn) (!requires { requires std::same_as<decltype(&C::fn), decltype(&Component::fn)>; })
+template <class C>
+constexpr uint8_t callbacksOf() {
+  return (STOMP_OVERRIDES(C, fixedUpdate) ? kCallbackFixedUpdate : 0) |
+         (STOMP_OVERRIDES(C, update) ? kCallbackUpdate : 0) |
+         (STOMP_OVERRIDES(C, lateUpdate) ? kCallbackLateUpdate : 0) | (STOMP_OVERRIDES(C, onGUI) ? kCallbackGui : 0);
+}
+#undef STOMP_OVERRIDES
 
 }  // namespace stomp

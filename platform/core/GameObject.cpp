@@ -54,6 +54,7 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
     parent_->children_.push_back(this);
     scene_ = parent_->scene_;
   }
+  transform_.parentChanged();
   if (worldPositionStays) {
     transform_.setPosition(wp);
     transform_.setRotation(wr);
