@@ -74,10 +74,8 @@ class PhysicsSystem : public RuntimeSystem {
     uint64_t a = 0, b = 0;
     bool trigger = false;
     bool operator==(const PairKey&) const = default;
-  };
-  struct PairKeyHash {
-    size_t operator()(const PairKey& k) const {
-      return std::hash<uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b) ^ (k.trigger ? 0x5bd1e995u : 0u);
+    bool operator<(const PairKey& o) const {
+      return a != o.a ? a < o.a : b != o.b ? b < o.b : trigger < o.trigger;
     }
   };
   struct Pair {
@@ -85,12 +83,39 @@ class PhysicsSystem : public RuntimeSystem {
     Collider* b = nullptr;
     bool announced = false;  // enter delivered
   };
+  struct KeyedPair {
+    PairKey key;
+    Pair pair;
+  };
   struct Touch {
     PairKey key;
     Collider* a = nullptr;
     Collider* b = nullptr;
     ContactPoint points[4];  // normals point from b towards a
     int count = 0;
+    uint32_t firstSeen = 0;
+  };
+  // One contact point as found, before points of the same pair are gathered into a Touch.
+  struct RawPoint {
+    PairKey key;
+    Collider* a;
+    Collider* b;
+    ContactPoint point;
+    uint32_t seen;
+  };
+  struct ProbeHit {
+    PhysicsEntry* x;
+    PhysicsEntry* y;
+    Vec3 normalOnY;  // from y towards x
+    Vec3 point;
+    float distance;
+  };
+  enum class EventKind { Enter, Stay, Exit };
+  struct Event {
+    EventKind kind;
+    PairKey key;
+    Pair pair;
+    int touch;
   };
 
   void attach(Runtime& rt);
@@ -127,10 +152,16 @@ class PhysicsSystem : public RuntimeSystem {
   std::unordered_map<uint64_t, PhysicsEntry*> byCollider_;
   std::unordered_map<uint64_t, PhysicsEntry*> shells_;  // rigid bodies without a solid collider
 
-  std::unordered_map<PairKey, Pair, PairKeyHash> pairs_;
+  // Per-step bookkeeping lives in vectors kept from step to step, so a steady town allocates
+  // nothing here. Pairs are sorted by key.
+  std::vector<KeyedPair> pairs_;
+  std::vector<KeyedPair> nextPairs_;
+  std::vector<RawPoint> rawPoints_;
+  std::vector<ProbeHit> probeHits_;
   std::vector<Touch> touches_;
-  std::unordered_map<PairKey, size_t, PairKeyHash> touchIndex_;
+  std::vector<Event> events_;
   std::vector<GameObject*> dying_;
+  Pair* findPair(const PairKey& key);
 };
 
 }  // namespace stomp
