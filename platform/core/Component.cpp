@@ -16,7 +16,7 @@ bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && o
 void Component::setEnabled(bool on) {
   if (enabled_ == on || destroyed_) return;
   enabled_ = on;
-  runtime().refreshTicking(*this);
+  if (object_) runtime().refreshTicking(*this);
   if (!awoken_ || !object_->activeInHierarchy()) return;
   if (on && !enabledCallbackDone_) {
     enabledCallbackDone_ = true;
