@@ -435,3 +435,26 @@ TEST(RuntimeWalks, ReparentingUnderAnInactiveObjectStopsAndResumesCallbacks) {
   EXPECT_EQ(j.count("o.update"), 1);
   EXPECT_EQ(j.count("o.start"), 0);  // started once, long ago
 }
+
+namespace {
+
+class StartsDisabled : public Component {
+  STOMP_COMPONENT(StartsDisabled)
+ public:
+  StartsDisabled() { setEnabled(false); }
+  void update() override { ++updates; }
+  int updates = 0;
+};
+
+}  // namespace
+
+TEST(RuntimeWalks, AComponentDisabledInItsConstructorWaitsUntilEnabled) {
+  Runtime rt;
+  auto* c = rt.createObject("o")->addComponent<StartsDisabled>();
+  rt.frame(0.02f);
+  EXPECT_EQ(c->updates, 0);
+  EXPECT_FALSE(c->started());
+  c->setEnabled(true);
+  rt.frame(0.02f);
+  EXPECT_EQ(c->updates, 1);
+}
