@@ -44,6 +44,9 @@ Runtime::~Runtime() {
 
 template <class Fn>
 void Runtime::walk(Walk w, Fn&& fn) {
+  static_assert(kCallbackFixedUpdate == 1u << kWalkFixed && kCallbackUpdate == 1u << kWalkUpdate &&
+                    kCallbackLateUpdate == 1u << kWalkLate && kCallbackGui == 1u << kWalkGui,
+                "a walk's list holds the components whose callback bit is 1 << walk");
   joinLists();
   const std::vector<Component*>& list = lists_[w];
   const size_t n = list.size();
