@@ -9,7 +9,6 @@
 namespace stomp {
 
 Transform& Component::transform() const { return object_->transform(); }
-Runtime& Component::runtime() const { return object_->runtime(); }
 
 bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && object_->activeInHierarchy(); }
 

@@ -32,7 +32,7 @@ class Component {
 
   GameObject& gameObject() const { return *object_; }
   Transform& transform() const;
-  Runtime& runtime() const;
+  Runtime& runtime() const { return *runtime_; }
   uint64_t id() const { return id_; }
 
   bool enabled() const { return enabled_; }
@@ -85,6 +85,7 @@ class Component {
   uint8_t callbacks_ = 0;    // which per-frame callbacks the class overrides (kCallback* bits)
   uint8_t listed_ = 0;       // the runtime's per-callback lists it is in or queued for
   GameObject* object_ = nullptr;
+  Runtime* runtime_ = nullptr;  // its object's, kept here so the most used accessor inlines
   uint64_t id_ = 0;
   bool enabled_ = true;
   bool awoken_ = false;

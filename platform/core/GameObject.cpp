@@ -13,6 +13,7 @@ GameObject::~GameObject() = default;
 void GameObject::attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
+  raw->runtime_ = runtime_;
   components_.push_back(std::move(c));
   runtime_->registerComponent(raw);
 }
