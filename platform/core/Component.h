@@ -3,7 +3,8 @@
 // fixed step), update, delayed calls, sequences, animation (onAnimatorMove), lateUpdate,
 // render, onGUI. awake runs when the object is created active or first activated; start runs
 // before the first update. Enabling or disabling switches update, fixedUpdate and lateUpdate;
-// contact callbacks reach disabled components too.
+// contact callbacks reach disabled components too. A class is walked only for the per-frame
+// callbacks it overrides, so an empty override is not free.
 #include <concepts>
 #include <cstdint>
 #include <string>
