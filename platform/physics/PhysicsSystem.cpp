@@ -219,12 +219,12 @@ PhysicsEntry* PhysicsSystem::createEntry(Collider* c, Rigidbody* rb, int role) {
 }
 
 void PhysicsSystem::removeEntry(PhysicsEntry* e, bool deliverExits) {
-  std::vector<KeyedPair> gone;  // in key order, as pairs_ is
+  std::vector<std::pair<PairKey, Pair>> gone;
   if (e->collider) {
     const uint64_t id = e->colliderId;
-    std::erase_if(pairs_, [&](const KeyedPair& kp) {
-      if (kp.key.a != id && kp.key.b != id) return false;
-      if (kp.pair.announced && deliverExits) gone.push_back(kp);
+    pairs_.eraseIf([&](const PairKey& key, const Pair& p) {
+      if (key.a != id && key.b != id) return false;
+      if (p.announced && deliverExits) gone.emplace_back(key, p);
       return true;
     });
     byCollider_.erase(id);
@@ -241,7 +241,8 @@ void PhysicsSystem::removeEntry(PhysicsEntry* e, bool deliverExits) {
       break;
     }
   // Exits go out once the collider has left the world, so a handler sees it gone.
-  for (const KeyedPair& kp : gone) exitPair(kp.key, kp.pair);
+  std::sort(gone.begin(), gone.end(), [](auto& x, auto& y) { return x.first < y.first; });
+  for (auto& [key, pair] : gone) exitPair(key, pair);
 }
 
 void PhysicsSystem::objectDestroyed(Runtime& rt, GameObject& obj) {
@@ -539,14 +540,22 @@ void PhysicsSystem::addTouch(PhysicsEntry* x, PhysicsEntry* y, const Vec3& norma
   if (!cx || !cy || cx == cy) return;
   const bool xIsA = cx->id() < cy->id();
   const PairKey key{xIsA ? cx->id() : cy->id(), xIsA ? cy->id() : cx->id(), x->trigger || y->trigger};
-  rawPoints_.push_back(RawPoint{key, xIsA ? cx : cy, xIsA ? cy : cx,
-                                ContactPoint{point, xIsA ? normalOnY : -normalOnY, distance},
-                                static_cast<uint32_t>(rawPoints_.size())});
+  bool fresh = false;
+  const uint32_t at = touchIndex_.emplace(key, static_cast<uint32_t>(touches_.size()), fresh);
+  if (fresh) {
+    Touch t;
+    t.key = key;
+    t.a = xIsA ? cx : cy;
+    t.b = xIsA ? cy : cx;
+    touches_.push_back(t);
+  }
+  Touch& t = touches_[at];
+  if (t.count < 4) t.points[t.count++] = ContactPoint{point, xIsA ? normalOnY : -normalOnY, distance};
 }
 
 void PhysicsSystem::gatherTouches() {
   touches_.clear();
-  rawPoints_.clear();
+  touchIndex_.clear();
   probeHits_.clear();
   btCollisionDispatcher& d = world_->dispatcher;
   const int n = d.getNumManifolds();
@@ -585,30 +594,6 @@ void PhysicsSystem::gatherTouches() {
     world_->world.contactTest(e->probe.get(), cb);
   }
   for (const ProbeHit& r : probeHits_) addTouch(r.x, r.y, r.normalOnY, r.point, r.distance);
-
-  // One touch per pair with its first four points, pairs in the order they were first seen.
-  std::sort(rawPoints_.begin(), rawPoints_.end(), [](const RawPoint& p, const RawPoint& q) {
-    return p.key == q.key ? p.seen < q.seen : p.key < q.key;
-  });
-  for (const RawPoint& p : rawPoints_) {
-    if (touches_.empty() || !(touches_.back().key == p.key)) {
-      Touch t;
-      t.key = p.key;
-      t.a = p.a;
-      t.b = p.b;
-      t.firstSeen = p.seen;
-      touches_.push_back(t);
-    }
-    Touch& t = touches_.back();
-    if (t.count < 4) t.points[t.count++] = p.point;
-  }
-  std::sort(touches_.begin(), touches_.end(), [](const Touch& p, const Touch& q) { return p.firstSeen < q.firstSeen; });
-}
-
-PhysicsSystem::Pair* PhysicsSystem::findPair(const PairKey& key) {
-  auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key,
-                             [](const KeyedPair& kp, const PairKey& k) { return kp.key < k; });
-  return it != pairs_.end() && it->key == key ? &it->pair : nullptr;
 }
 
 // [SECTION] contacts
@@ -688,19 +673,20 @@ void PhysicsSystem::dispatch() {
   nextPairs_.clear();
   for (size_t i = 0; i < touches_.size(); ++i) {
     const Touch& t = touches_[i];
-    const Pair* old = findPair(t.key);
+    const Pair* old = pairs_.find(t.key);
     const Pair p{t.a, t.b, old ? old->announced : false};
-    nextPairs_.push_back(KeyedPair{t.key, p});
+    bool fresh = false;
+    nextPairs_.emplace(t.key, p, fresh);
     if (!old) events_.push_back(Event{EventKind::Enter, t.key, p, static_cast<int>(i)});
     if (t.key.trigger) events_.push_back(Event{EventKind::Stay, t.key, p, static_cast<int>(i)});
   }
-  std::sort(nextPairs_.begin(), nextPairs_.end(), [](const KeyedPair& x, const KeyedPair& y) { return x.key < y.key; });
-  // Announced pairs that are no longer touching exit, in key order: both lists are sorted.
-  for (size_t i = 0, j = 0; i < pairs_.size(); ++i) {
-    while (j < nextPairs_.size() && nextPairs_[j].key < pairs_[i].key) ++j;
-    const bool still = j < nextPairs_.size() && nextPairs_[j].key == pairs_[i].key;
-    if (!still && pairs_[i].pair.announced) events_.push_back(Event{EventKind::Exit, pairs_[i].key, pairs_[i].pair, -1});
-  }
+  // Announced pairs that are no longer touching exit, in key order.
+  exits_.clear();
+  pairs_.forEach([&](const PairKey& key, const Pair& p) {
+    if (p.announced && !nextPairs_.find(key)) exits_.push_back(Event{EventKind::Exit, key, p, -1});
+  });
+  std::sort(exits_.begin(), exits_.end(), [](const Event& x, const Event& y) { return x.key < y.key; });
+  events_.insert(events_.end(), exits_.begin(), exits_.end());
   pairs_.swap(nextPairs_);
 
   // Handlers may remove colliders (and their pairs) but never dispatch again, so the list of
@@ -714,7 +700,7 @@ void PhysicsSystem::dispatch() {
       continue;
     }
     // A handler may have removed either side since the list was made.
-    Pair* live = findPair(ev.key);
+    Pair* live = pairs_.find(ev.key);
     if (!live || !this->live(a) || !this->live(b)) continue;
     if (ev.kind == EventKind::Enter) {
       live->announced = true;

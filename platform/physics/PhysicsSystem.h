@@ -13,6 +13,7 @@
 
 #include "platform/core/Runtime.h"
 #include "platform/physics/Collision.h"
+#include "platform/physics/PairTable.h"
 
 namespace stomp {
 
@@ -70,22 +71,10 @@ class PhysicsSystem : public RuntimeSystem {
   friend class Rigidbody;
   friend class CharacterController;
 
-  struct PairKey {
-    uint64_t a = 0, b = 0;
-    bool trigger = false;
-    bool operator==(const PairKey&) const = default;
-    bool operator<(const PairKey& o) const {
-      return a != o.a ? a < o.a : b != o.b ? b < o.b : trigger < o.trigger;
-    }
-  };
   struct Pair {
     Collider* a = nullptr;
     Collider* b = nullptr;
     bool announced = false;  // enter delivered
-  };
-  struct KeyedPair {
-    PairKey key;
-    Pair pair;
   };
   struct Touch {
     PairKey key;
@@ -93,15 +82,6 @@ class PhysicsSystem : public RuntimeSystem {
     Collider* b = nullptr;
     ContactPoint points[4];  // normals point from b towards a
     int count = 0;
-    uint32_t firstSeen = 0;
-  };
-  // One contact point as found, before points of the same pair are gathered into a Touch.
-  struct RawPoint {
-    PairKey key;
-    Collider* a;
-    Collider* b;
-    ContactPoint point;
-    uint32_t seen;
   };
   struct ProbeHit {
     PhysicsEntry* x;
@@ -152,16 +132,15 @@ class PhysicsSystem : public RuntimeSystem {
   std::unordered_map<uint64_t, PhysicsEntry*> byCollider_;
   std::unordered_map<uint64_t, PhysicsEntry*> shells_;  // rigid bodies without a solid collider
 
-  // Per-step bookkeeping lives in vectors kept from step to step, so a steady town allocates
-  // nothing here. Pairs are sorted by key.
-  std::vector<KeyedPair> pairs_;
-  std::vector<KeyedPair> nextPairs_;
-  std::vector<RawPoint> rawPoints_;
+  // Per-step bookkeeping is kept from step to step, so a steady town allocates nothing here.
+  PairTable<Pair> pairs_;
+  PairTable<Pair> nextPairs_;
+  PairTable<uint32_t> touchIndex_;  // pair -> index in touches_
+  std::vector<Touch> touches_;       // in the order first seen
   std::vector<ProbeHit> probeHits_;
-  std::vector<Touch> touches_;
   std::vector<Event> events_;
+  std::vector<Event> exits_;
   std::vector<GameObject*> dying_;
-  Pair* findPair(const PairKey& key);
 };
 
 }  // namespace stomp
