@@ -1,6 +1,7 @@
 // One frame of the runtime under load: many per-frame components, many pending delayed calls.
 #include <benchmark/benchmark.h>
 
+#include "AllocCounter.h"
 #include "platform/core/Runtime.h"
 
 using namespace stomp;
@@ -17,12 +18,30 @@ class Spinner : public Component {
   int ticks = 0;
 };
 
+// The floor for the frame below: the same components' update called from a plain loop of
+// virtual calls, with no runtime in between.
+void BM_BareLoopOfVirtualUpdates(benchmark::State& state) {
+  Runtime rt;
+  const int n = static_cast<int>(state.range(0));
+  std::vector<Component*> all;
+  for (int i = 0; i < n; ++i) all.push_back(rt.createObject("o")->addComponent<Spinner>());
+  rt.frame(1.0f / 60.0f);
+  for (auto _ : state) {
+    for (Component* c : all) c->update();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_BareLoopOfVirtualUpdates)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 void BM_FrameWithPerFrameComponents(benchmark::State& state) {
   Runtime rt;
   const int n = static_cast<int>(state.range(0));
   for (int i = 0; i < n; ++i) rt.createObject("o")->addComponent<Spinner>();
   rt.frame(1.0f / 60.0f);
+  const stomp::bench::AllocationMeter meter;
   for (auto _ : state) rt.frame(1.0f / 60.0f);
+  meter.report(state);
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_FrameWithPerFrameComponents)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -44,18 +63,46 @@ void BM_FrameWithPendingDelayedCalls(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithPendingDelayedCalls)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// Scheduling cost against the number already pending (a heap: O(log n)).
-void BM_ScheduleDelayedCall(benchmark::State& state) {
-  Runtime rt;
-  auto* s = rt.createObject("o")->addComponent<Spinner>();
+// Scheduling cost against the number pending (a heap: O(log n)), held steady: each iteration
+// schedules one call behind all the others and fires the earliest.
+void BM_ScheduleAndFireDelayedCall(benchmark::State& state) {
+  Scheduler s;
   const int n = static_cast<int>(state.range(0));
-  for (int i = 0; i < n; ++i) rt.scheduler().schedule(static_cast<uint64_t>(i + 100000), "tick", 1e6 + i, 0.0f);
-  float delay = 1.0f;
+  for (int i = 0; i < n; ++i) s.schedule(static_cast<uint64_t>(i % 1000), "tick", static_cast<double>(i), 0.0f);
+  double now = 0.0;
+  Scheduler::Due due;
+  long long fired = 0;
   for (auto _ : state) {
-    s->invoke("tick", delay);
-    delay += 0.001f;
+    s.schedule(static_cast<uint64_t>(fired % 1000), "tick", now + n, 0.0f);
+    fired += s.popDue(now, due) ? 1 : 0;
+    now += 1.0;
   }
+  if (fired != state.iterations()) state.SkipWithError("a call did not fire on time");
+  state.counters["pending"] = static_cast<double>(s.size());
 }
-BENCHMARK(BM_ScheduleDelayedCall)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_ScheduleAndFireDelayedCall)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// The same with cancelling: each iteration schedules one call and cancels the earliest, whose
+// heap entry is dropped when it reaches the top.
+void BM_ScheduleAndCancelDelayedCall(benchmark::State& state) {
+  Scheduler s;
+  const int n = static_cast<int>(state.range(0));
+  // One call per owner, so cancelling an owner's call cancels exactly that one.
+  for (int i = 0; i < n; ++i) s.schedule(static_cast<uint64_t>(i), "tick", static_cast<double>(i), 0.0f);
+  uint64_t next = static_cast<uint64_t>(n);
+  uint64_t oldest = 0;
+  double now = 0.0;
+  Scheduler::Due due;
+  long long fired = 0;
+  for (auto _ : state) {
+    s.schedule(next++, "tick", now + n, 0.0f);
+    s.cancel(oldest++, "tick");
+    fired += s.popDue(now, due) ? 1 : 0;
+    now += 1.0;
+  }
+  if (fired != 0) state.SkipWithError("a cancelled call fired");
+  state.counters["pending"] = static_cast<double>(s.size());
+}
+BENCHMARK(BM_ScheduleAndCancelDelayedCall)->Arg(1000)->Arg(10000)->Arg(100000);
 
 }  // namespace

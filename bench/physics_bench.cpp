@@ -5,6 +5,8 @@
 #include <cmath>
 #include <memory>
 
+#include "AllocCounter.h"
+
 #include "platform/core/Runtime.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
@@ -101,10 +103,12 @@ void BM_PhysicsStepSettled(benchmark::State& state) {
   for (int i = 0; i < 500; ++i) town.step();
   const long long before = town.stays();
   long long steps = 0;
+  const stomp::bench::AllocationMeter meter;
   for (auto _ : state) {
     town.step();
     ++steps;
   }
+  meter.report(state);
   state.counters["stays_per_step"] =
       benchmark::Counter(static_cast<double>(town.stays() - before) / static_cast<double>(std::max(1ll, steps)));
   state.counters["bodies"] = town.physics->bodyCount();
@@ -116,6 +120,7 @@ void BM_PhysicsBlastQueries(benchmark::State& state) {
   Town town;
   for (int i = 0; i < 200; ++i) town.step();
   size_t found = 0;
+  const stomp::bench::AllocationMeter meter;
   for (auto _ : state) {
     const auto a = town.physics->overlapSphere(Vec3(0, 0.5f, 0), 2.0f);
     const auto b = town.physics->overlapSphere(Vec3(0, 0.5f, 0), 2.0f);
@@ -124,6 +129,7 @@ void BM_PhysicsBlastQueries(benchmark::State& state) {
     found += a.size() + b.size();
     benchmark::DoNotOptimize(hit);
   }
+  meter.report(state);
   state.counters["found_per_query"] = benchmark::Counter(static_cast<double>(found) / 2.0 / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_PhysicsBlastQueries)->Unit(benchmark::kMicrosecond);

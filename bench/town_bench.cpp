@@ -1,7 +1,8 @@
-// One simulated frame of the busiest town ("Hra 5") while the dinosaur rampages: physics,
-// pedestrians, houses, the player controller and the HUD; nothing is drawn.
+// One simulated frame of the busiest town ("Hra 5"): physics, pedestrians, houses, the player
+// controller and the HUD; nothing is drawn. Each reports its heap allocations per frame.
 #include <benchmark/benchmark.h>
 
+#include "AllocCounter.h"
 #include "app/Setup.h"
 #include "platform/controls/Joystick.h"
 #include "platform/physics/PhysicsSystem.h"
@@ -12,32 +13,71 @@ using namespace stomp;
 
 namespace {
 
-void BM_RampageFrameInBusiestTown(benchmark::State& state) {
+constexpr float kDt = 1.0f / 60.0f;
+
+// A single-player game in "Hra 5", past the loading screen and the countdown.
+struct BusiestTown {
   PrefsStore store;
-  store.SetInt("single", 1);
-  store.SetInt("selectedDino", 16);
-  Runtime rt(&store);
-  Options o;
-  o.headless = true;
-  GameServices services(rt, o, "/nonexistent", nullptr);
-  rt.loadScene(6);  // "Hra 5"
-  const float dt = 1.0f / 60.0f;
-  for (int i = 0; i < 6 * 60; ++i) rt.frame(dt);  // loading screen and countdown
-  auto* stick = rt.findComponent<Joystick>();
-  auto* dino = rt.findComponent<kozaskript>();
-  if (!stick || !dino) {
+  std::unique_ptr<Runtime> rt;
+  std::unique_ptr<GameServices> services;
+  Joystick* stick = nullptr;
+  kozaskript* dino = nullptr;
+
+  BusiestTown() {
+    store.SetInt("single", 1);
+    store.SetInt("selectedDino", 16);
+    rt = std::make_unique<Runtime>(&store);
+    Options o;
+    o.headless = true;
+    services = std::make_unique<GameServices>(*rt, o, "/nonexistent", nullptr);
+    rt->loadScene(6);  // "Hra 5"
+    for (int i = 0; i < 6 * 60; ++i) rt->frame(kDt);
+    stick = rt->findComponent<Joystick>();
+    dino = rt->findComponent<kozaskript>();
+  }
+  ~BusiestTown() {
+    services.reset();
+    rt.reset();
+  }
+  bool ok() const { return stick && dino; }
+  void report(benchmark::State& state) const {
+    state.counters["objects"] = static_cast<double>(rt->allObjects().size());
+    state.counters["score"] = static_cast<double>(dino->konecnySkore + dino->aktualniSkore);
+  }
+};
+
+// The dinosaur stands still: only the town's own life (pedestrians, cars, birds, the HUD).
+void BM_IdleFrameInBusiestTown(benchmark::State& state) {
+  BusiestTown town;
+  if (!town.ok()) {
     state.SkipWithError("the town did not start a single-player game");
     return;
   }
-  stick->scriptInput(Vec2(0.35f, 1.0f));  // full speed on a wide circle through town
+  for (int i = 0; i < 60; ++i) town.rt->frame(kDt);  // buffers reach their working size
+  const stomp::bench::AllocationMeter meter;
+  for (auto _ : state) town.rt->frame(kDt);
+  meter.report(state);
+  town.report(state);
+}
+BENCHMARK(BM_IdleFrameInBusiestTown)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+// The dinosaur runs a wide circle through town at full speed, attacking every 1.5 s.
+void BM_RampageFrameInBusiestTown(benchmark::State& state) {
+  BusiestTown town;
+  if (!town.ok()) {
+    state.SkipWithError("the town did not start a single-player game");
+    return;
+  }
+  town.stick->scriptInput(Vec2(0.35f, 1.0f));
   int frame = 0;
+  const stomp::bench::AllocationMeter meter;
   for (auto _ : state) {
-    if (frame % 90 == 0) dino->attack();
-    rt.frame(dt);
+    if (frame % 90 == 0) town.dino->attack();
+    town.rt->frame(kDt);
     ++frame;
   }
-  state.counters["objects"] = static_cast<double>(rt.allObjects().size());
-  state.counters["score"] = static_cast<double>(dino->konecnySkore + dino->aktualniSkore);
+  meter.report(state);
+  town.report(state);
 }
 // 100 s of play: the whole rampage stays inside the 210 s game.
 BENCHMARK(BM_RampageFrameInBusiestTown)->Iterations(6000)->Unit(benchmark::kMicrosecond);

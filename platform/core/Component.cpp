@@ -9,13 +9,13 @@
 namespace stomp {
 
 Transform& Component::transform() const { return object_->transform(); }
-Runtime& Component::runtime() const { return object_->runtime(); }
 
 bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && object_->activeInHierarchy(); }
 
 void Component::setEnabled(bool on) {
   if (enabled_ == on || destroyed_) return;
   enabled_ = on;
+  if (object_) runtime().refreshTicking(*this);
   if (!awoken_ || !object_->activeInHierarchy()) return;
   if (on && !enabledCallbackDone_) {
     enabledCallbackDone_ = true;

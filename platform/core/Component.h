@@ -3,7 +3,9 @@
 // fixed step), update, delayed calls, sequences, animation (onAnimatorMove), lateUpdate,
 // render, onGUI. awake runs when the object is created active or first activated; start runs
 // before the first update. Enabling or disabling switches update, fixedUpdate and lateUpdate;
-// contact callbacks reach disabled components too.
+// contact callbacks reach disabled components too. A class is walked only for the per-frame
+// callbacks it overrides, so an empty override is not free.
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,7 +33,7 @@ class Component {
 
   GameObject& gameObject() const { return *object_; }
   Transform& transform() const;
-  Runtime& runtime() const;
+  Runtime& runtime() const { return *runtime_; }
   uint64_t id() const { return id_; }
 
   bool enabled() const { return enabled_; }
@@ -79,7 +81,12 @@ class Component {
  private:
   friend class GameObject;
   friend class Runtime;
+  // Next to the vtable pointer: the per-frame walks read it from the same cache line.
+  bool ticking_ = false;     // started, enabled, not destroyed, object active in hierarchy
+  uint8_t callbacks_ = 0;    // which per-frame callbacks the class overrides (kCallback* bits)
+  uint8_t listed_ = 0;       // the runtime's per-callback lists it is in or queued for
   GameObject* object_ = nullptr;
+  Runtime* runtime_ = nullptr;  // its object's, kept here so the most used accessor inlines
   uint64_t id_ = 0;
   bool enabled_ = true;
   bool awoken_ = false;
@@ -87,5 +94,19 @@ class Component {
   bool destroyed_ = false;
   bool enabledCallbackDone_ = false;  // onEnable delivered and not yet matched by onDisable
 };
+
+// Which per-frame callbacks a class overrides, so the runtime walks only the components that
+// have each one. Taking &C::update names Component::update when C does not override it; an
+// override that is not public cannot be named here, and counts as present.
+enum : uint8_t { kCallbackFixedUpdate = 1, kCallbackUpdate = 2, kCallbackLateUpdate = 4, kCallbackGui = 8 };
+
+#define STOMP_OVERRIDES(C, fn) (!requires { requires std::same_as<decltype(&C::fn), decltype(&Component::fn)>; })
+template <class C>
+constexpr uint8_t callbacksOf() {
+  return (STOMP_OVERRIDES(C, fixedUpdate) ? kCallbackFixedUpdate : 0) |
+         (STOMP_OVERRIDES(C, update) ? kCallbackUpdate : 0) |
+         (STOMP_OVERRIDES(C, lateUpdate) ? kCallbackLateUpdate : 0) | (STOMP_OVERRIDES(C, onGUI) ? kCallbackGui : 0);
+}
+#undef STOMP_OVERRIDES
 
 }  // namespace stomp

@@ -13,6 +13,7 @@ GameObject::~GameObject() = default;
 void GameObject::attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
+  raw->runtime_ = runtime_;
   components_.push_back(std::move(c));
   runtime_->registerComponent(raw);
 }
@@ -54,6 +55,7 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
     parent_->children_.push_back(this);
     scene_ = parent_->scene_;
   }
+  transform_.parentChanged();
   if (worldPositionStays) {
     transform_.setPosition(wp);
     transform_.setRotation(wr);

@@ -54,6 +54,7 @@ class GameObject {
   T* addComponent(A&&... args) {
     auto c = std::make_unique<T>(std::forward<A>(args)...);
     T* raw = c.get();
+    raw->callbacks_ = callbacksOf<T>();
     attach(std::move(c));
     return raw;
   }

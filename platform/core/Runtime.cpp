@@ -40,12 +40,78 @@ Runtime::~Runtime() {
 // [SECTION] frame
 
 template <class Fn>
-void Runtime::forEachActive(Fn&& fn) {
-  const size_t n = components_.size();
+void Runtime::walk(Walk w, Fn&& fn) {
+  static_assert(kCallbackFixedUpdate == 1u << kWalkFixed && kCallbackUpdate == 1u << kWalkUpdate &&
+                    kCallbackLateUpdate == 1u << kWalkLate && kCallbackGui == 1u << kWalkGui,
+                "a walk's list holds the components whose callback bit is 1 << walk");
+  joinLists();
+  const std::vector<Component*>& list = lists_[w];
+  const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->enabled_ && !c->destroyed_ && c->object_->activeInHierarchy_) fn(*c);
+    Component* c = list[i];
+    if (c->ticking_) fn(*c);
   }
+}
+
+void Runtime::refreshTicking(Component& c) {
+  const bool now = c.started_ && c.enabled_ && !c.destroyed_ && c.object_->activeInHierarchy_;
+  if (now == c.ticking_) return;
+  c.ticking_ = now;
+  if (!now) {
+    if (c.listed_) listsStale_ = true;
+  } else if (!c.listed_ && c.callbacks_) {
+    c.listed_ = 1;
+    joining_.push_back(&c);
+  }
+}
+
+void Runtime::joinLists() {
+  if (joining_.empty()) return;
+  const auto byId = [](const Component* a, const Component* b) { return a->id_ < b->id_; };
+  std::sort(joining_.begin(), joining_.end(), byId);
+  for (int w = 0; w < kWalkCount; ++w) {
+    joinScratch_.clear();
+    for (Component* c : joining_)
+      if (c->callbacks_ & (1u << w)) joinScratch_.push_back(c);
+    if (joinScratch_.empty()) continue;
+    std::vector<Component*>& list = lists_[w];
+    size_t i = list.size(), j = joinScratch_.size();
+    list.resize(i + j);
+    // Merge from the back: newcomers are usually the newest, so this is mostly an append.
+    for (size_t out = list.size(); j > 0;) {
+      if (i > 0 && list[i - 1]->id_ > joinScratch_[j - 1]->id_) list[--out] = list[--i];
+      else list[--out] = joinScratch_[--j];
+    }
+  }
+  joining_.clear();
+}
+
+void Runtime::compactLists() {
+  if (!listsStale_) return;
+  for (auto& list : lists_)
+    std::erase_if(list, [](Component* c) {
+      if (c->ticking_) return false;
+      c->listed_ = 0;
+      return true;
+    });
+  listsStale_ = false;
+}
+
+void Runtime::runStarts() {
+  // Starts may make components of their own; they are in the list and start in turn.
+  bool any = false;
+  for (size_t i = 0; i < unstarted_.size(); ++i) {
+    Component* c = unstarted_[i];
+    if (c->destroyed_) {
+      any = true;
+    } else if (c->awoken_ && c->enabled_ && c->object_->activeInHierarchy_) {
+      c->started_ = true;
+      any = true;
+      c->start();
+      refreshTicking(*c);
+    }
+  }
+  if (any) std::erase_if(unstarted_, [](Component* c) { return c->started_ || c->destroyed_; });
 }
 
 void Runtime::frame(float frameSeconds) {
@@ -58,13 +124,7 @@ void Runtime::frame(float frameSeconds) {
   t.time += t.deltaTime;
 
   // Scene-start callbacks of everything that became live since the last frame.
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c && !c->started_ && c->awoken_ && c->enabled_ && !c->destroyed_ && c->object_->activeInHierarchy_) {
-      c->started_ = true;
-      c->start();
-    }
-  }
+  runStarts();
 
   // Fixed steps on scaled time, capped against the spiral of death.
   accumulator_ += t.deltaTime;
@@ -78,12 +138,12 @@ void Runtime::frame(float frameSeconds) {
     accumulator_ -= step;
     ++steps;
     t.inFixedStep = true;
-    forEachActive([](Component& c) { c.fixedUpdate(); });
+    walk(kWalkFixed, [](Component& c) { c.fixedUpdate(); });
     for (auto& s : systems_) s->physicsStep(*this, step);
     t.inFixedStep = false;
   }
 
-  forEachActive([](Component& c) { c.update(); });
+  walk(kWalkUpdate, [](Component& c) { c.update(); });
   fireDelayedCalls();
   if (t.timeScale > 0.0f) {
     sequences_.step(t.time, t.frameCount, [this](uint64_t owner) {
@@ -93,11 +153,11 @@ void Runtime::frame(float frameSeconds) {
   }
 
   for (auto& s : systems_) s->animate(*this, t.deltaTime);
-  forEachActive([](Component& c) { c.lateUpdate(); });
+  walk(kWalkLate, [](Component& c) { c.lateUpdate(); });
 
   for (auto& s : systems_) s->render(*this);
   for (auto& s : systems_) s->beginGui(*this);
-  forEachActive([this](Component& c) {
+  walk(kWalkGui, [this](Component& c) {
     for (auto& s : systems_) s->beforeComponentGui(*this, c);
     c.onGUI();
   });
@@ -167,6 +227,7 @@ void Runtime::registerComponent(Component* c) {
   c->id_ = nextComponentId_++;
   byId_[c->id_] = c;
   components_.push_back(c);
+  unstarted_.push_back(c);
   GameObject& o = *c->object_;
   if (!o.activeInHierarchy_) return;
   if (buildDepth_ > 0) {
@@ -209,6 +270,7 @@ void Runtime::awakeObject(GameObject& obj) {
 }
 
 void Runtime::activationChanged(GameObject& obj, bool nowActive) {
+  for (auto& cp : obj.components_) refreshTicking(*cp);
   for (auto& s : systems_) s->objectActiveChanged(*this, obj);
   if (nowActive) {
     if (buildDepth_ > 0) {
@@ -258,6 +320,7 @@ void Runtime::teardown(Component& c) {
   }
   if (c.awoken_) c.onDestroy();
   c.destroyed_ = true;
+  refreshTicking(c);
   scheduler_.cancelAll(c.id_);
   sequences_.stopAllOf(c.id_);
   byId_.erase(c.id_);
@@ -544,10 +607,12 @@ void Runtime::endOfFrame() {
     if (!byId_.count(c->id_)) continue;
     GameObject* o = c->object_;
     teardown(*c);
-    for (auto& p : components_)
-      if (p == c) p = nullptr;
+    // Its memory stays until the lists that may hold it are compacted below.
     auto& v = o->components_;
-    v.erase(std::remove_if(v.begin(), v.end(), [c](auto& u) { return u.get() == c; }), v.end());
+    auto it = std::find_if(v.begin(), v.end(), [c](auto& u) { return u.get() == c; });
+    componentGraveyard_.push_back(std::move(*it));
+    v.erase(it);
+    compactNeeded_ = true;
   }
   pendingComponentDestroy_.clear();
 
@@ -578,10 +643,14 @@ void Runtime::endOfFrame() {
     }
   }
 
+  joinLists();
+  compactLists();
   if (compactNeeded_) {
-    std::erase_if(components_, [](Component* c) { return !c || c->destroyed_; });
+    std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+    std::erase_if(unstarted_, [](Component* c) { return c->destroyed_; });
     std::erase_if(order_, [](GameObject* o) { return !o || o->destroyed_; });
     graveyard_.clear();
+    componentGraveyard_.clear();
     compactNeeded_ = false;
   }
 }

@@ -248,10 +248,19 @@ class Runtime {
   void unloadScene(Scene* scene);
   Scene* sceneOf(int buildIndex) const;
   std::shared_ptr<AsyncOperation> failedOp(const std::string& why);
-  // Calls fn on every started, enabled component of an active object (a template, so the
-  // per-frame walks inline their callback).
+  // [SECTION] per-frame lists
+  // Each per-frame callback walks only the components whose class overrides it, in creation
+  // order. A component joins when it starts ticking (started, enabled, active, alive); one that
+  // stops is skipped by its flag and leaves at the end of the frame, so a walk never sees the
+  // list move. Joins wait for the next walk.
+  enum Walk { kWalkFixed, kWalkUpdate, kWalkLate, kWalkGui, kWalkCount };
+  void refreshTicking(Component& c);
+  void joinLists();
+  void compactLists();
+  void runStarts();
+  // Calls fn on every ticking component of one list (a template, so the walks inline it).
   template <class Fn>
-  void forEachActive(Fn&& fn);
+  void walk(Walk w, Fn&& fn);
 
   Time time_;
   Random random_;
@@ -268,6 +277,12 @@ class Runtime {
   std::vector<uint32_t> freeSlots_;
   std::vector<GameObject*> order_;  // creation order; nulls compacted at end of frame
   std::vector<Component*> components_;
+  std::vector<Component*> unstarted_;      // creation order
+  std::vector<Component*> lists_[kWalkCount];
+  std::vector<Component*> joining_;
+  std::vector<Component*> joinScratch_;
+  bool listsStale_ = false;                // some listed component stopped ticking
+  std::vector<std::unique_ptr<Component>> componentGraveyard_;
   std::unordered_map<uint64_t, Component*> byId_;
   uint64_t nextComponentId_ = 1;
   std::vector<GameObject*> pendingAwake_;

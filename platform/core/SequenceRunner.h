@@ -49,6 +49,9 @@ class SequenceRunner {
 
   std::unordered_map<SequenceId, Root> roots_;
   std::vector<Waiting> waiting_;
+  // Kept between steps so a frame with waiting sequences does not allocate.
+  std::vector<Waiting> keep_;
+  std::vector<Waiting> ready_;
   std::vector<SequenceId> orphaned_;
   SequenceId next_ = 1;
   SequenceId running_ = 0;
@@ -59,9 +62,10 @@ class SequenceRunner {
 
 template <class SkipFn>
 void SequenceRunner::step(double now, long long frame, SkipFn skip) {
-  std::vector<Waiting> ready;
-  std::vector<Waiting> keep;
-  keep.reserve(waiting_.size());
+  std::vector<Waiting>& ready = ready_;
+  std::vector<Waiting>& keep = keep_;
+  ready.clear();
+  keep.clear();
   for (auto& w : waiting_) {
     auto it = roots_.find(w.root);
     if (it == roots_.end()) continue;
@@ -75,11 +79,13 @@ void SequenceRunner::step(double now, long long frame, SkipFn skip) {
     }
     (due ? ready : keep).push_back(std::move(w));
   }
-  waiting_ = std::move(keep);
-  for (auto& w : ready) {
-    if (!roots_.count(w.root)) continue;  // stopped by an earlier resume this frame
-    resume(w, now, frame);
+  waiting_.swap(keep);
+  keep.clear();
+  for (size_t i = 0; i < ready.size(); ++i) {
+    if (!roots_.count(ready[i].root)) continue;  // stopped by an earlier resume this frame
+    resume(ready[i], now, frame);
   }
+  ready.clear();
 }
 
 }  // namespace stomp

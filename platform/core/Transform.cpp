@@ -38,36 +38,47 @@ Transform* Transform::find(std::string_view path) const {
   return const_cast<Transform*>(at);
 }
 
-Mat4 Transform::localToWorld() const {
-  Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-           glm::scale(Mat4(1.0f), localScale_);
-  if (Transform* p = parent()) return p->localToWorld() * m;
-  return m;
+void Transform::rebuild() const {
+  const Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                     glm::scale(Mat4(1.0f), localScale_);
+  if (const Transform* p = parent()) {
+    const World& pw = p->world();
+    world_.matrix = pw.matrix * local;
+    world_.rotation = glm::normalize(pw.rotation * localRotation_);
+    world_.scale = pw.scale * localScale_;
+  } else {
+    world_.matrix = local;
+    world_.rotation = localRotation_;
+    world_.scale = localScale_;
+  }
+  stale_ = false;
+  inverseStale_ = true;
 }
 
-Vec3 Transform::position() const {
-  if (Transform* p = parent()) return p->transformPoint(localPosition_);
-  return localPosition_;
+Mat4 Transform::worldToLocal() const {
+  const Mat4& m = world().matrix;
+  if (inverseStale_) {
+    inverse_ = glm::inverse(m);
+    inverseStale_ = false;
+  }
+  return inverse_;
 }
 
-Quat Transform::rotation() const {
-  if (Transform* p = parent()) return glm::normalize(p->rotation() * localRotation_);
-  return localRotation_;
-}
-
-Vec3 Transform::lossyScale() const {
-  if (Transform* p = parent()) return p->lossyScale() * localScale_;
-  return localScale_;
+void Transform::markStale() {
+  stale_ = true;
+  for (GameObject* ch : owner_->children()) ch->transform().changed();
 }
 
 void Transform::setPosition(const Vec3& p) {
   if (Transform* par = parent()) localPosition_ = par->inverseTransformPoint(p);
   else localPosition_ = p;
+  changed();
 }
 
 void Transform::setRotation(const Quat& q) {
   if (Transform* par = parent()) localRotation_ = glm::normalize(glm::inverse(par->rotation()) * q);
   else localRotation_ = glm::normalize(q);
+  changed();
 }
 
 Vec3 Transform::transformPoint(const Vec3& p) const { return Vec3(localToWorld() * Vec4(p, 1.0f)); }

@@ -1,6 +1,6 @@
 #pragma once
 // What a collision callback learns about the other side of a contact.
-#include <vector>
+#include <cstddef>
 
 #include "platform/core/Math.h"
 
@@ -19,6 +19,26 @@ struct ContactPoint {
   float separation = 0.0f;
 };
 
+// Up to four points per contact, as the physics keeps them; held inline so that delivering a
+// collision allocates nothing.
+class ContactPoints {
+ public:
+  static constexpr size_t kCapacity = 4;
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const ContactPoint& operator[](size_t i) const { return points_[i]; }
+  const ContactPoint* begin() const { return points_; }
+  const ContactPoint* end() const { return points_ + count_; }
+  // Points beyond the capacity are dropped.
+  void push_back(const ContactPoint& p) {
+    if (count_ < kCapacity) points_[count_++] = p;
+  }
+
+ private:
+  ContactPoint points_[kCapacity];
+  size_t count_ = 0;
+};
+
 struct Collision {
   Collider* collider = nullptr;      // the other collider
   GameObject* gameObject = nullptr;  // its object
@@ -28,7 +48,7 @@ struct Collision {
   // Velocity of the receiving side minus that of the other side.
   Vec3 relativeVelocity{0.0f};
   // Empty on exit.
-  std::vector<ContactPoint> contacts;
+  ContactPoints contacts;
 };
 
 }  // namespace stomp

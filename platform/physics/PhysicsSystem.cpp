@@ -222,14 +222,11 @@ void PhysicsSystem::removeEntry(PhysicsEntry* e, bool deliverExits) {
   std::vector<std::pair<PairKey, Pair>> gone;
   if (e->collider) {
     const uint64_t id = e->colliderId;
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-      if (it->first.a == id || it->first.b == id) {
-        if (it->second.announced && deliverExits) gone.emplace_back(*it);
-        it = pairs_.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    pairs_.eraseIf([&](const PairKey& key, const Pair& p) {
+      if (key.a != id && key.b != id) return false;
+      if (p.announced && deliverExits) gone.emplace_back(key, p);
+      return true;
+    });
     byCollider_.erase(id);
     e->collider->entry_ = nullptr;
   } else if (e->rigidbody) {
@@ -244,9 +241,7 @@ void PhysicsSystem::removeEntry(PhysicsEntry* e, bool deliverExits) {
       break;
     }
   // Exits go out once the collider has left the world, so a handler sees it gone.
-  std::sort(gone.begin(), gone.end(), [](auto& x, auto& y) {
-    return x.first.a != y.first.a ? x.first.a < y.first.a : x.first.b < y.first.b;
-  });
+  std::sort(gone.begin(), gone.end(), [](auto& x, auto& y) { return x.first < y.first; });
   for (auto& [key, pair] : gone) exitPair(key, pair);
 }
 
@@ -512,20 +507,13 @@ void PhysicsSystem::physicsStep(Runtime& rt, float dt) {
 
 namespace {
 
-struct RawTouch {
-  PhysicsEntry* x;
-  PhysicsEntry* y;
-  Vec3 normalOnY;  // from y towards x
-  Vec3 point;
-  float distance;
-};
-
 // Everything a character controller's grown capsule overlaps, that is, everything within its
 // skin of the real one.
+template <class Hit>
 struct ControllerContacts : btCollisionWorld::ContactResultCallback {
   PhysicsEntry* self = nullptr;
   float growth = 0.0f;
-  std::vector<RawTouch>* out = nullptr;
+  std::vector<Hit>* out = nullptr;
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const PhysicsEntry* e = entryOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     return e && e->collider && e != self && e->owner != self->owner;
@@ -536,7 +524,7 @@ struct ControllerContacts : btCollisionWorld::ContactResultCallback {
     PhysicsEntry* a = entryOf(w0->getCollisionObject());
     PhysicsEntry* b = entryOf(w1->getCollisionObject());
     if (!a || !b) return 0;
-    out->push_back(RawTouch{a, b, fromBt(cp.m_normalWorldOnB),
+    out->push_back(Hit{a, b, fromBt(cp.m_normalWorldOnB),
                             fromBt((cp.getPositionWorldOnA() + cp.getPositionWorldOnB()) * 0.5f),
                             cp.getDistance() + growth});
     return 0;
@@ -551,8 +539,9 @@ void PhysicsSystem::addTouch(PhysicsEntry* x, PhysicsEntry* y, const Vec3& norma
   Collider* cy = y->collider;
   if (!cx || !cy || cx == cy) return;
   const bool xIsA = cx->id() < cy->id();
-  PairKey key{xIsA ? cx->id() : cy->id(), xIsA ? cy->id() : cx->id(), x->trigger || y->trigger};
-  auto [it, fresh] = touchIndex_.try_emplace(key, touches_.size());
+  const PairKey key{xIsA ? cx->id() : cy->id(), xIsA ? cy->id() : cx->id(), x->trigger || y->trigger};
+  bool fresh = false;
+  const uint32_t at = touchIndex_.emplace(key, static_cast<uint32_t>(touches_.size()), fresh);
   if (fresh) {
     Touch t;
     t.key = key;
@@ -560,13 +549,14 @@ void PhysicsSystem::addTouch(PhysicsEntry* x, PhysicsEntry* y, const Vec3& norma
     t.b = xIsA ? cy : cx;
     touches_.push_back(t);
   }
-  Touch& t = touches_[it->second];
+  Touch& t = touches_[at];
   if (t.count < 4) t.points[t.count++] = ContactPoint{point, xIsA ? normalOnY : -normalOnY, distance};
 }
 
 void PhysicsSystem::gatherTouches() {
   touches_.clear();
   touchIndex_.clear();
+  probeHits_.clear();
   btCollisionDispatcher& d = world_->dispatcher;
   const int n = d.getNumManifolds();
   for (int i = 0; i < n; ++i) {
@@ -583,7 +573,6 @@ void PhysicsSystem::gatherTouches() {
                pt.getDistance());
     }
   }
-  std::vector<RawTouch> raw;
   for (size_t i = 0; i < entries_.size(); ++i) {
     PhysicsEntry* e = entries_[i].get();
     if (e->role != Role::Controller || !e->body) continue;
@@ -598,13 +587,13 @@ void PhysicsSystem::gatherTouches() {
       e->probeGrowth = growth;
     }
     e->probe->setWorldTransform(e->body->getWorldTransform());
-    ControllerContacts cb;
+    ControllerContacts<ProbeHit> cb;
     cb.self = e;
     cb.growth = growth;
-    cb.out = &raw;
+    cb.out = &probeHits_;
     world_->world.contactTest(e->probe.get(), cb);
   }
-  for (const RawTouch& r : raw) addTouch(r.x, r.y, r.normalOnY, r.point, r.distance);
+  for (const ProbeHit& r : probeHits_) addTouch(r.x, r.y, r.normalOnY, r.point, r.distance);
 }
 
 // [SECTION] contacts
@@ -628,11 +617,11 @@ void forReceivers(const PhysicsSystem& sys, bool (PhysicsSystem::*receives)(cons
   if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->gameObject() != objects[0]) objects[1] = &rb->gameObject();
   for (GameObject* o : objects) {
     if (!o || !(sys.*receives)(*o)) continue;
-    std::vector<Component*> comps;
-    comps.reserve(o->components().size());
-    for (auto& c : o->components()) comps.push_back(c.get());
-    for (Component* c : comps)
-      if (!c->destroyed()) fn(*c);
+    // Components only leave the list at the end of the frame; ones added by a handler wait.
+    const auto& comps = o->components();
+    const size_t n = comps.size();
+    for (size_t i = 0; i < n; ++i)
+      if (Component* c = comps[i].get(); !c->destroyed()) fn(*c);
   }
 }
 
@@ -680,46 +669,41 @@ void PhysicsSystem::exitPair(const PairKey& key, const Pair& p) {
 }
 
 void PhysicsSystem::dispatch() {
-  enum class Kind { Enter, Stay, Exit };
-  struct Event {
-    Kind kind;
-    PairKey key;
-    Pair pair;
-    int touch;
-  };
-  std::vector<Event> events;
-  std::unordered_map<PairKey, Pair, PairKeyHash> next;
-  next.reserve(touches_.size());
+  events_.clear();
+  nextPairs_.clear();
   for (size_t i = 0; i < touches_.size(); ++i) {
     const Touch& t = touches_[i];
-    auto it = pairs_.find(t.key);
-    const bool fresh = it == pairs_.end();
-    const Pair p{t.a, t.b, fresh ? false : it->second.announced};
-    next.emplace(t.key, p);
-    if (fresh) events.push_back(Event{Kind::Enter, t.key, p, static_cast<int>(i)});
-    if (t.key.trigger) events.push_back(Event{Kind::Stay, t.key, p, static_cast<int>(i)});
+    const Pair* old = pairs_.find(t.key);
+    const Pair p{t.a, t.b, old ? old->announced : false};
+    bool fresh = false;
+    nextPairs_.emplace(t.key, p, fresh);
+    if (!old) events_.push_back(Event{EventKind::Enter, t.key, p, static_cast<int>(i)});
+    if (t.key.trigger) events_.push_back(Event{EventKind::Stay, t.key, p, static_cast<int>(i)});
   }
-  std::vector<Event> exits;
-  for (auto& [key, p] : pairs_)
-    if (!next.count(key) && p.announced) exits.push_back(Event{Kind::Exit, key, p, -1});
-  std::sort(exits.begin(), exits.end(), [](const Event& x, const Event& y) {
-    return x.key.a != y.key.a ? x.key.a < y.key.a : x.key.b < y.key.b;
+  // Announced pairs that are no longer touching exit, in key order.
+  exits_.clear();
+  pairs_.forEach([&](const PairKey& key, const Pair& p) {
+    if (p.announced && !nextPairs_.find(key)) exits_.push_back(Event{EventKind::Exit, key, p, -1});
   });
-  events.insert(events.end(), exits.begin(), exits.end());
-  pairs_ = std::move(next);
+  std::sort(exits_.begin(), exits_.end(), [](const Event& x, const Event& y) { return x.key < y.key; });
+  events_.insert(events_.end(), exits_.begin(), exits_.end());
+  pairs_.swap(nextPairs_);
 
-  for (const Event& ev : events) {
+  // Handlers may remove colliders (and their pairs) but never dispatch again, so the list of
+  // events and touches stays put while it is delivered.
+  for (size_t e = 0; e < events_.size(); ++e) {
+    const Event ev = events_[e];
     Collider* a = ev.pair.a;
     Collider* b = ev.pair.b;
-    if (ev.kind == Kind::Exit) {
+    if (ev.kind == EventKind::Exit) {
       exitPair(ev.key, ev.pair);
       continue;
     }
     // A handler may have removed either side since the list was made.
-    auto it = pairs_.find(ev.key);
-    if (it == pairs_.end() || !live(a) || !live(b)) continue;
-    if (ev.kind == Kind::Enter) {
-      it->second.announced = true;
+    Pair* live = pairs_.find(ev.key);
+    if (!live || !this->live(a) || !this->live(b)) continue;
+    if (ev.kind == EventKind::Enter) {
+      live->announced = true;
       if (ev.key.trigger) {
         forReceivers(*this, &PhysicsSystem::receives, *a, [&](Component& c) { c.onTriggerEnter(*b); });
         forReceivers(*this, &PhysicsSystem::receives, *b, [&](Component& c) { c.onTriggerEnter(*a); });
@@ -730,7 +714,7 @@ void PhysicsSystem::dispatch() {
         Collision cb = makeCollision(*b, *a, t, false);
         forReceivers(*this, &PhysicsSystem::receives, *b, [&](Component& c) { c.onCollisionEnter(cb); });
       }
-    } else if (it->second.announced) {
+    } else if (live->announced) {
       forReceivers(*this, &PhysicsSystem::receives, *a, [&](Component& c) { c.onTriggerStay(*b); });
       forReceivers(*this, &PhysicsSystem::receives, *b, [&](Component& c) { c.onTriggerStay(*a); });
     }

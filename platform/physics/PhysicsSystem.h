@@ -13,6 +13,7 @@
 
 #include "platform/core/Runtime.h"
 #include "platform/physics/Collision.h"
+#include "platform/physics/PairTable.h"
 
 namespace stomp {
 
@@ -70,16 +71,6 @@ class PhysicsSystem : public RuntimeSystem {
   friend class Rigidbody;
   friend class CharacterController;
 
-  struct PairKey {
-    uint64_t a = 0, b = 0;
-    bool trigger = false;
-    bool operator==(const PairKey&) const = default;
-  };
-  struct PairKeyHash {
-    size_t operator()(const PairKey& k) const {
-      return std::hash<uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b) ^ (k.trigger ? 0x5bd1e995u : 0u);
-    }
-  };
   struct Pair {
     Collider* a = nullptr;
     Collider* b = nullptr;
@@ -91,6 +82,20 @@ class PhysicsSystem : public RuntimeSystem {
     Collider* b = nullptr;
     ContactPoint points[4];  // normals point from b towards a
     int count = 0;
+  };
+  struct ProbeHit {
+    PhysicsEntry* x;
+    PhysicsEntry* y;
+    Vec3 normalOnY;  // from y towards x
+    Vec3 point;
+    float distance;
+  };
+  enum class EventKind { Enter, Stay, Exit };
+  struct Event {
+    EventKind kind;
+    PairKey key;
+    Pair pair;
+    int touch;
   };
 
   void attach(Runtime& rt);
@@ -127,9 +132,14 @@ class PhysicsSystem : public RuntimeSystem {
   std::unordered_map<uint64_t, PhysicsEntry*> byCollider_;
   std::unordered_map<uint64_t, PhysicsEntry*> shells_;  // rigid bodies without a solid collider
 
-  std::unordered_map<PairKey, Pair, PairKeyHash> pairs_;
-  std::vector<Touch> touches_;
-  std::unordered_map<PairKey, size_t, PairKeyHash> touchIndex_;
+  // Per-step bookkeeping is kept from step to step, so a steady town allocates nothing here.
+  PairTable<Pair> pairs_;
+  PairTable<Pair> nextPairs_;
+  PairTable<uint32_t> touchIndex_;  // pair -> index in touches_
+  std::vector<Touch> touches_;       // in the order first seen
+  std::vector<ProbeHit> probeHits_;
+  std::vector<Event> events_;
+  std::vector<Event> exits_;
   std::vector<GameObject*> dying_;
 };
 

@@ -25,10 +25,18 @@ Camera* Camera::main(Runtime& rt) {
 
 std::vector<Camera*> Camera::allCameras(Runtime& rt) {
   std::vector<Camera*> out;
+  allCameras(rt, out);
+  return out;
+}
+
+void Camera::allCameras(Runtime& rt, std::vector<Camera*>& out) {
+  out.clear();
   for (Camera* c : Registry<Camera>::of(rt).items())
     if (&c->runtime() == &rt && !c->destroyed() && c->isActiveAndEnabled()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-  return out;
+  // By depth, equal depths in creation order. An insertion sort: a handful of cameras, and
+  // unlike std::stable_sort it needs no buffer.
+  for (size_t i = 1; i < out.size(); ++i)
+    for (size_t j = i; j > 0 && out[j]->depth < out[j - 1]->depth; --j) std::swap(out[j], out[j - 1]);
 }
 
 Mat4 Camera::viewMatrix() const {

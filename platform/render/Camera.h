@@ -40,6 +40,8 @@ class Camera : public Component {
   static Camera* main(Runtime& rt);
   // Active, enabled cameras of rt sorted by depth (stable).
   static std::vector<Camera*> allCameras(Runtime& rt);
+  // The same into a caller's vector, which is cleared first (the renderer reuses one).
+  static void allCameras(Runtime& rt, std::vector<Camera*>& out);
 
   Mat4 viewMatrix() const;
   // Depth maps to -1 … 1 (OpenGL clip space).

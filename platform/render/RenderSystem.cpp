@@ -54,14 +54,6 @@ struct Frustum {
   }
 };
 
-struct DrawItem {
-  Material* material;
-  Mesh* mesh;
-  int submesh;
-  Renderer* renderer;
-  Mat4 model;
-};
-
 }  // namespace
 
 // [SECTION] GPU resources
@@ -214,6 +206,12 @@ struct RenderSystem::Gpu {
   std::unordered_map<const Texture*, GpuTexture> textures;
   std::vector<float> instanceData;
   std::vector<float> particleData;
+  struct ParticleDraw {
+    ParticleSystem* ps;
+    float dist;
+  };
+  std::vector<ParticleDraw> particleDraws;
+  std::vector<std::pair<float, const Particle*>> particleOrder;
   long long frames = 0;
 
   bool init() {
@@ -380,27 +378,45 @@ void RenderSystem::markAllInvisible(Runtime& rt) {
 }
 
 std::vector<DrawBatch> RenderSystem::collect(Runtime& rt, Camera& cam, const Vec2& screen) {
+  cull(rt, cam, screen);
+  std::vector<DrawBatch> batches;
+  for (const Run& run : runs_) {
+    DrawBatch b{run.material, run.renderer->sharedMesh(), run.submesh, {}};
+    for (size_t i = run.first; i < run.first + run.count; ++i) b.models.push_back(items_[i].model);
+    batches.push_back(std::move(b));
+  }
+  return batches;
+}
+
+void RenderSystem::cull(Runtime& rt, Camera& cam, const Vec2& screen) {
   const Mat4 viewProj = cam.projectionMatrix(cam.aspect(screen)) * cam.viewMatrix();
   const Frustum frustum(viewProj);
   const Vec3 eye = cam.transform().position();
 
-  // LOD groups first: which of their renderers this camera may draw.
-  std::unordered_map<const Renderer*, bool> lodAllowed;
+  // LOD groups first: which of their renderers this camera may draw (any group may allow it).
+  lodAllowed_.clear();
   for (LODGroup* g : Registry<LODGroup>::of(rt).items()) {
     if (&g->runtime() != &rt || g->destroyed() || !g->isActiveAndEnabled()) continue;
     const int level = g->select(cam);
     for (int l = 0; l < g->lodCount(); ++l)
-      for (Renderer* r : g->levelRenderers(l)) lodAllowed[r] = lodAllowed[r] || l == level;
+      for (Renderer* r : g->levelRenderers(l)) lodAllowed_.emplace_back(r, l == level);
   }
+  std::sort(lodAllowed_.begin(), lodAllowed_.end(),
+            [](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : a.second > b.second; });
+  const auto lodAllows = [this](const Renderer* r) {
+    auto it = std::lower_bound(lodAllowed_.begin(), lodAllowed_.end(), r,
+                               [](const auto& e, const Renderer* k) { return e.first < k; });
+    return it == lodAllowed_.end() || it->first != r || it->second;
+  };
   const Terrain* terrain = Terrain::activeTerrain(rt);
 
-  std::vector<DrawItem> items;
+  items_.clear();
   for (Renderer* r : Registry<Renderer>::of(rt).items()) {
     if (&r->runtime() != &rt || r->destroyed() || !r->isActiveAndEnabled() || !r->sharedMesh()) continue;
     ++stats_.renderers;
     const GameObject& obj = r->gameObject();
     if (obj.layer() >= 0 && obj.layer() < 32 && !(cam.cullingMask & (1u << obj.layer()))) continue;
-    if (auto it = lodAllowed.find(r); it != lodAllowed.end() && !it->second) {
+    if (!lodAllowed_.empty() && !lodAllows(r)) {
       ++stats_.culledByLod;
       continue;
     }
@@ -413,37 +429,38 @@ std::vector<DrawBatch> RenderSystem::collect(Runtime& rt, Camera& cam, const Vec
     if (terrain && !terrain->allows(*r, glm::length(b.center - eye))) continue;
     if (!r->isVisible()) ++stats_.visible;
     r->setVisible(true);
-    const Mesh* mesh = r->sharedMesh().get();
+    Mesh* mesh = r->sharedMesh().get();
     const int subs = mesh->submeshCount();
     const int mats = static_cast<int>(r->materials().size());
     // Material i draws submesh i; spare submeshes take the last material.
     for (int s = 0; s < subs; ++s) {
       Material* m = mats == 0 ? nullptr : r->materials()[std::min(s, mats - 1)].get();
-      items.push_back({m, const_cast<Mesh*>(mesh), s, r, model});
+      items_.push_back({m, mesh, s, r, model});
     }
   }
-  std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+  std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
     return std::tie(a.material, a.mesh, a.submesh) < std::tie(b.material, b.mesh, b.submesh);
   });
-  std::vector<DrawBatch> batches;
-  for (const DrawItem& it : items) {
-    if (batches.empty() || batches.back().material != it.material || batches.back().mesh.get() != it.mesh ||
-        batches.back().submesh != it.submesh)
-      batches.push_back({it.material, it.renderer->sharedMesh(), it.submesh, {}});
-    batches.back().models.push_back(it.model);
+  runs_.clear();
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const Item& it = items_[i];
+    if (runs_.empty() || runs_.back().material != it.material || items_[runs_.back().first].mesh != it.mesh ||
+        runs_.back().submesh != it.submesh)
+      runs_.push_back({it.material, it.renderer, it.submesh, i, 0});
+    ++runs_.back().count;
   }
-  return batches;
 }
 
 void RenderSystem::render(Runtime& rt) {
   stats_ = RenderStats();
   markAllInvisible(rt);
-  const auto cameras = Camera::allCameras(rt);
+  Camera::allCameras(rt, cameras_);
+  const std::vector<Camera*>& cameras = cameras_;
   stats_.cameras = static_cast<int>(cameras.size());
   const bool draw = window_ && gpu_ && gpu_->ok;
   const Vec2 screen = draw ? window_->size() : rt.screenSize();
   if (!draw) {
-    for (Camera* cam : cameras) collect(rt, *cam, screen);
+    for (Camera* cam : cameras) cull(rt, *cam, screen);
     return;
   }
   gpu_->textureLimit = rt.quality().masterTextureLimit();
@@ -489,7 +506,7 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
       break;
   }
 
-  const auto batches = collect(rt, cam, screen);
+  cull(rt, cam, screen);
   const Mat4 viewProj = cam.projectionMatrix(cam.aspect(screen)) * cam.viewMatrix();
   const Vec3 eye = cam.transform().position();
 
@@ -504,14 +521,15 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
 
   // One upload for every instance of every batch.
   g.instanceData.clear();
-  for (const DrawBatch& b : batches)
-    for (const Mat4& m : b.models) {
-      const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(m)));
-      const float* pm = &m[0][0];
-      const float* pn = &n[0][0];
-      g.instanceData.insert(g.instanceData.end(), pm, pm + 16);
-      g.instanceData.insert(g.instanceData.end(), pn, pn + 9);
-    }
+  // Runs are consecutive in items_, so the items in order are every run's instances in turn.
+  for (const Item& item : items_) {
+    const Mat4& m = item.model;
+    const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(m)));
+    const float* pm = &m[0][0];
+    const float* pn = &n[0][0];
+    g.instanceData.insert(g.instanceData.end(), pm, pm + 16);
+    g.instanceData.insert(g.instanceData.end(), pn, pn + 9);
+  }
   // The buffer only grows: reallocating it every frame costs the driver fresh pages.
   glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
   const size_t bytes = g.instanceData.size() * sizeof(float);
@@ -535,10 +553,10 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
 
   size_t first = 0;
   const GLsizei stride = kInstanceFloats * sizeof(float);
-  for (const DrawBatch& b : batches) {
-    const Mesh& mesh = *b.mesh;
-    const Mesh::Submesh& sub = mesh.submeshes()[b.submesh];
-    GpuMesh& gm = g.mesh(b.mesh);
+  for (const Run& b : runs_) {
+    const std::shared_ptr<Mesh>& meshPtr = b.renderer->sharedMesh();
+    const Mesh::Submesh& sub = meshPtr->submeshes()[b.submesh];
+    GpuMesh& gm = g.mesh(meshPtr);
     glBindVertexArray(gm.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
     const size_t base = first * kInstanceFloats * sizeof(float);
@@ -558,9 +576,9 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
     glBindTexture(GL_TEXTURE_2D, g.texture(mat ? mat->mainTexture() : nullptr));
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
                             reinterpret_cast<void*>(sub.firstIndex * sizeof(uint32_t)),
-                            static_cast<GLsizei>(b.models.size()));
-    stats_.triangles += static_cast<int>(sub.indexCount / 3 * b.models.size());
-    first += b.models.size();
+                            static_cast<GLsizei>(b.count));
+    stats_.triangles += static_cast<int>(sub.indexCount / 3 * b.count);
+    first += b.count;
     ++stats_.batches;
   }
   drawParticles(rt, cam, viewProj);
@@ -571,11 +589,9 @@ void RenderSystem::drawParticles(Runtime& rt, Camera& cam, const Mat4& viewProj)
   Gpu& g = *gpu_;
   const Vec3 eye = cam.transform().position();
   const Vec3 right = cam.transform().right(), up = cam.transform().up();
-  struct Entry {
-    ParticleSystem* ps;
-    float dist;
-  };
-  std::vector<Entry> systems;
+  using Entry = Gpu::ParticleDraw;
+  std::vector<Entry>& systems = g.particleDraws;
+  systems.clear();
   for (ParticleSystem* ps : Registry<ParticleSystem>::of(rt).items()) {
     if (&ps->runtime() != &rt || ps->destroyed() || !ps->gameObject().activeInHierarchy() || ps->particleCount() == 0)
       continue;
@@ -599,7 +615,7 @@ void RenderSystem::drawParticles(Runtime& rt, Camera& cam, const Mat4& viewProj)
   glEnable(GL_BLEND);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
-  std::vector<std::pair<float, const Particle*>> order;
+  std::vector<std::pair<float, const Particle*>>& order = g.particleOrder;
   for (const Entry& e : systems) {
     ParticleSystem& ps = *e.ps;
     const bool additive = ps.settings().blend == ParticleBlend::Additive;

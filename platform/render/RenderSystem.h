@@ -67,6 +67,23 @@ class RenderSystem : public RuntimeSystem {
 
  private:
   struct Gpu;
+  // A submesh of a renderer that survived culling.
+  struct Item {
+    Material* material;
+    Mesh* mesh;
+    int submesh;
+    Renderer* renderer;
+    Mat4 model;
+  };
+  // A run of items_ with one material, mesh and submesh: one instanced draw.
+  struct Run {
+    Material* material;
+    Renderer* renderer;  // any renderer of the run; it holds the mesh
+    int submesh;
+    size_t first, count;
+  };
+  // Fills items_ (sorted into runs) and runs_ for one camera; buffers are reused each frame.
+  void cull(Runtime& rt, Camera& cam, const Vec2& screen);
   void drawCamera(Runtime& rt, Camera& cam, const Vec2& screen);
   void drawParticles(Runtime& rt, Camera& cam, const Mat4& viewProj);
   void markAllInvisible(Runtime& rt);
@@ -75,6 +92,10 @@ class RenderSystem : public RuntimeSystem {
   std::unique_ptr<Gpu> gpu_;
   RenderStats stats_;
   std::vector<std::string> pendingShots_;
+  std::vector<Camera*> cameras_;
+  std::vector<std::pair<const Renderer*, bool>> lodAllowed_;  // sorted by renderer, allowed first
+  std::vector<Item> items_;
+  std::vector<Run> runs_;
 };
 
 }  // namespace stomp

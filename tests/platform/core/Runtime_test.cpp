@@ -243,3 +243,218 @@ TEST(Runtime, DestroyingOneComponentEndsItAtTheEndOfTheFrameAndKeepsItsObject) {
   for (auto& e : j.events) EXPECT_EQ(e.rfind("gone.", 0), std::string::npos) << e;
   EXPECT_GT(j.count("keep.update"), 0);
 }
+
+// [SECTION] per-frame walks
+
+namespace {
+
+// Runs a hook from its update, so a test can change the tree in the middle of a walk.
+class Meddler : public Component {
+  STOMP_COMPONENT(Meddler)
+ public:
+  Meddler(Journal* j, std::function<void()> hook) : j_(j), hook_(std::move(hook)) {}
+  void update() override {
+    j_->add("m.update");
+    if (hook_) hook_();
+  }
+  void lateUpdate() override { j_->add("m.late"); }
+
+ private:
+  Journal* j_;
+  std::function<void()> hook_;
+};
+
+// Its update is declared after the macro's private:, so it cannot be named from outside.
+class PrivateUpdate : public Component {
+  STOMP_COMPONENT(PrivateUpdate)
+  void update() override { ++updates; }
+
+ public:
+  int updates = 0;
+};
+
+class GuiOnly : public Component {
+  STOMP_COMPONENT(GuiOnly)
+ public:
+  void onGUI() override { ++guis; }
+  int guis = 0;
+};
+
+class PublicUpdate : public Component {
+  STOMP_COMPONENT(PublicUpdate)
+ public:
+  void update() override { ++updates; }
+  int updates = 0;
+};
+
+// Gets its update from a base class that is not Component.
+class InheritedUpdate : public PublicUpdate {
+  STOMP_COMPONENT(InheritedUpdate)
+};
+
+}  // namespace
+
+TEST(RuntimeWalks, CallbackClassesAreDetectedFromTheirOverrides) {
+  static_assert(callbacksOf<Recorder>() == (kCallbackFixedUpdate | kCallbackUpdate | kCallbackLateUpdate | kCallbackGui));
+  static_assert(callbacksOf<GuiOnly>() == kCallbackGui);
+  static_assert(callbacksOf<PrivateUpdate>() & kCallbackUpdate);
+  static_assert(callbacksOf<InheritedUpdate>() & kCallbackUpdate);
+  Runtime rt;
+  auto* p = rt.createObject("p")->addComponent<PrivateUpdate>();
+  auto* i = rt.createObject("i")->addComponent<InheritedUpdate>();
+  auto* g = rt.createObject("g")->addComponent<GuiOnly>();
+  for (int f = 0; f < 3; ++f) rt.frame(0.02f);
+  EXPECT_EQ(p->updates, 3);
+  EXPECT_EQ(i->updates, 3);
+  EXPECT_EQ(g->guis, 3);
+}
+
+TEST(RuntimeWalks, AComponentEnabledAgainKeepsItsPlaceInCreationOrder) {
+  Journal j;
+  Runtime rt;
+  auto* a = rt.createObject("a")->addComponent<Recorder>(&j, "a");
+  auto* b = rt.createObject("b")->addComponent<Recorder>(&j, "b");
+  auto* c = rt.createObject("c")->addComponent<Recorder>(&j, "c");
+  rt.frame(0.02f);
+  a->setEnabled(false);
+  c->gameObject().setActive(false);
+  rt.frame(0.02f);  // both leave the lists at the end of this frame
+  c->gameObject().setActive(true);
+  a->setEnabled(true);
+  j.events.clear();
+  rt.frame(0.02f);
+  EXPECT_EQ(only(j, ".update"), (std::vector<std::string>{"a.update", "b.update", "c.update"}));
+  EXPECT_EQ(only(j, ".late"), (std::vector<std::string>{"a.late", "b.late", "c.late"}));
+  EXPECT_EQ(only(j, ".gui"), (std::vector<std::string>{"a.gui", "b.gui", "c.gui"}));
+  EXPECT_EQ(b->enabled(), true);
+}
+
+TEST(RuntimeWalks, ChangesMadeDuringAWalkTakeEffectAsDocumented) {
+  // Each case meddles from the first component's update with the second (made after it).
+  struct Case {
+    const char* what;
+    std::function<void(Runtime&, Recorder&)> meddle;
+    std::vector<std::string> sameFrame;  // the victim's per-frame callbacks left this frame
+    std::vector<std::string> nextFrame;
+  };
+  const std::vector<Case> cases = {
+      {"disabled", [](Runtime&, Recorder& v) { v.setEnabled(false); }, {}, {}},
+      {"object deactivated", [](Runtime&, Recorder& v) { v.gameObject().setActive(false); }, {}, {}},
+      {"destroyed at once", [](Runtime& rt, Recorder& v) { rt.destroyImmediate(&v.gameObject()); }, {}, {}},
+      {"destroyed at frame end", [](Runtime& rt, Recorder& v) { rt.destroy(&v.gameObject()); },
+       {"v.update", "v.late", "v.gui"}, {}},
+      {"component destroyed", [](Runtime& rt, Recorder& v) { rt.destroyComponent(&v); },
+       {"v.update", "v.late", "v.gui"}, {}},
+      {"disabled and enabled again", [](Runtime&, Recorder& v) {
+         v.setEnabled(false);
+         v.setEnabled(true);
+       },
+       {"v.update", "v.late", "v.gui"}, {"v.fixed", "v.update", "v.late", "v.gui"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Journal j;
+    Runtime rt;
+    Recorder* victim = nullptr;
+    bool meddled = true;
+    rt.createObject("m")->addComponent<Meddler>(&j, [&] {
+      if (meddled) return;
+      meddled = true;
+      c.meddle(rt, *victim);
+    });
+    victim = rt.createObject("v")->addComponent<Recorder>(&j, "v");
+    rt.frame(0.01f);  // no fixed step yet: the accumulator holds half of one
+    j.events.clear();
+    meddled = false;
+    rt.frame(0.01f);
+    std::vector<std::string> seen;
+    for (const std::string& e : j.events)
+      if (e == "v.update" || e == "v.late" || e == "v.gui" || e == "v.fixed") seen.push_back(e);
+    // The fixed step of this frame ran before the meddling.
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), "v.fixed");
+    seen.erase(seen.begin());
+    EXPECT_EQ(seen, c.sameFrame);
+    j.events.clear();
+    rt.frame(0.02f);
+    seen.clear();
+    for (const std::string& e : j.events)
+      if (e == "v.update" || e == "v.late" || e == "v.gui" || e == "v.fixed") seen.push_back(e);
+    EXPECT_EQ(seen, c.nextFrame);
+  }
+}
+
+TEST(RuntimeWalks, ComponentsMadeOrReenabledDuringAWalkJoinTheNextWalk) {
+  Journal j;
+  Runtime rt;
+  Recorder* dormant = nullptr;
+  Recorder* made = nullptr;
+  bool once = true;
+  rt.createObject("m")->addComponent<Meddler>(&j, [&] {
+    if (once) return;
+    once = true;
+    dormant->setEnabled(true);
+    made = rt.createObject("n")->addComponent<Recorder>(&j, "n");
+  });
+  dormant = rt.createObject("d")->addComponent<Recorder>(&j, "d");
+  rt.frame(0.02f);
+  dormant->setEnabled(false);
+  rt.frame(0.02f);  // the disabled one leaves the lists
+  j.events.clear();
+  once = false;
+  rt.frame(0.02f);
+  // Enabled during update: not updated in the walk that was running, but in the next walk.
+  EXPECT_EQ(j.count("d.update"), 0);
+  EXPECT_EQ(j.count("d.late"), 1);
+  // Made during update: started next frame, before its first update.
+  EXPECT_EQ(j.count("n.update"), 0);
+  EXPECT_EQ(j.count("n.start"), 0);
+  j.events.clear();
+  rt.frame(0.02f);
+  EXPECT_EQ(only(j, ".update"), (std::vector<std::string>{"m.update", "d.update", "n.update"}));
+  ASSERT_NE(made, nullptr);
+  const auto first = std::find(j.events.begin(), j.events.end(), "n.start");
+  EXPECT_LT(first - j.events.begin(), std::find(j.events.begin(), j.events.end(), "n.update") - j.events.begin());
+}
+
+TEST(RuntimeWalks, ReparentingUnderAnInactiveObjectStopsAndResumesCallbacks) {
+  Journal j;
+  Runtime rt;
+  GameObject* hidden = rt.createObject("hidden");
+  hidden->setActive(false);
+  GameObject* o = rt.createObject("o");
+  o->addComponent<Recorder>(&j, "o");
+  rt.frame(0.02f);
+  o->setParent(hidden);
+  j.events.clear();
+  rt.frame(0.02f);
+  rt.frame(0.02f);
+  EXPECT_EQ(j.count("o.update"), 0);
+  o->setParent(nullptr);
+  rt.frame(0.02f);
+  EXPECT_EQ(j.count("o.update"), 1);
+  EXPECT_EQ(j.count("o.start"), 0);  // started once, long ago
+}
+
+namespace {
+
+class StartsDisabled : public Component {
+  STOMP_COMPONENT(StartsDisabled)
+ public:
+  StartsDisabled() { setEnabled(false); }
+  void update() override { ++updates; }
+  int updates = 0;
+};
+
+}  // namespace
+
+TEST(RuntimeWalks, AComponentDisabledInItsConstructorWaitsUntilEnabled) {
+  Runtime rt;
+  auto* c = rt.createObject("o")->addComponent<StartsDisabled>();
+  rt.frame(0.02f);
+  EXPECT_EQ(c->updates, 0);
+  EXPECT_FALSE(c->started());
+  c->setEnabled(true);
+  rt.frame(0.02f);
+  EXPECT_EQ(c->updates, 1);
+}

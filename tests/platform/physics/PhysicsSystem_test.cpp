@@ -412,3 +412,27 @@ TEST_F(PhysicsContacts, SphereAgainstBoxTouchesOnFacesEdgesAndCornersButNotJustO
     rt.destroyImmediate(b);
   }
 }
+
+TEST_F(PhysicsContacts, ManyBodiesInOneTriggerEachGetOneEnterAStayPerStepAndOneExit) {
+  GameObject* zone = staticBox("zone", Vec3(0, 0, 0), Vec3(10, 4, 10), true);
+  std::vector<GameObject*> balls;
+  for (int i = 0; i < 6; ++i)
+    balls.push_back(ball("ball" + std::to_string(i), Vec3(static_cast<float>(i) - 2.5f, 0, 0), 0.3f, true));
+  log(zone);
+  steps(10);
+  for (int i = 0; i < 6; ++i) {
+    const std::string who = "ball" + std::to_string(i);
+    EXPECT_EQ(journal.count("zone trigger-enter " + who), 1) << who;
+    EXPECT_EQ(journal.count("zone trigger-stay " + who), 10) << who;
+  }
+  // Every other ball leaves in the same step; the rest stay.
+  for (int i = 0; i < 6; i += 2) balls[static_cast<size_t>(i)]->transform().setPosition(Vec3(0, 50, 0));
+  journal.events.clear();
+  steps(1);
+  EXPECT_EQ(kindsFor(journal, "zone trigger-exit"),
+            (std::vector<std::string>{"zone trigger-exit ball0", "zone trigger-exit ball2", "zone trigger-exit ball4"}));
+  for (int i = 1; i < 6; i += 2) EXPECT_EQ(journal.count("zone trigger-stay ball" + std::to_string(i)), 1);
+  steps(5);
+  EXPECT_EQ(kindsFor(journal, "zone trigger-exit").size(), 3u);
+  EXPECT_EQ(kindsFor(journal, "zone trigger-enter").size(), 0u);
+}
