@@ -5,7 +5,7 @@
 //
 // Once the containers have reached their working size nothing here allocates: calls live
 // in reused slots (a generation tells a reused slot from the call a heap entry was made
-// for), operation names are interned (the game's operation tables hold a few hundred, kept
+// for), operation names are interned (the game has under a hundred operation names; they are kept
 // for the scheduler's life), and each owner's calls are a list threaded through the slots,
 // headed from an open-addressing table.
 #include <cstdint>
