@@ -20,24 +20,36 @@ GameObject* burst(Runtime& rt, const char* name, const ParticleSettings& s, floa
   return o;
 }
 
-GameObject* ragdoll(Runtime& rt, const char* name, const Vec4& shirt) {
+struct RagdollPiece {
+  const char* name;
+  Vec3 size;
+  Vec3 at;
+  bool skin;
+};
+const RagdollPiece kRagdollPieces[] = {{"Torso", {0.6f, 0.8f, 0.35f}, {0, 1.1f, 0}, false},
+                                       {"Head", {0.35f, 0.35f, 0.35f}, {0, 1.75f, 0}, true},
+                                       {"LegL", {0.22f, 0.8f, 0.22f}, {-0.17f, 0.4f, 0}, false},
+                                       {"LegR", {0.22f, 0.8f, 0.22f}, {0.17f, 0.4f, 0}, false}};
+constexpr size_t kRagdollPieceCount = sizeof(kRagdollPieces) / sizeof(kRagdollPieces[0]);
+
+// Built once per runtime and shared by every ragdoll of a kind: nothing changes a
+// template's meshes or materials once an instance exists.
+struct RagdollLook {
+  std::shared_ptr<Mesh> meshes[kRagdollPieceCount];
+  std::shared_ptr<Material> cloth;
+  std::shared_ptr<Material> skin = Material::make("ragdollSkin", Vec4(0.95f, 0.78f, 0.62f, 1));
+  RagdollLook(const char* name, const Vec4& shirt) : cloth(Material::make(std::string(name) + "Shirt", shirt)) {
+    for (size_t i = 0; i < kRagdollPieceCount; ++i) meshes[i] = Mesh::box(kRagdollPieces[i].size);
+  }
+};
+
+GameObject* ragdoll(Runtime& rt, const char* name, const RagdollLook& look) {
   GameObject* root = rt.createObject(name);
-  auto cloth = Material::make(std::string(name) + "Shirt", shirt);
-  auto skin = Material::make("ragdollSkin", Vec4(0.95f, 0.78f, 0.62f, 1));
-  struct Piece {
-    const char* name;
-    Vec3 size;
-    Vec3 at;
-    bool skin;
-  };
-  const Piece pieces[] = {{"Torso", {0.6f, 0.8f, 0.35f}, {0, 1.1f, 0}, false},
-                          {"Head", {0.35f, 0.35f, 0.35f}, {0, 1.75f, 0}, true},
-                          {"LegL", {0.22f, 0.8f, 0.22f}, {-0.17f, 0.4f, 0}, false},
-                          {"LegR", {0.22f, 0.8f, 0.22f}, {0.17f, 0.4f, 0}, false}};
-  for (const Piece& p : pieces) {
+  for (size_t i = 0; i < kRagdollPieceCount; ++i) {
+    const RagdollPiece& p = kRagdollPieces[i];
     GameObject* o = rt.createObject(p.name, root);
     o->transform().setLocalPosition(p.at);
-    o->addComponent<MeshRenderer>(Mesh::box(p.size), p.skin ? skin : cloth);
+    o->addComponent<MeshRenderer>(look.meshes[i], p.skin ? look.skin : look.cloth);
     o->addComponent<BoxCollider>(p.size);
     auto* rb = o->addComponent<Rigidbody>();
     rb->setMass(10.0f);
@@ -49,13 +61,16 @@ GameObject* ragdoll(Runtime& rt, const char* name, const Vec4& shirt) {
 }  // namespace
 
 void registerTemplates(Runtime& rt) {
-  rt.registerTemplate("CatMeal", [](Runtime& r) {
+  // Food keeps appearing all game long; every piece shares one look.
+  rt.registerTemplate("CatMeal", [meatMesh = Mesh::sphere(0.6f), meat = Material::make("meat", Vec4(0.85f, 0.25f, 0.2f, 1)),
+                                  boneMesh = Mesh::cylinder(0.12f, 1.6f),
+                                  boneLook = Material::make("bone", Vec4(0.95f, 0.93f, 0.85f, 1))](Runtime& r) {
     GameObject* o = r.createObject("CatMeal(Clone)");
     o->setTag("zradlo");
-    o->addComponent<MeshRenderer>(Mesh::sphere(0.6f), Material::make("meat", Vec4(0.85f, 0.25f, 0.2f, 1)));
+    o->addComponent<MeshRenderer>(meatMesh, meat);
     o->addComponent<SphereCollider>(1.2f)->isTrigger = true;
     GameObject* bone = r.createObject("Bone", o);
-    bone->addComponent<MeshRenderer>(Mesh::cylinder(0.12f, 1.6f), Material::make("bone", Vec4(0.95f, 0.93f, 0.85f, 1)));
+    bone->addComponent<MeshRenderer>(boneMesh, boneLook);
     bone->transform().setLocalEulerAngles(Vec3(0, 0, 90));
     return o;
   });
@@ -87,8 +102,10 @@ void registerTemplates(Runtime& rt) {
     fire.colorOverLifetime = Gradient::linear(Vec4(1), Vec4(0.3f, 0.3f, 0.3f, 0.0f));
     return burst(r, "PropExplosion", fire, 2.0f);
   });
-  rt.registerTemplate(kRagdollFemale, [](Runtime& r) { return ragdoll(r, "RagdollFemale", Vec4(0.85f, 0.3f, 0.55f, 1)); });
-  rt.registerTemplate(kRagdollMale, [](Runtime& r) { return ragdoll(r, "RagdollMale", Vec4(0.2f, 0.35f, 0.75f, 1)); });
+  rt.registerTemplate(kRagdollFemale, [look = std::make_shared<const RagdollLook>("RagdollFemale", Vec4(0.85f, 0.3f, 0.55f, 1))](
+                                          Runtime& r) { return ragdoll(r, "RagdollFemale", *look); });
+  rt.registerTemplate(kRagdollMale, [look = std::make_shared<const RagdollLook>("RagdollMale", Vec4(0.2f, 0.35f, 0.75f, 1))](
+                                        Runtime& r) { return ragdoll(r, "RagdollMale", *look); });
   registerHouseEffects(rt);
 }
 

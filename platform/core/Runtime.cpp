@@ -175,7 +175,7 @@ void Runtime::fireDelayedCalls() {
     if (!c || c->destroyed_) continue;
     const CallStatus st = c->call(due.op);
     if (st != CallStatus::Ok)
-      Log::error("delayed call " + std::string(c->typeName()) + "." + due.op + " failed: " + std::string(toString(st)));
+      Log::error("delayed call " + std::string(c->typeName()) + "." + std::string(due.op) + " failed: " + std::string(toString(st)));
   }
 }
 

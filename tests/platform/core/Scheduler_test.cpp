@@ -119,3 +119,74 @@ TEST(DelayedCalls, ACallScheduledWithNoDelayFromADelayedCallWaitsForTheNextFrame
   rt.frame(0.02f);
   EXPECT_EQ(a->n, 3);
 }
+
+// [SECTION] the scheduler on its own
+
+namespace {
+// Everything due by `now`, as "owner:op" in firing order.
+std::vector<std::string> drain(Scheduler& s, double now) {
+  std::vector<std::string> fired;
+  Scheduler::Due due;
+  while (s.popDue(now, due)) fired.push_back(std::to_string(due.owner) + ":" + std::string(due.op));
+  return fired;
+}
+}  // namespace
+
+TEST(Scheduler, ACallInAReusedSlotFiresAtItsOwnTimeNotAtTheCancelledOnes) {
+  Scheduler s;
+  s.schedule(1, "early", 1.0, 0.0f);
+  s.cancel(1, "early");
+  s.schedule(2, "late", 5.0, 0.0f);  // takes the freed slot; the old heap entry is still there
+  EXPECT_TRUE(drain(s, 2.0).empty());
+  EXPECT_EQ(drain(s, 5.0), std::vector<std::string>{"2:late"});
+  EXPECT_TRUE(drain(s, 100.0).empty());
+  EXPECT_EQ(s.size(), 0u);
+}
+
+TEST(Scheduler, ARepeatingCallCancelledWhileItsSlotIsReusedStaysCancelled) {
+  Scheduler s;
+  s.schedule(1, "rep", 1.0, 1.0f);
+  EXPECT_EQ(drain(s, 1.0), std::vector<std::string>{"1:rep"});  // rescheduled for 2.0
+  s.cancelAll(1);
+  s.schedule(1, "once", 3.0, 0.0f);
+  EXPECT_TRUE(drain(s, 2.5).empty());
+  EXPECT_EQ(drain(s, 10.0), std::vector<std::string>{"1:once"});
+  EXPECT_FALSE(s.pending(1));
+}
+
+TEST(Scheduler, CancellingSomeOwnersLeavesEveryOtherOwnerFindable) {
+  // Enough owners that their table buckets collide and erasing shifts others back.
+  Scheduler s;
+  const uint64_t n = 3000;
+  for (uint64_t o = 0; o < n; ++o) {
+    s.schedule(o, "a", static_cast<double>(o), 0.0f);
+    s.schedule(o, "b", static_cast<double>(o) + 0.5, 0.0f);
+  }
+  for (uint64_t o = 0; o < n; o += 3) s.cancelAll(o);
+  for (uint64_t o = 1; o < n; o += 3) s.cancel(o, "a");
+  for (uint64_t o = 0; o < n; ++o) {
+    SCOPED_TRACE(o);
+    ASSERT_EQ(s.pending(o), o % 3 != 0);
+    ASSERT_EQ(s.pending(o, "a"), o % 3 == 2);
+    ASSERT_EQ(s.pending(o, "b"), o % 3 != 0);
+  }
+  std::vector<std::string> expected;
+  for (uint64_t o = 0; o < n; ++o) {
+    if (o % 3 == 2) expected.push_back(std::to_string(o) + ":a");
+    if (o % 3 != 0) expected.push_back(std::to_string(o) + ":b");
+  }
+  EXPECT_EQ(drain(s, static_cast<double>(n)), expected);
+  EXPECT_EQ(s.size(), 0u);
+}
+
+TEST(Scheduler, CallsOfTheSameTimeFireInTheOrderTheyWereScheduledAfterManyCancels) {
+  // Cancelling most calls sweeps the heap; the survivors keep their order.
+  Scheduler s;
+  for (uint64_t o = 0; o < 400; ++o) s.schedule(o, "x", (o / 10) % 2 == 0 ? 2.0 : 1.0, 0.0f);
+  for (uint64_t o = 0; o < 400; ++o)
+    if (o % 10 != 0) s.cancelAll(o);
+  std::vector<std::string> expected;
+  for (uint64_t o = 10; o < 400; o += 20) expected.push_back(std::to_string(o) + ":x");
+  for (uint64_t o = 0; o < 400; o += 20) expected.push_back(std::to_string(o) + ":x");
+  EXPECT_EQ(drain(s, 2.0), expected);
+}
