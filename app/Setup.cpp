@@ -17,16 +17,18 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
+#include <cstdio>
 
 namespace stomp {
 
 GameServices::GameServices(Runtime& rt, const Options& options, std::string dataDir, Window* window)
     : rt_(rt), options_(options), dataDir_(std::move(dataDir)), window_(window) {
-  // Settings are read before any scene is built: the menu's builder reads them.
+  // Settings are read before any scene is built: the menu's builder reads them. A missing file
+  // quietly means the defaults; a path that cannot be examined goes to the reader, which says why.
   const std::string settings = dataDir_ + "/settings.json";
-  if (std::filesystem::exists(settings)) rt_.settings().load(settings);
+  std::error_code ec;
+  if (std::filesystem::exists(settings, ec) || ec) rt_.settings().load(settings);
   // Links open in the desktop's browser only when a person is playing in a window.
   Links::setLaunching(!options_.headless && !options_.script.size());
   if (!options_.headless) {

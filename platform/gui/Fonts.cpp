@@ -24,7 +24,8 @@ struct FontState {
 FontState& state() {
   static FontState* s = [] {
     auto* st = new FontState;  // lives for the process: contexts may outlive static teardown order
-    if (std::filesystem::exists(kFontPath)) {
+    std::error_code ec;
+    if (std::filesystem::exists(kFontPath, ec)) {
       ImFontConfig cfg;
       cfg.OversampleH = 2;
       cfg.OversampleV = 1;

@@ -271,3 +271,20 @@ TEST(HeadlessRunner, ALoadIndexReachesTheRuntimeUnchanged) {
             0);
   EXPECT_NE(out.find("no scene with build index 2147483647"), std::string::npos) << out;
 }
+
+// A data directory that cannot even be examined leaves the game running on an in-memory store.
+TEST(HeadlessRunner, ADataDirectoryThatCannotBeExaminedStillStartsTheGame) {
+  const std::string loop = ::testing::TempDir() + "data_loop";
+  std::filesystem::remove_all(loop);
+  std::filesystem::create_directories(loop);
+  std::filesystem::create_symlink("b", loop + "/a");
+  std::filesystem::create_symlink("a", loop + "/b");
+  const std::string cases[] = {loop + "/a/data", ::testing::TempDir() + std::string(300, 'x')};
+  for (const std::string& dir : cases) {
+    std::string out;
+    EXPECT_EQ(stomp::testing::runGame("--headless --seconds 0.5 --dump-store --data-dir " + dir, out, "timeout 20"), 0)
+        << out;
+    EXPECT_NE(out.find("keeping settings in memory for this run"), std::string::npos) << out;
+    EXPECT_NE(out.find("awakeStart"), std::string::npos) << out;
+  }
+}
