@@ -193,14 +193,22 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, Scrip
         return fail("joystick wants: joystick X Y, or joystick release");
       }
     } else if (verb == "call") {
-      if (n < 1) return fail("call wants: call <Component>.<operation> [args]");
+      if (n < 1) return fail("call wants: call <Component>.<operation> [args] [on <who>]");
       const auto dot = word(0).find('.');
       if (dot == std::string::npos || dot == 0 || dot + 1 >= word(0).size())
         return fail("call wants <Component>.<operation>, got \"" + escapeForLog(word(0)) + "\"");
       c.kind = K::Call;
       c.name = word(0).substr(0, dot);
       c.action = word(0).substr(dot + 1);
-      for (size_t k = 1; k < n; ++k) {
+      size_t argEnd = n;
+      if (n >= 2 && word(n - 2) == "on" && !q[3 + n - 2]) {
+        std::string why;
+        if (!parseTarget(word(n - 1), q[3 + n - 1], c.who, why)) return fail(why);
+        if (c.who.kind == ScriptTarget::Kind::Point) return fail("call: <who> must be tag:, name: or nearest:");
+        c.hasWho = true;
+        argEnd = n - 2;
+      }
+      for (size_t k = 1; k < argEnd; ++k) {
         Value v;
         if (!parseValue(word(k), q[3 + k], v)) return fail(quoted(word(k)) + " is not an argument (3, 0.5, true, \"text\", x,y,z)");
         c.args.push_back(v);
@@ -249,12 +257,23 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, Scrip
         c.offset = o;
       }
       c.kind = K::Place;
+    } else if (verb == "dump" && n >= 1 && word(0) == "fields") {
+      if (n != 2 && n != 4) return fail("dump fields wants: dump fields <Component> [on <who>]");
+      c.kind = K::DumpFields;
+      c.name = word(1);
+      if (n == 4) {
+        if (word(2) != "on") return fail("dump fields wants: dump fields <Component> [on <who>]");
+        std::string why;
+        if (!parseTarget(word(3), q[6], c.who, why)) return fail(why);
+        if (c.who.kind == ScriptTarget::Kind::Point) return fail("dump fields: <who> must be tag:, name: or nearest:");
+        c.hasWho = true;
+      }
     } else if (verb == "dump") {
-      if (n != 1) return fail("dump wants store, gui or scene");
+      if (n != 1) return fail("dump wants store, gui, scene or fields <Component>");
       if (word(0) == "store") c.kind = K::DumpStore;
       else if (word(0) == "gui") c.kind = K::DumpGui;
       else if (word(0) == "scene") c.kind = K::DumpScene;
-      else return fail("dump wants store, gui or scene");
+      else return fail("dump wants store, gui, scene or fields <Component>");
     } else if (verb == "screenshot") {
       if (n != 1) return fail("screenshot wants a file name");
       c.kind = K::Screenshot;

@@ -19,7 +19,7 @@ struct ScriptTarget {
 struct ScriptCommand {
   enum class Kind {
     Key, Mouse, MouseMove, Axis, Joystick, JoystickRelease, Call, Click, Type, StoreSet, StoreDelete,
-    LoadIndex, LoadName, Place, DumpStore, DumpGui, DumpScene, Screenshot, Quit
+    LoadIndex, LoadName, Place, DumpStore, DumpGui, DumpScene, DumpFields, Screenshot, Quit
   };
   int line = 0;
   double at = 0.0;
@@ -32,6 +32,7 @@ struct ScriptCommand {
   Args args;           // call arguments
   Value stored;        // store value
   ScriptTarget who, where;
+  bool hasWho = false;  // a call or field dump aimed at one carrier
   std::optional<Vec3> offset;
 };
 

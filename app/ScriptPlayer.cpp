@@ -69,6 +69,35 @@ GameObject* ScriptPlayer::resolve(const ScriptTarget& t, bool& ok, Vec3& point) 
   return nullptr;
 }
 
+Component* ScriptPlayer::carrierOf(const ScriptCommand& c, GameObject*& carrier) {
+  carrier = nullptr;
+  if (c.hasWho) {
+    bool ok = false;
+    Vec3 unused;
+    GameObject* who = resolve(c.who, ok, unused);
+    if (!ok || !who) {
+      fail(c, "no object for " + escapeForLog(c.who.text));
+      return nullptr;
+    }
+    Component* comp = who->getComponent(c.name);
+    if (!comp) {
+      fail(c, who->name() + " carries no " + escapeForLog(c.name));
+      return nullptr;
+    }
+    carrier = who;
+    return comp;
+  }
+  for (GameObject* o : rt_.allObjects()) {
+    if (!o->activeInHierarchy()) continue;
+    if (Component* found = o->getComponent(c.name)) {
+      carrier = o;
+      return found;
+    }
+  }
+  fail(c, "no active object carries " + escapeForLog(c.name));
+  return nullptr;
+}
+
 void ScriptPlayer::run(const ScriptCommand& c) {
   using K = ScriptCommand::Kind;
   Input& in = rt_.input();
@@ -96,21 +125,15 @@ void ScriptPlayer::run(const ScriptCommand& c) {
       break;
     case K::Call: {
       GameObject* target = nullptr;
-      Component* comp = nullptr;
-      for (GameObject* o : rt_.allObjects()) {
-        if (!o->activeInHierarchy()) continue;
-        if (Component* found = o->getComponent(c.name)) {
-          target = o;
-          comp = found;
-          break;
-        }
-      }
-      if (!comp) {
-        fail(c, "no active object carries " + escapeForLog(c.name));
-        break;
-      }
+      Component* comp = carrierOf(c, target);
+      if (!comp) break;
       const CallStatus st = comp->call(c.action, c.args);
       if (st != CallStatus::Ok) fail(c, escapeForLog(c.name) + "." + escapeForLog(c.action) + " on " + target->name() + ": " + std::string(toString(st)));
+      break;
+    }
+    case K::DumpFields: {
+      GameObject* target = nullptr;
+      if (Component* comp = carrierOf(c, target)) std::fputs(dumpFields(*comp).c_str(), stdout);
       break;
     }
     case K::Click:

@@ -34,6 +34,8 @@ class ScriptPlayer {
  private:
   void run(const ScriptCommand& c);
   GameObject* resolve(const ScriptTarget& t, bool& ok, Vec3& point);
+  // The component named by c.name: on the chosen carrier, or on the first active object.
+  Component* carrierOf(const ScriptCommand& c, GameObject*& carrier);
   void fail(const ScriptCommand& c, const std::string& why);
 
   Runtime& rt_;

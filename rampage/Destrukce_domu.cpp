@@ -50,6 +50,20 @@ void Destrukce_domu::registerOperations(OperationBuilder<Destrukce_domu>& ops) {
       .add("Kill", &Destrukce_domu::Kill);
 }
 
+// State reads as its number (0 INACTIVE … 5 DESTROY).
+void Destrukce_domu::registerFields(FieldBuilder<Destrukce_domu>& fields) {
+  fields.add("state", &Destrukce_domu::state)
+      .add("zivotnost", &Destrukce_domu::zivotnost)
+      .add("Skore", &Destrukce_domu::Skore)
+      .add("dead", &Destrukce_domu::dead)
+      .add("shakeIntensity", &Destrukce_domu::shakeIntensity)
+      .add("height", &Destrukce_domu::height)
+      .add("sourcePosition", &Destrukce_domu::sourcePosition)
+      .add("cas", &Destrukce_domu::cas)
+      .add("vybuch", &Destrukce_domu::vybuch)
+      .add("destructionEmitter", &Destrukce_domu::destructionEmitter);
+}
+
 // [SECTION] set-up
 
 void Destrukce_domu::start() {

@@ -32,6 +32,7 @@ class Destrukce_domu : public Component {
   static constexpr float kDustSettle = 1.2f;
 
   static void registerOperations(OperationBuilder<Destrukce_domu>& ops);
+  static void registerFields(FieldBuilder<Destrukce_domu>& fields);
 
   // [SECTION] fields, in their declared order
   State state = State::INACTIVE;

@@ -108,6 +108,36 @@ void kozaskript::registerOperations(OperationBuilder<kozaskript>& ops) {
       .add("dupaniFunkce", &kozaskript::dupaniFunkce);
 }
 
+// What a script may read: the score and combo, the clock, the mode flags and the attack.
+void kozaskript::registerFields(FieldBuilder<kozaskript>& fields) {
+  fields.add("nasobek", &kozaskript::nasobek)
+      .add("aktualniSkore", &kozaskript::aktualniSkore)
+      .add("konecnySkore", &kozaskript::konecnySkore)
+      .add("posledniObjNazev", &kozaskript::posledniObjNazev)
+      .add("posun", &kozaskript::posun)
+      .add("timer", &kozaskript::timer)
+      .add("cass", &kozaskript::cass)
+      .add("timerr", &kozaskript::timerr)
+      .add("pauzaBool", &kozaskript::pauzaBool)
+      .add("konec", &kozaskript::konec)
+      .add("isRemote", &kozaskript::isRemote)
+      .add("hejbeSe", &kozaskript::hejbeSe)
+      .add("attackk", &kozaskript::attackk)
+      .add("wait", &kozaskript::wait)
+      .add("dobaUtoku", &kozaskript::dobaUtoku)
+      .add("rychlostUtoku", &kozaskript::rychlostUtoku)
+      .add("Bonus", &kozaskript::Bonus)
+      .add("bonusNasobek", &kozaskript::bonusNasobek)
+      .add("moveDirection", &kozaskript::moveDirection)
+      .add("MovePosition", &kozaskript::MovePosition)
+      .add("explosionRadius", &kozaskript::explosionRadius)
+      .add("nameDino", &kozaskript::nameDino)
+      .add("objDole", &kozaskript::objDole)
+      .add("player1", &kozaskript::player1)
+      .add("joystick", &kozaskript::joystick)
+      .add("Kamera", &kozaskript::Kamera);
+}
+
 bool kozaskript::single() const { return runtime().prefs().GetInt(keys::single) == 1; }
 
 GameObject* kozaskript::entry(const std::vector<ObjectRef>& list, size_t i) const {

@@ -42,6 +42,7 @@ class kozaskript : public Component {
   STOMP_COMPONENT(kozaskript)
  public:
   static void registerOperations(OperationBuilder<kozaskript>& ops);
+  static void registerFields(FieldBuilder<kozaskript>& fields);
 
   // [SECTION] fields, in their declared order
   Ref<CharacterController> controller;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Fields.h"
 #include "platform/core/Operations.h"
 #include "platform/core/Sequence.h"
 
@@ -30,6 +31,7 @@ class Component {
 
   virtual std::string_view typeName() const = 0;
   virtual const OperationTable& operations() const = 0;
+  virtual const FieldTable& fields() const = 0;
 
   GameObject& gameObject() const { return *object_; }
   Transform& transform() const;

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/Fields.h"
 #include "platform/core/Sequence.h"
 #include "platform/core/Value.h"
 
@@ -89,7 +90,8 @@ const OperationTable& operationsOf() {
 }  // namespace stomp
 
 // Declares a component class: its type name (used by lookups by name and the script's
-// `call Class.op`) and its operation table (from a static registerOperations, if any).
+// `call Class.op`), its operation table (from a static registerOperations, if any) and its
+// field table (from a static registerFields, if any).
 #define STOMP_COMPONENT(Class)                                                             \
  public:                                                                                   \
   static constexpr std::string_view kTypeName = #Class;                                    \
@@ -97,5 +99,6 @@ const OperationTable& operationsOf() {
   const ::stomp::OperationTable& operations() const override {                             \
     return ::stomp::operationsOf<Class>();                                                 \
   }                                                                                        \
+  const ::stomp::FieldTable& fields() const override { return ::stomp::fieldsOf<Class>(); } \
                                                                                            \
  private:

@@ -93,6 +93,13 @@ TEST(Script, ABadLineIsReportedWithItsNumber) {
       {"at 1 place tag:Player near 1,2,3", "place"},
       {"at 1 place tag:Player at 1,2", "x,y,z"},
       {"at 1 dump everything", "dump"},
+      {"at 1 dump fields", "dump fields <Component>"},
+      {"at 1 dump fields kozaskript near tag:Player", "dump fields <Component>"},
+      {"at 1 dump fields kozaskript on", "dump fields <Component>"},
+      {"at 1 dump fields kozaskript on 1,2,3", "<who>"},
+      {"at 1 dump fields kozaskript on tag:", "names nothing"},
+      {"at 1 call kozaskript.attack on 1,2,3", "<who>"},
+      {"at 1 call kozaskript.attack on bogus", "x,y,z"},
       {"at 1 quit now", "quit"},
       {"at 1 fly away", "unknown command"},
       {"at 1 click \"PLAY", "unterminated"},
@@ -130,6 +137,54 @@ TEST(CommandLine, AcceptsTheRunnerFlagsAndRejectsOthers) {
   }
 }
 
+
+TEST(Script, FieldDumpsAndCallsMayNameTheirCarrier) {
+  const std::string text =
+      "at 1 dump fields kozaskript\n"
+      "at 2 dump fields Destrukce_domu on nearest:House\n"
+      "at 3 call Destrukce_domu.Kill on name:\"House 2\"\n"
+      "at 4 call kozaskript.PridatScoreDomy 40 on tag:Player\n"
+      "at 5 call menuskript.LoadLevel \"on\" 2\n";
+  std::vector<ScriptCommand> cmds;
+  ScriptError err;
+  ASSERT_TRUE(parseScript(text, cmds, err)) << err.line << ": " << err.message;
+  ASSERT_EQ(cmds.size(), 5u);
+  using K = ScriptCommand::Kind;
+  using T = ScriptTarget::Kind;
+  EXPECT_EQ(cmds[0].kind, K::DumpFields);
+  EXPECT_EQ(cmds[0].name, "kozaskript");
+  EXPECT_FALSE(cmds[0].hasWho);
+  EXPECT_EQ(cmds[1].kind, K::DumpFields);
+  EXPECT_EQ(cmds[1].name, "Destrukce_domu");
+  EXPECT_TRUE(cmds[1].hasWho);
+  EXPECT_EQ(cmds[1].who.kind, T::Nearest);
+  EXPECT_EQ(cmds[1].who.text, "House");
+  EXPECT_EQ(cmds[2].kind, K::Call);
+  EXPECT_EQ(cmds[2].action, "Kill");
+  EXPECT_TRUE(cmds[2].hasWho);
+  EXPECT_EQ(cmds[2].who.kind, T::Name);
+  EXPECT_EQ(cmds[2].who.text, "House 2");
+  EXPECT_TRUE(cmds[2].args.empty());
+  EXPECT_TRUE(cmds[3].hasWho);
+  EXPECT_EQ(cmds[3].who.kind, T::Tag);
+  ASSERT_EQ(cmds[3].args.size(), 1u);
+  EXPECT_EQ(std::get<int>(cmds[3].args[0]), 40);
+  // A quoted "on" is an argument, not the carrier.
+  EXPECT_FALSE(cmds[4].hasWho);
+  ASSERT_EQ(cmds[4].args.size(), 2u);
+  EXPECT_EQ(std::get<std::string>(cmds[4].args[0]), "on");
+}
+
+TEST(HeadlessRunner, ABadFieldDumpLineStopsWithStatusTwoNamingIt) {
+  const std::string script = ::testing::TempDir() + "bad_fields_script.txt";
+  {
+    std::ofstream f(script);
+    f << "at 0 dump store\n\nat 1 dump fields kozaskript on 0,0,0\n";
+  }
+  std::string out;
+  EXPECT_EQ(stomp::testing::runGame("--headless --seconds 1 --data-dir " + ::testing::TempDir() + "bad_fields_data --script " + script, out), 2);
+  EXPECT_NE(out.find("line 3: dump fields: <who>"), std::string::npos) << out;
+}
 
 TEST(HeadlessRunner, StopsWithStatusTwoOnAnUnknownFlagOrABadScriptLine) {
   std::string out;
