@@ -32,13 +32,6 @@ bool parseInt(const std::string& s, int& out) {
   return ec == std::errc() && p == end;
 }
 
-// "\"word\"" with the word escaped, built by appending (GCC 12 misreads literal + temporary).
-std::string quoted(std::string_view word) {
-  std::string q = "\"";
-  q += escapeForLog(word);
-  q += '"';
-  return q;
-}
 
 bool parseVec3(const std::string& s, Vec3& out) {
   std::vector<std::string> parts;
@@ -67,20 +60,31 @@ bool parseTarget(const std::string& word, bool quotedTail, ScriptTarget& t, std:
   if (prefixed("tag:", ScriptTarget::Kind::Tag) || prefixed("name:", ScriptTarget::Kind::Name) ||
       prefixed("nearest:", ScriptTarget::Kind::Nearest)) {
     if (t.text.empty()) {
-      why = quoted(word) + " names nothing";
+      why = quotedForLog(word) + " names nothing";
       return false;
     }
     return true;
   }
   t.kind = ScriptTarget::Kind::Point;
   if (!parseVec3(word, t.point)) {
-    why = quoted(word) + " is not tag:T, name:\"N\", nearest:T or x,y,z";
+    why = quotedForLog(word) + " is not tag:T, name:\"N\", nearest:T or x,y,z";
     return false;
   }
   return true;
 }
 
 }  // namespace
+
+// The carrier named after "on" (call, dump fields): an object, never a point.
+bool parseCarrier(const std::string& word, bool quotedTail, const char* verb, ScriptCommand& c, std::string& why) {
+  if (!parseTarget(word, quotedTail, c.who, why)) return false;
+  if (c.who.kind == ScriptTarget::Kind::Point) {
+    why = std::string(verb) + ": <who> must be tag:, name: or nearest:";
+    return false;
+  }
+  c.hasWho = true;
+  return true;
+}
 
 bool splitWords(const std::string& line, std::vector<std::string>& words, std::vector<bool>& quoted) {
   words.clear();
@@ -156,7 +160,7 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, Scrip
     ScriptCommand c;
     c.line = number;
     if (!parseDouble(w[1], c.at) || c.at < 0)
-      return fail(quoted(w[1]) + " is not a time in seconds (a finite number, 0 or more)");
+      return fail(quotedForLog(w[1]) + " is not a time in seconds (a finite number, 0 or more)");
     const std::string& verb = w[2];
     const size_t n = w.size() - 3;  // words after the verb
     auto word = [&](size_t k) -> const std::string& { return w[3 + k]; };
@@ -196,21 +200,19 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, Scrip
       if (n < 1) return fail("call wants: call <Component>.<operation> [args] [on <who>]");
       const auto dot = word(0).find('.');
       if (dot == std::string::npos || dot == 0 || dot + 1 >= word(0).size())
-        return fail("call wants <Component>.<operation>, got \"" + escapeForLog(word(0)) + "\"");
+        return fail("call wants <Component>.<operation>, got " + quotedForLog(word(0)));
       c.kind = K::Call;
       c.name = word(0).substr(0, dot);
       c.action = word(0).substr(dot + 1);
       size_t argEnd = n;
       if (n >= 2 && word(n - 2) == "on" && !q[3 + n - 2]) {
         std::string why;
-        if (!parseTarget(word(n - 1), q[3 + n - 1], c.who, why)) return fail(why);
-        if (c.who.kind == ScriptTarget::Kind::Point) return fail("call: <who> must be tag:, name: or nearest:");
-        c.hasWho = true;
+        if (!parseCarrier(word(n - 1), q[3 + n - 1], "call", c, why)) return fail(why);
         argEnd = n - 2;
       }
       for (size_t k = 1; k < argEnd; ++k) {
         Value v;
-        if (!parseValue(word(k), q[3 + k], v)) return fail(quoted(word(k)) + " is not an argument (3, 0.5, true, \"text\", x,y,z)");
+        if (!parseValue(word(k), q[3 + k], v)) return fail(quotedForLog(word(k)) + " is not an argument (3, 0.5, true, \"text\", x,y,z)");
         c.args.push_back(v);
       }
     } else if (verb == "click" || verb == "type") {
@@ -264,9 +266,7 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, Scrip
       if (n == 4) {
         if (word(2) != "on") return fail("dump fields wants: dump fields <Component> [on <who>]");
         std::string why;
-        if (!parseTarget(word(3), q[6], c.who, why)) return fail(why);
-        if (c.who.kind == ScriptTarget::Kind::Point) return fail("dump fields: <who> must be tag:, name: or nearest:");
-        c.hasWho = true;
+        if (!parseCarrier(word(3), q[6], "dump fields", c, why)) return fail(why);
       }
     } else if (verb == "dump") {
       if (n != 1) return fail("dump wants store, gui, scene or fields <Component>");
@@ -282,7 +282,7 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, Scrip
       if (n != 0) return fail("quit takes nothing");
       c.kind = K::Quit;
     } else {
-      return fail("unknown command \"" + escapeForLog(verb) + "\"");
+      return fail("unknown command " + quotedForLog(verb));
     }
     out.push_back(std::move(c));
   }

@@ -14,15 +14,6 @@ const Field* FieldTable::find(std::string_view name) const {
   return nullptr;
 }
 
-namespace {
-std::string quotedText(std::string_view s) {
-  std::string q = "\"";
-  q += escapeForLog(s);
-  q += '"';
-  return q;
-}
-}  // namespace
-
 std::string formatFieldValue(const Field& f, const Component& c) {
   const Value v = f.read(c);
   std::string out(typeName(f.type));
@@ -31,7 +22,7 @@ std::string formatFieldValue(const Field& f, const Component& c) {
     case ValueType::Int: out += std::to_string(std::get<int>(v)); break;
     case ValueType::Float: out += formatFloat(std::get<float>(v)); break;
     case ValueType::Bool: out += std::get<bool>(v) ? "true" : "false"; break;
-    case ValueType::String: out += quotedText(std::get<std::string>(v)); break;
+    case ValueType::String: out += quotedForLog(std::get<std::string>(v)); break;
     case ValueType::Vector3: {
       const Vec3& p = std::get<Vec3>(v);
       out += formatFloat(p.x) + "," + formatFloat(p.y) + "," + formatFloat(p.z);
@@ -44,7 +35,7 @@ std::string formatFieldValue(const Field& f, const Component& c) {
     }
     case ValueType::Object: {
       const GameObject* o = c.runtime().resolve(std::get<ObjectHandle>(v));
-      out += o ? quotedText(o->name()) : std::string("null");
+      out += o ? quotedForLog(o->name()) : std::string("null");
       break;
     }
     default: out += toString(v); break;

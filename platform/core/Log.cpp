@@ -72,6 +72,14 @@ std::string escapeForLog(std::string_view text, size_t maxBytes) {
   return out;
 }
 
+std::string quotedForLog(std::string_view text) {
+  // Built by appending: GCC 12 raises a false -Wrestrict on a literal plus a temporary.
+  std::string q = "\"";
+  q += escapeForLog(text);
+  q += '"';
+  return q;
+}
+
 LogCapture::LogCapture() {
   Log::setSink([this](LogLevel, const std::string& line) { lines_.push_back(line); });
 }

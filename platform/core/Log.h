@@ -31,6 +31,8 @@ class Log {
 // characters, backslashes and quotes are escaped (\n, \x1b, \\, \"), and text longer than
 // `maxBytes` is cut, saying how long it was, so a hostile value cannot forge or flood lines.
 std::string escapeForLog(std::string_view text, size_t maxBytes = 256);
+// The same between double quotes: "text".
+std::string quotedForLog(std::string_view text);
 
 // Collects log lines for tests while it lives.
 class LogCapture {
