@@ -3,8 +3,9 @@
 #include <unistd.h>
 
 #include <climits>
-#include <fstream>
 #include <sstream>
+
+#include "platform/core/TextFile.h"
 
 namespace stomp {
 
@@ -26,12 +27,9 @@ int SystemInfo::parseMemTotalMB(const std::string& text) {
 }
 
 int SystemInfo::totalMemoryMB(const std::string& meminfo) {
-  std::ifstream in(meminfo);
-  if (in) {
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (const int mb = parseMemTotalMB(text.str()); mb >= 0) return mb;
-  }
+  std::string text, why;
+  if (readTextFile(meminfo, text, why))
+    if (const int mb = parseMemTotalMB(text); mb >= 0) return mb;
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long pageSize = sysconf(_SC_PAGESIZE);
   if (pages <= 0 || pageSize <= 0) return 0;

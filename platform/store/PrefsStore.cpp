@@ -431,8 +431,7 @@ void PrefsStore::write(std::string_view key, Entry value) {
     if (sameEntry(it->second, value)) return;
     it->second = std::move(value);
   }
-  // A transaction that could not begin keeps its values in memory (end() says so).
-  if (!upsert_ || (depth_ > 0 && !began_)) return;
+  if (!upsert_ || !saving()) return;
   bindEntry(upsert_, it->first, it->second);
   step(upsert_, "save", key);
   if (afterWrite) afterWrite(key);
@@ -468,7 +467,7 @@ void PrefsStore::DeleteKey(std::string_view key) {
   auto it = cache_.find(key);
   if (it == cache_.end()) return;
   cache_.erase(it);
-  if (!delete_ || (depth_ > 0 && !began_)) return;
+  if (!delete_ || !saving()) return;
   sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   step(delete_, "delete", key);
   if (afterWrite) afterWrite(key);
@@ -477,7 +476,7 @@ void PrefsStore::DeleteKey(std::string_view key) {
 void PrefsStore::DeleteAll() {
   if (cache_.empty()) return;
   cache_.clear();
-  if (deleteAll_ && (depth_ == 0 || began_)) step(deleteAll_, "delete every key");
+  if (deleteAll_ && saving()) step(deleteAll_, "delete every key");
 }
 
 std::string PrefsStore::dump() const {
@@ -513,6 +512,10 @@ int64_t PrefsStore::dataVersion() {
 void PrefsStore::refreshIfChanged() {
   // data_version moves only when another connection commits.
   if (dataVersion() == seenVersion_) return;
+  reloadCache();
+}
+
+void PrefsStore::reloadCache() {
   int rc = SQLITE_OK;
   if (!loadCache(rc)) Log::error("store: could not reload " + path_ + ": " + errorText(db_, rc));
 }
@@ -537,8 +540,7 @@ void PrefsStore::end(bool rollback) {
   if (!db_) return;
   if (rollbackOnly_) {
     if (began_) step(rollback_, "roll back a transaction in");
-    int rc = SQLITE_OK;
-    if (!loadCache(rc)) Log::error("store: could not reload " + path_ + ": " + errorText(db_, rc));
+    reloadCache();
   } else if (!began_) {
     Log::error("store: the values of that transaction are kept in memory only");
   } else if (!step(commit_, "commit a transaction in")) {

@@ -113,6 +113,9 @@ class PrefsStore {
   void begin();
   void end(bool rollback);
   void refreshIfChanged();
+  void reloadCache();
+  // False inside a transaction that could not begin: its values stay in memory (end() says so).
+  bool saving() const { return depth_ == 0 || began_; }
   int64_t dataVersion();
 
   Options options_;
