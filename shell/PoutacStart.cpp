@@ -139,7 +139,6 @@ Sequence PoutacStart::fetchImage(int c, bool& saved) {
 }
 
 Sequence PoutacStart::catalogueSequence() {
-  downloading_ = true;
   co_await catalogueSteps();
   downloading_ = false;
 }
@@ -161,6 +160,8 @@ Sequence PoutacStart::catalogueSteps() {
     co_return;
   }
   Log::info("ukladam json");
+  // From here the start-up scene outlives the menu load until this launch's images are saved.
+  downloading_ = true;
   NacteniLevelu();
   const std::string dir = dataDirectory(runtime());
   std::string error;

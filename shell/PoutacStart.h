@@ -2,7 +2,9 @@
 // The start-up scene's component: keeps the screen awake, fetches the catalogue of the maker's
 // other games and caches it with up to two banner images per launch, and loads the menu
 // additively once: when the catalogue arrives, after a 4 s fallback, or when this launch's
-// images are saved. The start-up scene is unloaded once the menu is in and no download runs.
+// images are saved. Once the catalogue is in, the start-up scene waits for this launch's images
+// before it unloads (each request ends within its limits); a catalogue still on its way when
+// the menu is in is dropped with the scene.
 #include <memory>
 #include <string>
 #include <vector>
