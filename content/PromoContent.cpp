@@ -1,6 +1,7 @@
 #include "content/PromoContent.h"
 
 #include <array>
+#include <cctype>
 
 #include "content/Widgets.h"
 #include "platform/ads/LocalAdService.h"
@@ -11,6 +12,7 @@
 #include "promo/Poutac.h"
 #include "promo/RewardedAdsButton.h"
 #include "shell/GameSettings.h"
+#include "shell/Roster.h"
 
 namespace stomp {
 
@@ -21,6 +23,15 @@ void registerPromo(Runtime& rt) {
   ads.fill = s.advertFill;
   ads.loadSeconds = s.advertLoadSeconds;
   ads.lengthSeconds = s.advertLengthSeconds;
+  // House adverts for the towns and for the dinosaurs a player unlocks further on.
+  ads.houseAdverts.clear();
+  for (int i = 0; i < kRosterSize; i += 5) {
+    std::string name(kMenuNames[static_cast<size_t>(i)]);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (kLevelReq[static_cast<size_t>(i)] > 1)
+      ads.houseAdverts.push_back("PLAY THE " + name + " FROM LEVEL " + std::to_string(kLevelReq[static_cast<size_t>(i)]) + "!");
+    ads.houseAdverts.push_back("SIX TOWNS TO FLATTEN - TRY TOWN " + std::to_string(i / 5 % 6 + 1) + "!");
+  }
 }
 
 GameObject* buildAdvertHolder(Runtime& rt) {

@@ -1,6 +1,5 @@
 #include "platform/ads/LocalAdService.h"
 
-#include <array>
 #include <cmath>
 
 #include "platform/core/GameObject.h"
@@ -44,11 +43,6 @@ std::string_view toString(AdShowError e) {
 }
 
 namespace {
-
-// The house adverts, taken in turn: the towns and dinosaurs a player may not have tried.
-constexpr std::array<const char*, 4> kHouseAdverts = {
-    "FLATTEN THE HARBOUR IN TOWN 3!", "TRY THE T-REX: LEVEL 10 UNLOCKS IT!", "SIX TOWNS TO STOMP - PLAY THEM ALL!",
-    "RAMPAGE ONLINE WITH THREE FRIENDS!"};
 
 Label* label(Runtime& rt, GameObject* parent, const char* name, Vec2 offset, Vec2 size, float fontSize, int order) {
   auto* l = rt.createObject(name, parent)->addComponent<Label>();
@@ -134,7 +128,9 @@ void LocalAdService::show(const std::string& placementId, Component* l) {
   if (!loaded_.erase(placementId)) return fail(AdShowError::NotReady, "the placement is not loaded");
   showing_ = Pending{placementId, l ? l->id() : 0, config_.lengthSeconds};
   rewarded_ = placementId.find("Rewarded") != std::string::npos;
-  title_->text = kHouseAdverts[static_cast<size_t>(houseAdvert_++) % kHouseAdverts.size()];
+  const auto& adverts = config_.houseAdverts;
+  title_->text = adverts.empty() ? std::string("PLAY MORE GAMES")
+                                 : adverts[static_cast<size_t>(houseAdvert_++) % adverts.size()];
   countdown_->text = "ADVERT " + std::to_string(static_cast<int>(std::ceil(showing_.left)));
   skipButton_->setActive(rewarded_);
   screen_->setActive(true);

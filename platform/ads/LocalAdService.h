@@ -5,6 +5,7 @@
 // lives on one object kept across scene loads, ticks on unscaled time (a paused game still
 // finishes its advert), and its screen is ordinary widgets, so a headless `dump gui` shows it.
 #include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct LocalAdConfig {
   double fill = 1.0;           // share of loads that fill: 0 never, 1 always
   double loadSeconds = 0.5;    // from load to loaded (or no fill)
   double lengthSeconds = 5.0;  // a shown advert's length; 0 completes on the next frame
+  // The game's own adverts, shown in turn (a plain fallback when empty).
+  std::vector<std::string> houseAdverts;
 };
 
 class LocalAdService : public Component, public AdService {
