@@ -81,12 +81,13 @@ class Launches : public ::testing::Test {
   // One launch: the start-up on simulated time, each frame also a little wall time so the
   // downloads move as they would in a running game. Ends once the start-up scene is gone and
   // `seconds` have passed, or after 15 s of wall time.
-  Result launch(const std::string& catalogueUrl, double seconds = 5.0) {
+  Result launch(const std::string& catalogueUrl, double seconds = 5.0, const std::string& moreSettings = "") {
     Result r;
     PrefsStore store((dir / PrefsStore::kFileName).string());
     Runtime rt(&store);
     std::string error;
-    EXPECT_TRUE(Settings::parse("{\"catalogueUrl\": \"" + catalogueUrl + "\"}", rt.settings(), error)) << error;
+    EXPECT_TRUE(Settings::parse("{\"catalogueUrl\": \"" + catalogueUrl + "\"" + moreSettings + "}", rt.settings(), error))
+        << error;
     registerContent(rt);
     LogCapture log;
     rt.loadScene(0);
@@ -285,4 +286,42 @@ TEST_F(Launches, ATruncatedJpegNeitherCrashesNorWritesAWrongSizedFile) {
     EXPECT_EQ(h, 200);
   }
   EXPECT_EQ(storedCounter(), 1);
+}
+
+TEST_F(Launches, TheAlternativeStoreFlavourFetchesNothingAndStillReachesTheMenu) {
+  serveCatalogue(2);
+  const Result r = launch(server.url("/Json/json.json"), 5.0, ", \"alternativeStore\": true");
+  EXPECT_TRUE(r.startupGone);
+  EXPECT_GE(r.menuLoadedAt, 0.0);
+  EXPECT_EQ(server.hits("/Json/json.json"), 0);
+  EXPECT_FALSE(fs::exists(dir / "json.json"));
+}
+
+TEST_F(Launches, TheResetSwitchClearsTheBannerKeysInsteadOfDownloading) {
+  serveCatalogue(3);
+  {
+    PrefsStore store((dir / PrefsStore::kFileName).string());
+    store.SetInt("CounterPoutacu", 2);
+    store.SetInt("vypnout0", 1);
+    store.SetInt("indexNahoda", 2);
+  }
+  PrefsStore store((dir / PrefsStore::kFileName).string());
+  Runtime rt(&store);
+  std::string error;
+  ASSERT_TRUE(Settings::parse("{\"catalogueUrl\": \"" + server.url("/Json/json.json") + "\"}", rt.settings(), error));
+  registerContent(rt);
+  LogCapture log;
+  rt.beginBuild();
+  rt.loadScene(0);
+  rt.findComponent<PoutacStart>()->reset = true;
+  rt.endBuild();
+  for (int i = 0; i < 2000 && rt.isSceneLoaded(0); ++i) {
+    rt.frame(1.0f / 60.0f);
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  EXPECT_TRUE(log.contains("error: Vypni reset poutacu"));
+  EXPECT_FALSE(store.HasKey("CounterPoutacu"));
+  EXPECT_FALSE(store.HasKey("vypnout0"));
+  EXPECT_FALSE(store.HasKey("indexNahoda"));
+  EXPECT_EQ(server.hits("/img/0.png"), 0);
 }
