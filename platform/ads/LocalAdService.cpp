@@ -71,7 +71,8 @@ LocalAdService& LocalAdService::of(Runtime& rt) {
 void LocalAdService::build() {
   Runtime& rt = runtime();
   screen_ = rt.createObject("AdvertScreen", &gameObject());
-  auto* back = rt.createObject("AdvertBack", screen_)->addComponent<Sprite>();
+  // A button with nothing bound, so a press on the advert never reaches the screen behind it.
+  auto* back = rt.createObject("AdvertBack", screen_)->addComponent<Button>();
   back->anchor = Anchor::TopLeft;
   back->size = Vec2(8192.0f, 8192.0f);
   back->color = Vec4(0.07f, 0.1f, 0.2f, 1.0f);
