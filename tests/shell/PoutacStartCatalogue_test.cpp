@@ -236,7 +236,11 @@ TEST_P(BadCatalogues, StartUpReachesTheMenuOnTime) {
   const long peak = peakKb();
   EXPECT_GE(r.menuLoadedAt, 0.0);
   EXPECT_LE(r.menuLoadedAt, 4.2);
+#ifndef __SANITIZE_ADDRESS__  // the address sanitizer's shadow and quarantine swell every process
   EXPECT_LT(peak, 100 * 1024) << "peak memory " << peak << " kB";
+#else
+  (void)peak;
+#endif
   int files = 0;
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string f = e.path().filename().string();
