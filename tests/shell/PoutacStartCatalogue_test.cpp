@@ -103,7 +103,7 @@ class Launches : public ::testing::Test {
     return r;
   }
 
-  // The lines of the Part's sequence, in order, with the rest dropped.
+  // The start-up's own lines about the catalogue and images, in order, with the rest dropped.
   static std::vector<std::string> partLines(const std::vector<std::string>& log) {
     static const char* kinds[] = {"awakeStart", "ukladam", "doubleCounter ", "CelkovyPocet ", "stahuji ",
                                   "stazeno", "nonNet", "load done"};
