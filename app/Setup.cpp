@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/store/Settings.h"
+#include "platform/web/Http.h"
 #include "platform/web/Links.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Window.h"
@@ -46,6 +47,8 @@ GameServices::GameServices(Runtime& rt, const Options& options, std::string data
   audio_ = rt_.addSystem<AudioSystem>();
   render_ = window_ ? rt_.addSystem<RenderSystem>(window_) : rt_.addSystem<RenderSystem>();
   gui_ = rt_.addSystem<GuiSystem>();
+  // Downloads reach past loopback only for a person playing, never in tests or scripted runs.
+  rt_.service<Http>().setLoopbackOnly(!Links::launching());
   if (window_) {
     gui_->attachWindow(window_->sdlWindow(), window_->glContext());
     if (!audio_->openDevice()) Log::warning("no audio device; the game runs silent");

@@ -1,4 +1,5 @@
 #include "content/Content.h"
+#include "content/PromoContent.h"
 
 #include "shell/Roster.h"
 
@@ -10,6 +11,7 @@ void registerContent(Runtime& rt) {
   for (int i = 0; i < static_cast<int>(kTownScenes.size()); ++i)
     rt.registerScene(kFirstTownIndex + i, kTownScenes[static_cast<size_t>(i)], [i](Runtime& r) { buildTownScene(r, i); });
   registerTemplates(rt);
+  registerPromo(rt);
 }
 
 }  // namespace stomp

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "content/Content.h"
+#include "content/PromoContent.h"
 #include "content/SpeciesModels.h"
 #include "content/Widgets.h"
 #include "platform/animation/LegacyAnimation.h"
@@ -162,7 +163,9 @@ void buildMenuScene(Runtime& rt) {
   menu->bestskore = best;
   styled(call(main, "SinglePlayer", "SINGLE PLAYER", Anchor::Center, Vec2(0, -40), Vec2(300, 60), "Play"), green);
   styled(call(main, "Multiplayer", "MULTIPLAYER", Anchor::Center, Vec2(0, 35), Vec2(300, 60), "playMP"), orange);
-  call(main, "FreeXp", "FREE XP", Anchor::Center, Vec2(0, 105), Vec2(200, 44), "reklamaReward");
+  Button* freeXp = call(main, "FreeXp", "FREE XP", Anchor::Center, Vec2(0, 105), Vec2(200, 44), "reklamaReward");
+  buildBannerPanel(rt, main, &freeXp->gameObject());
+  buildAdvertHolder(rt);
   call(main, "Exit", "EXIT", Anchor::TopRight, Vec2(-20, 16), Vec2(120, 44), "exit");
   static const std::array<std::pair<const char*, const char*>, 5> links = {
       {{"MORE GAMES", "moregames"}, {"RATE", "rate"}, {"FACEBOOK", "facebook"}, {"YOUTUBE", "youtube"},

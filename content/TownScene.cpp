@@ -2,6 +2,7 @@
 #include <string>
 
 #include "content/Content.h"
+#include "content/PromoContent.h"
 #include "content/SpeciesModels.h"
 #include "content/Sounds.h"
 #include "content/TownParts.h"
@@ -272,6 +273,9 @@ class TownBuilder {
 
 }  // namespace
 
-void buildTownScene(Runtime& rt, int town) { TownBuilder(rt, town).build(); }
+void buildTownScene(Runtime& rt, int town) {
+  TownBuilder(rt, town).build();
+  buildAdvertHolder(rt);
+}
 
 }  // namespace stomp

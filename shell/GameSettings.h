@@ -1,6 +1,6 @@
 #pragma once
-// The game's fields of the settings file: the menu's outbound links and its alternative-store
-// flavour. A missing or mistyped field keeps the default below.
+// The game's fields of the settings file: the menu's outbound links, its alternative-store
+// flavour, the catalogue address and the advert service's behaviour. A missing or mistyped field keeps the default below.
 #include <string>
 
 namespace stomp {
@@ -13,6 +13,16 @@ struct GameSettings {
   std::string googleUrl = "https://groups.google.com/g/stomptown";
   std::string alternativeStoreUrl = "https://www.amazon.com/s?k=Stomptown";
   bool alternativeStore = false;
+
+  // Cross-promotion: where the start-up fetches the catalogue of the maker's other games.
+  std::string catalogueUrl = "http://www.stomptown-games.com/Json/json.json";
+  // Adverts of the local advert service: off, or how they load and play. A fill of 0 makes
+  // every load fail; the seconds may be 0 so a run shows adverts and goes on at once.
+  bool adverts = true;
+  double advertFill = 1.0;
+  double advertLoadSeconds = 0.5;
+  double advertLengthSeconds = 5.0;
+  bool advertTestMode = true;
 
   // The fields as a settings file gives them, over the defaults.
   static GameSettings from(const Settings& file);

@@ -27,6 +27,8 @@ inline constexpr std::string_view remindValue = "remindValue";
 inline constexpr std::string_view bannerIndex = "index";  // int, banner index, -1 none
 inline constexpr std::string_view counterPoutacu = "CounterPoutacu";  // int, number of cached banners
 inline constexpr std::string_view vypnoutPrefix = "vypnout";          // + banner number: int, 1 switched off
+inline constexpr std::string_view indexNahoda = "indexNahoda";        // int, menu-visit cycle 0, 1, 2
+inline constexpr std::string_view poutac = "poutac";                  // int, 1 once a menu visit has shown banners
 inline std::string vypnout(int banner) { return std::string(vypnoutPrefix) + std::to_string(banner); }
 
 // Working values of a game in a town.

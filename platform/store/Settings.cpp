@@ -24,6 +24,14 @@ bool Settings::getBool(std::string_view key, bool fallback) const {
   return fallback;
 }
 
+double Settings::getNumber(std::string_view key, double fallback) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return fallback;
+  if (const auto* v = std::get_if<double>(&it->second)) return *v;
+  Log::warning("settings: \"" + std::string(key) + "\" must be a number; keeping " + std::to_string(fallback));
+  return fallback;
+}
+
 bool Settings::parse(const std::string& text, Settings& base, std::string& error) {
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded()) {

@@ -24,6 +24,7 @@ class Settings {
   // fallback too, so one bad field does not spoil the rest of the file.
   std::string getString(std::string_view key, const std::string& fallback) const;
   bool getBool(std::string_view key, bool fallback) const;
+  double getNumber(std::string_view key, double fallback) const;
 
   // Back to an empty file (tests).
   void reset() { values_.clear(); }

@@ -24,6 +24,9 @@ TEST(WindowedGame, DrawsATownWithItsInterfaceAndTakesAScreenshot) {
   fs::create_directories(dir);
   const fs::path shot = dir / "town.png";
   const fs::path script = dir / "town.script";
+  // Adverts finish at once, so the town start's interstitial does not cover the town.
+  fs::create_directories(dir / "data");
+  std::ofstream(dir / "data" / "settings.json") << R"({"advertLengthSeconds": 0, "advertLoadSeconds": 0})";
   {
     std::ofstream f(script);
     f << "at 0 store single = int 1\n"

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Runs one headless scenario and checks its output.
 #   run_scenario.sh BINARY SCRIPT WORKDIR
-# The script's "# args:" line gives extra command-line flags. SCRIPT's twin NAME.expect holds
+# The script's "# args:" line gives extra command-line flags, its "# settings:" line the JSON of
+# the run's settings.json. SCRIPT's twin NAME.expect holds
 # extended regular expressions that must match output lines in this order; a line starting
 # with "!" must not match between its neighbours, one with "!!" nowhere. "# status: N" sets the exit status
 # the run must end with (default 0).
@@ -12,6 +13,9 @@ WORK=$3
 EXPECT="${SCRIPT%.script}.expect"
 rm -rf "$WORK"
 mkdir -p "$WORK/data"
+# A "# settings:" line is written as the run's settings.json.
+sed -n 's/^# settings: *//p' "$SCRIPT" | head -n 1 >"$WORK/data/settings.json"
+[ -s "$WORK/data/settings.json" ] || rm -f "$WORK/data/settings.json"
 ARGS=$(sed -n 's/^# args: *//p' "$SCRIPT" | head -n 1)
 WANT_STATUS=$(sed -n 's/^# status: *//p' "$SCRIPT" | head -n 1)
 WANT_STATUS=${WANT_STATUS:-0}

@@ -45,3 +45,24 @@ TEST(GameSettings, AnEmptyFileGivesTheDefaults) {
   EXPECT_EQ(s.alternativeStoreUrl, d.alternativeStoreUrl);
   EXPECT_EQ(s.alternativeStore, d.alternativeStore);
 }
+
+TEST(GameSettings, TheCatalogueAddressAndTheAdvertSettingsAreRead) {
+  const GameSettings defaults;
+  EXPECT_NE(defaults.catalogueUrl.find("/Json/json.json"), std::string::npos);
+  const GameSettings s = fromText(
+      R"({"catalogueUrl": "http://127.0.0.1:9/c.json", "adverts": false, "advertFill": 0.25,
+          "advertLoadSeconds": 0, "advertLengthSeconds": 2.5, "advertTestMode": false})");
+  EXPECT_EQ(s.catalogueUrl, "http://127.0.0.1:9/c.json");
+  EXPECT_FALSE(s.adverts);
+  EXPECT_DOUBLE_EQ(s.advertFill, 0.25);
+  EXPECT_DOUBLE_EQ(s.advertLoadSeconds, 0.0);
+  EXPECT_DOUBLE_EQ(s.advertLengthSeconds, 2.5);
+  EXPECT_FALSE(s.advertTestMode);
+}
+
+TEST(GameSettings, AnAdvertLengthThatIsNotANumberKeepsItsDefaultWithAWarning) {
+  LogCapture log;
+  const GameSettings s = fromText(R"({"advertLengthSeconds": "long"})");
+  EXPECT_DOUBLE_EQ(s.advertLengthSeconds, GameSettings{}.advertLengthSeconds);
+  EXPECT_TRUE(log.contains("warning: settings: \"advertLengthSeconds\" must be a number"));
+}

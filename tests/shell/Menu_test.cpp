@@ -244,6 +244,8 @@ TEST_F(MenuGame, LeavingTheLobbyByHandStopsItsTimer) {
 }
 
 TEST_F(MenuGame, EnteringTheLobbyAsksForAnInterstitialAndTheRewardButtonForARewardedAdvert) {
+  std::string error;
+  ASSERT_TRUE(Settings::parse(R"({"adverts": false})", rt.settings(), error));
   openMenu();
   // Without an advert holder both requests do nothing.
   menu()->reklamaReward();

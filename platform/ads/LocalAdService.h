@@ -1,0 +1,81 @@
+#pragma once
+// The local advert service: the game's own full-screen house adverts (a town or a dinosaur to
+// try), played for a set number of seconds with a countdown, and a skip button on rewarded
+// placements. Loads "arrive" after a delay and fill on a fixed pattern, so runs repeat. It
+// lives on one object kept across scene loads, ticks on unscaled time (a paused game still
+// finishes its advert), and its screen is ordinary widgets, so a headless `dump gui` shows it.
+#include <set>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/ads/AdService.h"
+#include "platform/core/Component.h"
+#include "platform/gui/Widgets.h"
+
+namespace stomp {
+
+struct LocalAdConfig {
+  bool supported = true;
+  bool failInitialization = false;
+  double fill = 1.0;           // share of loads that fill: 0 never, 1 always
+  double loadSeconds = 0.5;    // from load to loaded (or no fill)
+  double lengthSeconds = 5.0;  // a shown advert's length; 0 completes on the next frame
+  // The game's own adverts, shown in turn (a plain fallback when empty).
+  std::vector<std::string> houseAdverts;
+};
+
+class LocalAdService : public Component, public AdService {
+  STOMP_COMPONENT(LocalAdService)
+ public:
+  static void registerOperations(OperationBuilder<LocalAdService>& ops) { ops.add("skip", &LocalAdService::skip); }
+
+  // The service of this runtime, made on first use with the runtime's LocalAdConfig service.
+  static LocalAdService& of(Runtime& rt);
+
+  void setMetaData(const std::string& category, const Record& values) override;
+  bool isSupported() const override { return config_.supported; }
+  bool isInitialized() const override { return initialized_; }
+  void initialize(const std::string& gameId, bool testMode, Component* listener) override;
+  void load(const std::string& placementId, Component* listener) override;
+  void show(const std::string& placementId, Component* listener) override;
+
+  // The skip button of a rewarded advert.
+  void skip();
+  bool showing() const { return !showing_.placement.empty(); }
+  const std::string& shownPlacement() const { return showing_.placement; }
+  const Record* metaData(const std::string& category) const;
+  bool loaded(const std::string& placementId) const { return loaded_.count(placementId) > 0; }
+
+  void update() override;
+
+ private:
+  struct Pending {
+    std::string placement;
+    uint64_t listener = 0;
+    double left = 0.0;
+  };
+  void build();
+  void finishShow(AdCompletionState state);
+  template <class L>
+  L* listener(uint64_t id) const;
+
+  LocalAdConfig config_;
+  bool initialized_ = false;
+  bool initializing_ = false;
+  uint64_t initListener_ = 0;
+  std::string gameId_;
+  std::map<std::string, Record> metaData_;
+  std::vector<Pending> loads_;
+  std::set<std::string> loaded_;
+  long long loadCount_ = 0;
+  Pending showing_;
+  bool rewarded_ = false;
+  int houseAdvert_ = 0;
+  GameObject* screen_ = nullptr;
+  Label* title_ = nullptr;
+  Label* countdown_ = nullptr;
+  GameObject* skipButton_ = nullptr;
+};
+
+}  // namespace stomp
