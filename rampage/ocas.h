@@ -1,0 +1,20 @@
+#pragma once
+// The dinosaur's tail collider: whatever it swipes, whatever the dinosaur's speed. A
+// pedestrian falls as a ragdoll and is knocked down; a driving car loses its path, is thrown
+// up and counts as wood from then on. Scores nothing by itself.
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+
+namespace stomp {
+
+class ocas : public Component {
+  STOMP_COMPONENT(ocas)
+ public:
+  std::vector<std::string> ragdoly;  // templates: [0] female, [1] male
+
+  void onCollisionEnter(Collision& c) override;
+};
+
+}  // namespace stomp
