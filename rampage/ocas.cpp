@@ -5,15 +5,21 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/paths/PathFollower.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
 #include "rampage/vypniPostavu.h"
 
 namespace stomp {
 
+void ocas::onTriggerEnter(Collider& other) { swipe(other.gameObject()); }
+
 void ocas::onCollisionEnter(Collision& c) {
-  GameObject* other = c.gameObject;
-  if (!other) return;
+  if (c.gameObject) swipe(*c.gameObject);
+}
+
+void ocas::swipe(GameObject& o) {
+  GameObject* other = &o;
   const std::string& tag = other->tag();
   if (tag == "male" || tag == "female") {
     const size_t which = tag == "male" ? 1 : 0;

@@ -14,7 +14,11 @@ class ocas : public Component {
  public:
   std::vector<std::string> ragdoly;  // templates: [0] female, [1] male
 
+  // The towns' tail is a trigger, so the dinosaur's own controller never stands on it; a
+  // solid tail collider reports the same swipes as collisions.
+  void onTriggerEnter(Collider& other) override;
   void onCollisionEnter(Collision& c) override;
+  void swipe(GameObject& other);
 };
 
 }  // namespace stomp
