@@ -153,7 +153,7 @@ TEST_F(TownLifeTest, RespawnDropsTheObjectOverItsRangeAtStartAndWhenItHitsTheCat
   };
   EXPECT_TRUE(inRange(barrel->transform().position(), 19.0f));
   // Pushed off the ground's edge it falls into the catch volume and comes back.
-  barrel->transform().setPosition(Vec3(150, -17.5f, 0));
+  barrel->transform().setPosition(Vec3(40, -17.5f, 0));
   frames(30);
   EXPECT_TRUE(inRange(barrel->transform().position(), 10.0f)) << barrel->transform().position().y;
 }
