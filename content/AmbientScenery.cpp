@@ -89,11 +89,12 @@ void registerAmbientTemplates(Runtime& rt) {
 }
 
 void buildTownAmbient(Runtime& rt, const TownGrid& g) {
+  if (!townLifeSwitches().life) return;
   std::mt19937 gen(g.seed ^ 0xb12du);
   auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(gen); };
   for (int n = 0; n < 2; ++n)
     flock(rt, n, Vec3(uniform(-g.half, g.half) * 0.5f, uniform(22.0f, 30.0f), uniform(-g.half, g.half) * 0.5f),
-          uniform(8.0f, 16.0f) * (n % 2 ? -1.0f : 1.0f), 8);
+          uniform(8.0f, 16.0f) * (n % 2 ? -1.0f : 1.0f), 6);
 
   // A canal between the outer road and the south wall, its water drifting.
   GameObject* canal = rt.createObject("Canal");

@@ -105,9 +105,21 @@ void revealTrigger(Runtime& rt, const DetailLook& look, int n, const Vec3& at) {
   popper->addComponent<zapniParticle>();
 }
 
+// The ground, its edges and the roads never move: one batch per material.
+void buildStaticBatch(Runtime& rt) {
+  GameObject* batch = rt.createObject("StaticBatch");
+  auto* sb = batch->addComponent<StaticBatching>();
+  for (GameObject* o : rt.allObjects()) {
+    if (o->parent() || o == batch) continue;
+    const std::string& n = o->name();
+    if (n == "Ground" || n.starts_with("Edge") || n.starts_with("RoadX") || n.starts_with("RoadZ")) sb->gos.emplace_back(o);
+  }
+}
+
 }  // namespace
 
 void addDinosaurColliders(Runtime& rt, GameObject* dino, float scale) {
+  if (!townLifeSwitches().life) return;
   // Triggers both, so the dinosaur's own controller never stands on its tail.
   GameObject* tail = rt.createObject("Tail", dino);
   tail->transform().setLocalPosition(Vec3(0, 1.0f * scale, -2.6f * scale));
@@ -123,6 +135,8 @@ void addDinosaurColliders(Runtime& rt, GameObject* dino, float scale) {
 }
 
 void buildTownActivation(Runtime& rt, const TownGrid& g) {
+  if (townLifeSwitches().staticBatching) buildStaticBatch(rt);
+  if (!townLifeSwitches().life) return;
   std::mt19937 gen(g.seed ^ 0xac71u);
   auto whole = [&](int lo, int hiExclusive) { return std::uniform_int_distribution<int>(lo, hiExclusive - 1)(gen); };
   auto corner = [&](int i, int j) { return Vec3(-g.half + static_cast<float>(i) * g.blockSize, 0, -g.half + static_cast<float>(j) * g.blockSize); };
@@ -166,15 +180,6 @@ void buildTownActivation(Runtime& rt, const TownGrid& g) {
   src->volume = 0.25f;
   sound->addComponent<RandomSound>()->zvuky = {gameSounds().get("crowdScream"), gameSounds().get("Wind")};
   rt.createObject("Screenshots")->addComponent<screenshots>();
-
-  // The ground, its edges and the roads never move: one batch per material.
-  GameObject* batch = rt.createObject("StaticBatch");
-  auto* sb = batch->addComponent<StaticBatching>();
-  for (GameObject* o : rt.allObjects()) {
-    if (o->parent() || o == batch) continue;
-    const std::string& n = o->name();
-    if (n == "Ground" || n.starts_with("Edge") || n.starts_with("RoadX") || n.starts_with("RoadZ")) sb->gos.emplace_back(o);
-  }
 }
 
 }  // namespace stomp

@@ -17,6 +17,13 @@ struct TownGrid {
   float half = 51.0f;
 };
 
+// What the town builders add; a benchmark switches them off to measure a town without them.
+struct TownLifeSwitches {
+  bool life = true;            // traffic, tail and reveal colliders, activation helpers, ambient motion
+  bool staticBatching = true;  // merging the ground, edges and roads
+};
+TownLifeSwitches& townLifeSwitches();
+
 // One car, tagged "auto", with its kinematic body, trigger volume, path follower, sounds and
 // inactive explosion child, not yet on a path.
 GameObject* buildCar(Runtime& rt, const std::string& name, int paint);
