@@ -37,8 +37,8 @@ std::shared_ptr<AnimatorController> birdController() {
 }
 
 struct BirdLook {
-  std::shared_ptr<Mesh> body = Mesh::sphere(0.25f, 8, 5);
-  std::shared_ptr<Mesh> wing = Mesh::box(Vec3(0.7f, 0.05f, 0.3f));
+  std::shared_ptr<Mesh> body = Mesh::sphere(0.45f, 8, 5);
+  std::shared_ptr<Mesh> wing = Mesh::box(Vec3(1.3f, 0.08f, 0.5f));
   std::shared_ptr<Material> feathers = Material::make("birdFeathers", Vec4(0.15f, 0.15f, 0.2f, 1));
   std::shared_ptr<AnimatorController> controller = birdController();
 };
@@ -73,7 +73,7 @@ void registerAmbientTemplates(Runtime& rt) {
     b->addComponent<MeshRenderer>(look->body, look->feathers);
     for (int w = 0; w < 2; ++w) {
       GameObject* wing = r.createObject(w ? "WingR" : "WingL", b);
-      wing->transform().setLocalPosition(Vec3(w ? 0.4f : -0.4f, 0.05f, 0));
+      wing->transform().setLocalPosition(Vec3(w ? 0.8f : -0.8f, 0.05f, 0));
       wing->addComponent<MeshRenderer>(look->wing, look->feathers);
     }
     b->addComponent<Animator>(look->controller);
@@ -93,7 +93,7 @@ void buildTownAmbient(Runtime& rt, const TownGrid& g) {
   std::mt19937 gen(g.seed ^ 0xb12du);
   auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(gen); };
   for (int n = 0; n < 2; ++n)
-    flock(rt, n, Vec3(uniform(-g.half, g.half) * 0.5f, uniform(22.0f, 30.0f), uniform(-g.half, g.half) * 0.5f),
+    flock(rt, n, Vec3(uniform(-g.half, g.half) * 0.5f, uniform(8.0f, 11.0f), uniform(-g.half, g.half) * 0.5f),
           uniform(8.0f, 16.0f) * (n % 2 ? -1.0f : 1.0f), 6);
 
   // A canal between the outer road and the south wall, its water drifting.
