@@ -3,9 +3,9 @@
 
 #include "content/Content.h"
 #include "content/SpeciesModels.h"
+#include "content/TownLife.h"
 #include "content/Widgets.h"
 #include "platform/animation/LegacyAnimation.h"
-#include "content/TownLife.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"

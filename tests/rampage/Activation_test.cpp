@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/Log.h"
 #include "platform/gui/Widgets.h"
+#include "platform/input/Input.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/ParticleSystem.h"
@@ -183,5 +185,41 @@ TEST(screenshots, NumbersOnFromTheShotsAlreadyInTheDirectory) {
     std::ofstream(dir / name) << "x";
   EXPECT_EQ(screenshots::lastShotIn(dir.string()), 12);
   EXPECT_EQ(screenshots::lastShotIn((dir / "missing").string()), 0);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(screenshots, TheKeyNumbersOnInTheDataDirectoryAndSpaceLogsOncePerPress) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "stomptown_shots_key_test";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "screen4.png") << "x";  // from an earlier scene
+  std::vector<std::string> lines;
+  {
+    PrefsStore store((dir / PrefsStore::kFileName).string());
+    Runtime rt(&store);
+    auto* shots = rt.createObject("Screenshots")->addComponent<screenshots>();
+    Log::setSink([&](LogLevel, const std::string& line) { lines.push_back(line); });
+    auto frame = [&](const char* key, bool down) {
+      rt.input().beginFrame();
+      if (key) rt.input().setKey(key, down);
+      rt.frame(1.0f / 60.0f);
+    };
+    frame(nullptr, false);
+    EXPECT_EQ(shots->counter, 4) << "numbering goes on from the shots already there";
+    frame("Space", true);
+    for (int i = 0; i < 10; ++i) frame(nullptr, false);  // held
+    frame("Space", false);
+    frame("G", true);
+    frame("G", false);
+    Log::setSink({});
+    EXPECT_EQ(shots->counter, 5);
+  }
+  int spaces = 0, shotsLogged = 0;
+  for (const std::string& l : lines) {
+    spaces += l.ends_with("] space");
+    shotsLogged += l.find((dir / "screen5.png").string()) != std::string::npos;
+  }
+  EXPECT_EQ(spaces, 1);
+  EXPECT_EQ(shotsLogged, 1) << "the next number, in the data directory (headless: not taken, and said so)";
   std::filesystem::remove_all(dir);
 }
