@@ -15,6 +15,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Texture.h"
+#include "rampage/voda.h"
 
 namespace stomp {
 
@@ -101,6 +102,7 @@ void buildTownAmbient(Runtime& rt, const TownGrid& g) {
   canal->transform().setPosition(Vec3(0, 0.05f, -(g.half + 16.0f)));
   canal->addComponent<MeshRenderer>(Mesh::plane(Vec2(g.half * 2.0f + 20.0f, 10.0f)),
                                     scrolling("canalWater", Vec4(0.20f, 0.45f, 0.80f, 1), Vec4(0.30f, 0.60f, 0.90f, 1)));
+  canal->addComponent<voda>();
   auto* water = canal->addComponent<ScrollingUVs>();
   water->uvAnimationRate = Vec2(0.06f, 0.02f);
 }
@@ -112,6 +114,7 @@ void buildMenuAmbient(Runtime& rt, GameObject* camera) {
   pond->transform().setPosition(Vec3(-24.0f, 0.05f, 20.0f));
   pond->addComponent<MeshRenderer>(Mesh::plane(Vec2(14.0f, 20.0f)),
                                    scrolling("pondWater", Vec4(0.20f, 0.45f, 0.80f, 1), Vec4(0.30f, 0.60f, 0.90f, 1)));
+  pond->addComponent<voda>();
   pond->addComponent<ScrollingUVs>()->uvAnimationRate = Vec2(0.04f, 0.03f);
   // Clouds face down from high above the houses.
   GameObject* clouds = rt.createObject("Clouds");
