@@ -37,9 +37,16 @@ std::shared_ptr<AnimatorController> birdController() {
   return c;
 }
 
+std::shared_ptr<Mesh> birdMesh() {
+  auto m = std::make_shared<Mesh>("bird");
+  m->append(*Mesh::sphere(0.45f, 8, 5));
+  for (float side : {-0.8f, 0.8f}) m->append(*Mesh::box(Vec3(1.3f, 0.08f, 0.5f)), glm::translate(Mat4(1.0f), Vec3(side, 0.05f, 0)));
+  return m;
+}
+
+// One mesh per bird, body and wings together, so the flock moves one renderer a bird.
 struct BirdLook {
-  std::shared_ptr<Mesh> body = Mesh::sphere(0.45f, 8, 5);
-  std::shared_ptr<Mesh> wing = Mesh::box(Vec3(1.3f, 0.08f, 0.5f));
+  std::shared_ptr<Mesh> mesh = birdMesh();
   std::shared_ptr<Material> feathers = Material::make("birdFeathers", Vec4(0.15f, 0.15f, 0.2f, 1));
   std::shared_ptr<AnimatorController> controller = birdController();
 };
@@ -71,12 +78,7 @@ void flock(Runtime& rt, int n, const Vec3& at, float turn, int birds) {
 void registerAmbientTemplates(Runtime& rt) {
   rt.registerTemplate(kBirdTemplate, [look = std::make_shared<const BirdLook>()](Runtime& r) {
     GameObject* b = r.createObject("Bird(Clone)");
-    b->addComponent<MeshRenderer>(look->body, look->feathers);
-    for (int w = 0; w < 2; ++w) {
-      GameObject* wing = r.createObject(w ? "WingR" : "WingL", b);
-      wing->transform().setLocalPosition(Vec3(w ? 0.8f : -0.8f, 0.05f, 0));
-      wing->addComponent<MeshRenderer>(look->wing, look->feathers);
-    }
+    b->addComponent<MeshRenderer>(look->mesh, look->feathers);
     b->addComponent<Animator>(look->controller);
     auto* bird = b->addComponent<Bird>();
     bird->speedX = 35.0f;

@@ -23,11 +23,23 @@ namespace {
 constexpr Vec3 kBodySize(2.0f, 1.0f, 4.2f);
 constexpr float kLane = 2.0f;  // cars keep this far inside the road's centre line
 
-// Shared by every car: a few paints over one set of meshes.
+// Shared by every car: one mesh (body, glass, tyres as three submeshes) under a few paints,
+// so a driving car moves one renderer.
+std::shared_ptr<Mesh> carMesh() {
+  auto m = std::make_shared<Mesh>("car");
+  m->append(*Mesh::box(kBodySize));
+  Mat4 cabin = glm::translate(Mat4(1.0f), Vec3(0, 0.9f, -0.3f));
+  m->append(*Mesh::box(Vec3(1.8f, 0.8f, 2.2f)), cabin, true);
+  auto wheel = Mesh::cylinder(0.4f, 0.3f, 10);
+  for (int w = 0; w < 4; ++w) {
+    Mat4 at = glm::translate(Mat4(1.0f), Vec3(w % 2 ? 1.0f : -1.0f, -0.45f, w < 2 ? 1.3f : -1.3f));
+    at = glm::rotate(at, glm::radians(90.0f), Vec3(0, 0, 1));
+    m->append(*wheel, at, w == 0);
+  }
+  return m;
+}
 struct CarLook {
-  std::shared_ptr<Mesh> body = Mesh::box(kBodySize);
-  std::shared_ptr<Mesh> cabin = Mesh::box(Vec3(1.8f, 0.8f, 2.2f));
-  std::shared_ptr<Mesh> wheel = Mesh::cylinder(0.4f, 0.3f, 10);
+  std::shared_ptr<Mesh> mesh = carMesh();
   std::shared_ptr<Material> glass = Material::make("carGlass", Vec4(0.55f, 0.75f, 0.90f, 1));
   std::shared_ptr<Material> tyre = Material::make("carTyre", Vec4(0.1f, 0.1f, 0.1f, 1));
   std::shared_ptr<Material> paints[5] = {
@@ -63,16 +75,8 @@ GameObject* buildCar(Runtime& rt, const std::string& name, int paint) {
   const SoundBank& sounds = gameSounds();
   GameObject* car = rt.createObject(name);
   car->setTag("auto");
-  car->addComponent<MeshRenderer>(look.body, look.paints[static_cast<size_t>(paint) % 5]);
-  GameObject* cabin = rt.createObject("Cabin", car);
-  cabin->transform().setLocalPosition(Vec3(0, 0.9f, -0.3f));
-  cabin->addComponent<MeshRenderer>(look.cabin, look.glass);
-  for (int w = 0; w < 4; ++w) {
-    GameObject* wheel = rt.createObject("Wheel" + std::to_string(w), car);
-    wheel->transform().setLocalPosition(Vec3(w % 2 ? 1.0f : -1.0f, -0.45f, w < 2 ? 1.3f : -1.3f));
-    wheel->transform().setLocalEulerAngles(Vec3(0, 0, 90));
-    wheel->addComponent<MeshRenderer>(look.wheel, look.tyre);
-  }
+  auto* body = car->addComponent<MeshRenderer>(look.mesh, nullptr);
+  body->setMaterials({look.paints[static_cast<size_t>(paint) % 5], look.glass, look.tyre});
   car->addComponent<BoxCollider>(kBodySize + Vec3(0, 0.9f, 0), Vec3(0, 0.45f, 0));
   car->addComponent<BoxCollider>(kBodySize + Vec3(2.0f, 2.0f, 2.0f))->isTrigger = true;
   auto* rb = car->addComponent<Rigidbody>();
