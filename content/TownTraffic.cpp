@@ -68,6 +68,25 @@ ParticleSettings carFire() {
   return fire;
 }
 
+// A closed loop with each corner replaced by a quarter arc, so cars turn instead of pivoting.
+std::vector<Vec3> roundCorners(const std::vector<Vec3>& loop, float radius, int segments) {
+  std::vector<Vec3> out;
+  const size_t n = loop.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Vec3& prev = loop[(i + n - 1) % n];
+    const Vec3& at = loop[i];
+    const Vec3& next = loop[(i + 1) % n];
+    const Vec3 in = glm::normalize(at - prev), out_ = glm::normalize(next - at);
+    const Vec3 a = at - in * radius, b = at + out_ * radius;
+    // A quadratic curve through the corner stays inside the lane's turn.
+    for (int k = 0; k <= segments; ++k) {
+      const float t = static_cast<float>(k) / static_cast<float>(segments);
+      out.push_back(a * (1 - t) * (1 - t) + at * 2.0f * t * (1 - t) + b * t * t);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 GameObject* buildCar(Runtime& rt, const std::string& name, int paint) {
@@ -126,7 +145,7 @@ void buildTownTraffic(Runtime& rt, const TownGrid& g) {
     car->setParent(traffic, false);
     auto* path = car->getComponent<PathFollower>();
     path->speed = uniform(5.0f, 9.0f);
-    path->setPath(std::move(loop));
+    path->setPath(roundCorners(loop, 4.0f, 4));
     path->placeAt(uniform(0.0f, path->length()));
   }
 }
