@@ -4,6 +4,7 @@
 #include "content/Content.h"
 #include "content/PromoContent.h"
 #include "content/SpeciesModels.h"
+#include "content/TownLife.h"
 #include "content/Widgets.h"
 #include "platform/animation/LegacyAnimation.h"
 #include "platform/render/Camera.h"
@@ -84,7 +85,7 @@ void menuWorld(Runtime& rt) {
 }
 
 // The main camera with its two page moves.
-void menuCamera(Runtime& rt) {
+GameObject* menuCamera(Runtime& rt) {
   GameObject* camObj = rt.createObject("Main Camera");
   camObj->setTag("MainCamera");
   camObj->transform().setLocalPosition(kMainView);
@@ -105,6 +106,7 @@ void menuCamera(Runtime& rt) {
   toMain.eulerAngles("", 0.0f, kSpeciesAngles).eulerAngles("", 2.0f, kMainAngles);
   anim->addClip(std::move(toSpecies));
   anim->addClip(std::move(toMain));
+  return camObj;
 }
 
 Button* styled(Button* b, Vec4 color) {
@@ -132,7 +134,7 @@ void buildMenuScene(Runtime& rt) {
   }
 
   menuWorld(rt);
-  menuCamera(rt);
+  buildMenuAmbient(rt, menuCamera(rt));
 
   GameObject* menuObj = rt.createObject("Menu");
   auto* menu = menuObj->addComponent<menuskript>();

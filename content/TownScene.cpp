@@ -5,6 +5,7 @@
 #include "content/PromoContent.h"
 #include "content/SpeciesModels.h"
 #include "content/Sounds.h"
+#include "content/TownLife.h"
 #include "content/TownParts.h"
 #include "content/Widgets.h"
 #include "platform/ai/Wanderer.h"
@@ -60,6 +61,10 @@ class TownBuilder {
     buildPedestrians();
     buildCamera();
     buildMode();
+    const TownGrid grid{town_, layout_.seed, layout_.blocks, layout_.blockSize, half_};
+    buildTownTraffic(rt_, grid);
+    buildTownActivation(rt_, grid);
+    buildTownAmbient(rt_, grid);
   }
 
  private:
@@ -258,6 +263,7 @@ class TownBuilder {
       GameObject* u = rt_.createObject("ui_" + name, uis);
       u->setActive(false);
       buildPlayerDinosaur(rt_, d, u, i, camera_, modeObj);
+      addDinosaurColliders(rt_, d, speciesScale(i));
       mode->dino.emplace_back(d);
       mode->ui.emplace_back(u);
     }

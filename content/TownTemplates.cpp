@@ -1,5 +1,6 @@
 #include "content/Content.h"
 #include "content/Particles.h"
+#include "content/TownLife.h"
 #include "content/TownParts.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
@@ -107,6 +108,7 @@ void registerTemplates(Runtime& rt) {
   rt.registerTemplate(kRagdollMale, [look = std::make_shared<const RagdollLook>("RagdollMale", Vec4(0.2f, 0.35f, 0.75f, 1))](
                                         Runtime& r) { return ragdoll(r, "RagdollMale", *look); });
   registerHouseEffects(rt);
+  registerAmbientTemplates(rt);
 }
 
 }  // namespace stomp

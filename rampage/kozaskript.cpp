@@ -21,6 +21,7 @@
 #include "platform/render/QualitySettings.h"
 #include "platform/store/PrefsStore.h"
 #include "rampage/Destrukce_domu.h"
+#include "rampage/Blast.h"
 #include "rampage/vypniPostavu.h"
 #include "shell/Progression.h"
 #include "shell/StoreKeys.h"
@@ -310,19 +311,7 @@ void kozaskript::attack2() {
 }
 
 void kozaskript::exploze() {
-  PhysicsSystem* physics = PhysicsSystem::of(runtime());
-  if (!physics) return;
-  const Vec3 p = transform().position();
-  const float r = explosionRadius;
-  for (Collider* c : physics->overlapSphere(p, r)) {
-    const float d = glm::length(c->closestPoint(p) - p);
-    const float f = std::clamp(d / r, 0.0f, 1.0f);
-    if (!isRemote)
-      runtime().sendMessageUpwards(c->gameObject(), "ApplyDamage", {(1.0f - f) * explosionDamage},
-                                   MessageOptions::DontRequireReceiver);
-  }
-  for (Collider* c : physics->overlapSphere(p, r))
-    if (Rigidbody* rb = c->attachedRigidbody()) rb->addExplosionForce(explosionPower, p, r, 3.0f);
+  blast(runtime(), transform().position(), BlastSettings{explosionRadius, explosionPower, explosionDamage, isRemote});
 }
 
 // [SECTION] contacts and the combo
