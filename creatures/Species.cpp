@@ -260,8 +260,8 @@ constexpr FixedCue kArgeCues[] = {
     {"Die", "Largestep", "Largesplash", 1, 1.25f, 1, 1},
 };
 
-#define RAP_CALLS(P)                                                                \
-  {"StandB", {15, -1, -1}, "Sniff1", 1.1f, 1.25f, 0.1f},                           \
+#define RAP_CALLS(P, SNIFF)                                                               \
+  {"StandB", {15, -1, -1}, SNIFF, 1.1f, 1.25f, 0.1f},                           \
       {"StandC", {2, -1, -1}, P "5", 0.9f, 1.1f, 0.75f},                           \
       {"StandD", {1, 8, 16}, P "4", 0.9f, 1.1f, 0.75f},                            \
       {"StandE", {6, 12, 18}, "Bite", 0.9f, 1.1f, 0.25f},                          \
@@ -286,16 +286,16 @@ constexpr FixedCue kArgeCues[] = {
       {"StepsGrowl+ StepsGrowl-", {4, -1, -1}, P "5", 1, 1.25f, 0.75f},            \
       {"RunGrowl", {2, -1, -1}, P "6", 1, 1.25f, 0.75f},                           \
       {"Run RunGrowl", {10, 25, -1}, "step", 1.1f, 1.25f, 0.5f},                   \
-      {"StandJumpUp RunJumpUp", {4, -1, -1}, "Sniff1", 1.5f, 2, 0.5f},             \
+      {"StandJumpUp RunJumpUp", {4, -1, -1}, SNIFF, 1.5f, 2, 0.5f},             \
       {"StandJumpDown RunJumpDown", {4, -1, -1}, "step", 0.75f, 1, 0.75f},         \
       {"Die", {4, -1, -1}, P "6", 0.75f, 1, 0.75f, true},                          \
       {"Die", {20, -1, -1}, "step", 0, 0, 0.75f, true},                            \
       {"Rise", {1, -1, -1}, P "2", 1, 1.25f, 0.75f}
 
 // The rows the table gives for rap_cs, and the same pattern for the other small bipeds.
-constexpr FrameCue kRapCues[] = {RAP_CALLS("Rap")};
-constexpr FrameCue kDiloCues[] = {RAP_CALLS("Dilo")};
-constexpr FrameCue kOviCues[] = {RAP_CALLS("Ovi")};
+constexpr FrameCue kRapCues[] = {RAP_CALLS("Rap", "Sniff1")};
+constexpr FrameCue kDiloCues[] = {RAP_CALLS("Dilo", "Sniff1")};
+constexpr FrameCue kOviCues[] = {RAP_CALLS("Ovi", "Idlecarn")};
 #undef RAP_CALLS
 
 constexpr FrameCue kCompCues[] = {
@@ -319,7 +319,7 @@ constexpr FrameCue kCompCues[] = {
        "AttackLoop AttackC",                                                               \
        {4, -1, -1}, V "2", 1, 1.25f, 1},                                                   \
       {"Die1 Die2", {3, -1, -1}, V "2", 0.75f, 1, 1, true},                                \
-      {"Die1 Die2", {20, -1, -1}, "Largestep", 1, 1.25f, 1, true},                         \
+      {"Die1 Die2", {20, -1, -1}, STEP, 1, 1.25f, 1, true},                                 \
       {"Rise1 Rise2", {3, -1, -1}, V "1", 1, 1.25f, 1}
 
 constexpr FrameCue kRexCues[] = {BIG_CUES("Rex", "Bigstep")};
