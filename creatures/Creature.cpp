@@ -301,6 +301,7 @@ void Creature::groundAndSlide() {
       t.setPosition(pos);
     }
     const bool onGround = roundEven(10.0f * t.position().y - 10.0f * hit.point.y) <= 0.0f;
+    Onground = onGround;
     if (anim && anim->hasParameter("Onground")) anim->setBool("Onground", onGround);
     if (onGround) {
       t.setRotation(glm::slerp(t.rotation(), slope, 0.1f));

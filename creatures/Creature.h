@@ -57,6 +57,7 @@ class Creature : public Component {
   // Ours, for reading headless: the current state's name and the bones bound at set-up.
   std::string state;
   int boundBones = 0;
+  bool Onground = true;  // the last value the posing routine gave the animator
 
   // Bones by chain; entry i is bone number i of that chain (null where the row binds none).
   const std::vector<Transform*>& bones(species::Bone b) const { return bones_[static_cast<size_t>(b)]; }
@@ -97,7 +98,8 @@ class Creature : public Component {
         .template add<bool>("soundplayed", &Creature::soundplayed)
         .template add<bool>("reset", &Creature::reset)
         .template add<std::string>("state", &Creature::state)
-        .template add<int>("boundBones", &Creature::boundBones);
+        .template add<int>("boundBones", &Creature::boundBones)
+        .template add<bool>("Onground", &Creature::Onground);
   }
 
   // A sound that played: what, at which pitch and volume (kept for tests and the viewer).
