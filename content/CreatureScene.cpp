@@ -16,8 +16,9 @@ void buildCreatureScene(Runtime& rt) {
   cam->setTag("MainCamera");
   auto* camera = cam->addComponent<Camera>();
   camera->farClipPlane = 300.0f;
-  cam->transform().setPosition(Vec3(5, 3.5f, -7));
-  cam->transform().lookAt(Vec3(2, 1.2f, 2));
+  // In front and to the left, so a head turned by the mouse faces the viewer.
+  cam->transform().setPosition(Vec3(-3.5f, 2.6f, 7.5f));
+  cam->transform().lookAt(Vec3(1.5f, 1.3f, 0.5f));
 
   GameObject* ground = rt.createObject("Ground");
   ground->setLayer(8);
