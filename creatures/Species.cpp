@@ -593,13 +593,6 @@ const Row kRows[] = {
 };
 // clang-format on
 
-// Roster entries by the prefix their body follows: their own row, or the nearest plan's
-// (the apatosaur walks as the sauropod it is).
-constexpr std::array<std::string_view, kRosterSize> kRosterPrefix = {
-    "Carn", "Anky", "Rap",  "Steg",  "Brach", "Tric",  "Rex",   "Spino", "Para", "Dilo", "Brach",
-    "Comp", "Dime", "Ovi",  "Para",  "Rap",   "Rex",   "Spino", "Steg",  "Tric", "Anky", "Troo",
-    "Styra", "Proto", "Pachy", "Oura", "Kent", "Igua", "Galli", "Carn", "Bary", "Arge"};
-
 }  // namespace
 
 std::span<const Row> rows() { return kRows; }
@@ -751,7 +744,7 @@ Quat partEuler(float x, float y, float z) {
 
 const Row& rowForRoster(int rosterIndex) {
   const int i = rosterIndex >= 0 && rosterIndex < kRosterSize ? rosterIndex : 0;
-  return *byPrefix(kRosterPrefix[static_cast<size_t>(i)]);
+  return *byPrefix(kRosterSpecies[static_cast<size_t>(i)]);
 }
 
 }  // namespace stomp::species

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "content/Sounds.h"
+#include "shell/Roster.h"
 #include "creatures/CreatureFixture.h"
 
 using namespace stomp;
@@ -114,4 +115,13 @@ TEST(Species, RosterEntriesPlayTheirOwnRowOrTheNearestBody) {
   EXPECT_EQ(rowForRoster(15).className, "rap_cs");
   EXPECT_EQ(rowForRoster(4).className, "brach_cs");  // the apatosaur has no class of its own
   EXPECT_EQ(rowForRoster(31).className, "arge_cs");
+  for (int i = 0; i < kRosterSize; ++i) EXPECT_NE(byPrefix(kRosterSpecies[static_cast<size_t>(i)]), nullptr) << i;
+  // Objects named like a prefix (or with a trailing 2) play that prefix's row.
+  for (int i = 0; i < kRosterSize; ++i) {
+    std::string object(kSinglePlayerObjects[static_cast<size_t>(i)]);
+    if (object.back() == '2') object.pop_back();
+    if (const Row* own = byPrefix(object)) {
+      EXPECT_EQ(&rowForRoster(i), own) << object;
+    }
+  }
 }
