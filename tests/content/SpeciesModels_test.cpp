@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "content/Sounds.h"
 #include "creatures/CreatureFixture.h"
 #include "platform/render/LODGroup.h"
 #include "platform/render/SkinnedMeshRenderer.h"
@@ -54,4 +55,11 @@ TEST(SpeciesModels, ThePlayersRunMovesTheLegsInsteadOfGliding) {
   EXPECT_GT(tailSwing, 8.0f);  // the swing adds up along the chain
   // Carried by the player's controller: the model stays where its parent puts it.
   EXPECT_NEAR(glm::length(m->transform().position()), 0.0f, 1e-5f);
+}
+
+TEST(SpeciesModels, TheGamesSoundsHoldEveryCallTheSpeciesTableNames) {
+  for (const species::Row& r : species::rows())
+    for (std::string_view clip : species::words(r.clips)) EXPECT_TRUE(gameSounds().has(clip)) << r.className << " " << clip;
+  EXPECT_EQ(speciesVoices().size(), species::rows().size());
+  EXPECT_FALSE(gameSounds().has("Rap7"));
 }
