@@ -6,6 +6,7 @@
 
 #include "creatures/CreatureFixture.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/LODGroup.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 
 using namespace stomp;
@@ -335,4 +336,21 @@ TEST(Creature, ARendererWithOneMaterialGetsOnlyItsSkin) {
   c->awake();
   c->pose();
   EXPECT_TRUE(w.warnings.empty()) << w.warnings[0];
+}
+
+TEST(Creature, AForcedLevelOfDetailIsHandedBackOnAuto) {
+  CreatureWorld w;
+  Creature* c = w.make("carn_cs", true);
+  auto* lod = c->gameObject().getComponent<LODGroup>();
+  c->LodLevel = lodselect::Lod_1;
+  c->pose();
+  EXPECT_EQ(lod->forcedLOD(), 1);
+  c->LodLevel = lodselect::Auto;
+  c->pose();
+  EXPECT_EQ(lod->forcedLOD(), -1);
+  c->LodLevel = static_cast<lodselect>(5);  // past the last level: the last one, not a logged refusal
+  w.warnings.clear();
+  c->pose();
+  EXPECT_EQ(lod->forcedLOD(), 2);
+  EXPECT_TRUE(w.warnings.empty());
 }
