@@ -65,7 +65,17 @@ void Creature::bindBones() {
   }
 }
 
+// arge_cs sets itself up when the scene starts, every other class on creation.
 void Creature::awake() {
+  if (row_->prefix != "Arge") setUp();
+}
+
+void Creature::start() {
+  if (!setUp_) setUp();
+}
+
+void Creature::setUp() {
+  setUp_ = true;
   bindBones();
   source = gameObject().getComponent<AudioSource>();
   anim = gameObject().getComponent<Animator>();
@@ -218,7 +228,9 @@ void Creature::readInput() {
 
 // [SECTION] posing
 
-void Creature::lateUpdate() { pose(); }
+void Creature::lateUpdate() {
+  if (setUp_) pose();
+}
 
 void Creature::pose() {
   const species::Posing& P = row_->posing;

@@ -63,6 +63,7 @@ class Creature : public Component {
   const std::vector<Transform*>& bones(species::Bone b) const { return bones_[static_cast<size_t>(b)]; }
 
   void awake() override;
+  void start() override;
   void lateUpdate() override;
   void onTriggerStay(Collider& other) override;
   void onTriggerExit(Collider& other) override;
@@ -131,10 +132,12 @@ class Creature : public Component {
   std::vector<SkinnedMeshRenderer*> rend;
 
  private:
+  void setUp();
   void bindBones();
   void applySkins();
   void groundAndSlide();
   const species::Row* row_;
+  bool setUp_ = false;
   std::array<std::vector<Transform*>, 9> bones_;
 };
 

@@ -93,7 +93,9 @@ TEST(Creature, TurningFollowsEachRowsRate) {
   for (const Case& k : cases) {
     CreatureWorld w;
     Creature* c = w.make(k.cls);
+    w.rt.frame(kStep);
     w.input().setKey("D", true);
+    c->ang = 0;
     c->velZ = 0.1f;
     c->readInput();
     EXPECT_NEAR(c->ang, k.T * k.steer, 1e-6f) << k.cls;

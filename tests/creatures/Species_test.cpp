@@ -18,6 +18,8 @@ TEST(Species, EveryRowBindsItsBonesHoldsItsStatesAndFindsItsClips) {
     CreatureWorld w;
     Creature* c = w.make(r.className);
     ASSERT_NE(c, nullptr) << r.className;
+    EXPECT_EQ(c->boundBones, r.prefix == "Arge" ? 0 : boundBoneCount(r)) << r.className << " binds on creation";
+    w.rt.frame(0.02f);  // the scene starts: arge_cs binds now
     EXPECT_EQ(c->typeName(), r.className);
     EXPECT_EQ(c->boundBones, boundBoneCount(r)) << r.className;
     EXPECT_TRUE(w.warnings.empty()) << r.className << ": " << (w.warnings.empty() ? "" : w.warnings[0]);
