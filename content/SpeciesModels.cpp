@@ -355,7 +355,8 @@ std::shared_ptr<AnimatorController> makeController(const Row& r) {
     for (int from : {idle, walk, run})
       if (from >= 0) l.addTransition(from, die).when("Idle", Cond::Equals, -1).blend(0.2f);
     if (rise >= 0 && rise != die) {
-      l.addTransition(die, rise).when("Idle", Cond::NotEqual, -1).exitAt(1.0f).blend(0.2f);
+      // A short blend: the rise's call falls on its first frames, which a blend would hide.
+      l.addTransition(die, rise).when("Idle", Cond::NotEqual, -1).exitAt(1.0f).blend(0.03f);
       l.addTransition(rise, idle).exitAt(0.95f).blend(0.2f);
     }
   }

@@ -356,3 +356,27 @@ TEST(Creature, AForcedLevelOfDetailIsHandedBackOnAuto) {
   EXPECT_EQ(lod->forcedLOD(), 2);
   EXPECT_TRUE(w.warnings.empty());
 }
+
+TEST(Creature, RapDiesWithItsTwoSoundsOnceAndRisesAlive) {
+  CreatureWorld w;
+  Creature* c = w.make("rap_cs", true);
+  animOf(c).setInteger("Idle", -1);
+  ASSERT_TRUE(runUntil(w, c, "Rap|Die", kFrame));
+  c->played.clear();
+  w.frames(150, kFrame);  // the fall, and lying still past its end
+  EXPECT_TRUE(c->isdead);
+  int calls = 0, falls = 0;
+  for (const auto& p : c->played) {
+    calls += p.clip == "Rap6";
+    falls += p.clip == "Smallstep";
+  }
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(falls, 1);
+  animOf(c).setInteger("Idle", 0);
+  ASSERT_TRUE(runUntil(w, c, "Rap|Rise", kFrame));
+  w.frames(10, kFrame);
+  EXPECT_FALSE(c->isdead);
+  bool rose = false;
+  for (const auto& p : c->played) rose = rose || p.clip == "Rap2";
+  EXPECT_TRUE(rose);
+}
