@@ -383,7 +383,7 @@ std::shared_ptr<AnimatorController> makeController(const Row& r) {
 }  // namespace
 
 std::string_view restState(const Row& r) {
-  std::string_view s = firstOf(r, {"Stand1A", "StandA", "Stand2A", "StandB"});
+  std::string_view s = firstOf(r, {"Stand1A", "StandA", "Stand2A", "StandB", "StandC"});
   return s.empty() ? species::words(r.vocabulary).front() : s;
 }
 

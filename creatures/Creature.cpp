@@ -387,10 +387,32 @@ void FixedStepCreature::motionStep() {
   }
   if (!match) match = &groups().back();
   const Group& g = *match;
-  velZ = lerp(velZ, g.target, g.factor);
-  if (g.rotate) turn(static_cast<float>(g.rotate) * ang);
-  const float step = velZ * scale * playbackSpeed();
-  translateLocal(g.axis == 0 ? Vec3(0, 0, step) : Vec3(static_cast<float>(g.axis) * step, 0, 0));
+  const float step = scale * playbackSpeed();
+  switch (g.rule) {
+    case Rule::Lerp:
+      velZ = lerp(velZ, g.target, g.factor);
+      if (g.rotate) turn(static_cast<float>(g.rotate) * ang);
+      translateLocal(g.axis == 0 ? Vec3(0, 0, velZ * step) : Vec3(static_cast<float>(g.axis) * velZ * step, 0, 0));
+      break;
+    case Rule::JumpUp: {
+      // The rise of the per-frame jump, on the physics step's clock.
+      const bool cur = listHas("StandJumpUp RunJumpUp", s.current);
+      if ((cur ? s.currentTime : s.nextTime) > 0.5f && velY <= 0.5f) velY += 10.0f * runtime().time().fixedDeltaTime;
+      turn(ang);
+      translateLocal(Vec3(0, velY * scale, velZ * step));
+      break;
+    }
+    case Rule::Fall:
+      velY = lerp(velY, g.target, g.factor);
+      turn(ang);
+      translateLocal(Vec3(0, velY * scale, velZ * step));
+      break;
+    case Rule::Land:
+      velY = 0.0f;
+      velZ = lerp(velZ, 0.0f, 0.1f);
+      translateLocal(Vec3(0, 0, velZ * step));
+      break;
+  }
   for (const Cue& c : g.cues) {
     if (!c.state.empty() && !listHas(c.state, s.current)) continue;
     if (c.dead == 1 && isdead) continue;
@@ -457,11 +479,23 @@ std::vector<FixedStepCreature::Group> FixedStepCreature::groupsFor(const species
   const char* eat = hasCue("Eat") ? "Eat" : "Chew";
   const char* growl = hasCue("Growl") ? "Growl" : "GrowlA";
   Group idle{{}, 0, sp.otherStop, 0, 0, {}};
+  // The fixed-step jumpers rise, fall towards -0.8 and land.
+  Group up{{}, 0, 0, 0, 0, {}}, fall{{}, -0.8f, r.prefix == "Galli" ? 0.05f : 0.025f, 0, 0, {}}, land{{}, 0, 0, 0, 0, {}};
+  up.rule = Rule::JumpUp;
+  fall.rule = Rule::Fall;
+  land.rule = Rule::Land;
+  land.cues.push_back({"", "Step", 4});
   for (std::string_view n : species::words(r.vocabulary)) {
     const std::string name(n);
     const bool minus = n.find('-') != std::string_view::npos;
     const bool jump = n.find("Jump") != std::string_view::npos;
-    if (n.starts_with("Strafe")) {
+    if (n == "StandJumpUp" || n == "RunJumpUp") {
+      up.members.push_back({name, W::Either});
+    } else if (n == "JumpLoop" || n == "JumpLoopAttack" || n == "JumpAttack") {
+      fall.members.push_back({name, W::Either});
+    } else if (n == "StandJumpDown" || n == "RunJumpDown") {
+      land.members.push_back({name, W::Either});
+    } else if (n.starts_with("Strafe")) {
       const bool neg = (n.back() == '+') != (n.find('2') != std::string_view::npos);
       (neg ? strafeA : strafeB).members.push_back({name});
     } else if (n.starts_with("Stand") && n.find("To") == std::string_view::npos && !n.ends_with("Attack")) {
@@ -489,7 +523,7 @@ std::vector<FixedStepCreature::Group> FixedStepCreature::groupsFor(const species
       if (n.starts_with("Rise") && !minus) idle.cues.push_back({name, growl, 3, 2});
     }
   }
-  out = {stop, walk, back, run, strafeA, strafeB, idle};
+  out = {up, fall, land, stop, walk, back, run, strafeA, strafeB, idle};
   return out;
 }
 

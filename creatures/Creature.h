@@ -162,12 +162,15 @@ class FixedStepCreature : public Creature {
     int frame;
     int dead = 0;  // 1: only while isdead is false; 2: clears isdead first
   };
+  // How a group changes the speeds: velZ towards target, or a jump's rise, fall or landing.
+  enum class Rule : uint8_t { Lerp, JumpUp, Fall, Land };
   struct Group {
     std::vector<Member> members;
     float target = 0, factor = 0.1f;
     int rotate = 0;  // +1, -1 or 0
     int axis = 0;    // 0 forward, -1 / +1 sideways on x
     std::vector<Cue> cues;
+    Rule rule = Rule::Lerp;
   };
   // The groups of a row, in evaluation order; the last one is the idle group.
   static std::vector<Group> groupsFor(const species::Row& r);

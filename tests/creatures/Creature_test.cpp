@@ -145,6 +145,31 @@ TEST(Creature, RapJumpsUpLoopsInTheAirAndLands) {
   EXPECT_TRUE(animOf(c).getBool("Onground"));
 }
 
+TEST(Creature, TheFixedStepJumpersRiseAndLandToo) {
+  for (const char* cls : {"troo_cs", "galli_cs"}) {
+    CreatureWorld w;
+    Creature* c = w.make(cls);
+    const std::string pre = std::string(c->row().prefix) + "|";
+    w.frames(2, kStep);
+    w.input().setKey("Space", true);
+    float top = 0;
+    bool landed = false, flew = false;
+    for (int i = 0; i < 400 && !landed; ++i) {
+      w.rt.frame(kStep);
+      if (i == 10) w.input().setKey("Space", false);
+      top = std::max(top, c->transform().position().y);
+      flew = flew || (current(c) == pre + "JumpLoop" && !c->Onground);
+      landed = current(c) == pre + "StandJumpDown";
+    }
+    EXPECT_TRUE(flew) << cls;
+    EXPECT_TRUE(landed) << cls;
+    EXPECT_GT(top, 0.2f) << cls;
+    w.frames(100, kStep);
+    EXPECT_EQ(current(c), pre + std::string(restState(c->row()))) << cls;
+    EXPECT_NEAR(c->transform().position().y, 0.0f, 0.02f) << cls;
+  }
+}
+
 // [SECTION] sounds
 
 TEST(Creature, AFixedStepCueSoundsOncePerPassOfItsFrame) {
