@@ -163,16 +163,16 @@ void Creature::PlaySound(std::string_view name, int frame) {
   for (const species::FixedCue& c : row_->fixedCues) {
     if (c.name != name) continue;
     std::string_view pick = onwater && !c.water.empty() ? c.water : c.clips;
-    // Alternatives are joined by '|'.
-    std::vector<std::string_view> options;
-    size_t i = 0;
-    while (i <= pick.size()) {
+    // Alternatives are joined by '|' (at most four).
+    std::array<std::string_view, 4> options;
+    size_t count = 0, i = 0;
+    while (i <= pick.size() && count < options.size()) {
       const size_t j = std::min(pick.find('|', i), pick.size());
-      options.push_back(pick.substr(i, j - i));
+      options[count++] = pick.substr(i, j - i);
       i = j + 1;
     }
     const std::string_view clip =
-        options.size() == 1 ? options[0] : options[static_cast<size_t>(runtime().random().range(0, static_cast<int>(options.size())))];
+        count == 1 ? options[0] : options[static_cast<size_t>(runtime().random().range(0, static_cast<int>(count)))];
     const float volume = c.volLo == c.volHi ? c.volLo : runtime().random().range(c.volLo, c.volHi);
     play(clip, c.pitchLo, c.pitchHi, volume, c.keepPitch);
     lastframe = currframe;

@@ -98,7 +98,7 @@ TEST(Species, IdleMapsGiveTheirCodesAndTheLastKeyMinusOne) {
   for (const Case& c : cases) EXPECT_EQ(idleFor(c.map, keys(c.held)), c.idle) << c.map << " [" << c.held << "]";
 }
 
-TEST(Species, ThePartsRotationTriplesTurnOurBonesTheWayTheyMean) {
+TEST(Species, PosingRowTriplesTurnOurBonesTheWayTheyMean) {
   // Yaw: a row's bend z = -y turns the bone's forward towards +x (right) by y degrees.
   const Vec3 f = partEuler(0, 0, -20) * Vec3(0, 0, 1);
   EXPECT_NEAR(f.x, std::sin(glm::radians(20.0f)), 1e-5f);
