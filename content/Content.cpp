@@ -10,6 +10,7 @@ void registerContent(Runtime& rt) {
   rt.registerScene(1, "menuNovy", buildMenuScene);
   for (int i = 0; i < static_cast<int>(kTownScenes.size()); ++i)
     rt.registerScene(kFirstTownIndex + i, kTownScenes[static_cast<size_t>(i)], [i](Runtime& r) { buildTownScene(r, i); });
+  rt.registerScene(kCreatureSceneIndex, "Creatures", buildCreatureScene);
   registerTemplates(rt);
   registerPromo(rt);
 }

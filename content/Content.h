@@ -12,6 +12,9 @@ void buildStartupScene(Runtime& rt);
 void buildMenuScene(Runtime& rt);
 void buildTownScene(Runtime& rt, int town);  // town 0 … 5
 void registerTemplates(Runtime& rt);
+// The creature test ground ("Creatures"), reached only by loading it by name or index.
+void buildCreatureScene(Runtime& rt);
+constexpr int kCreatureSceneIndex = 8;
 // The terrain of a town with its quality component, vegetation and detail objects.
 void buildTownQuality(Runtime& rt, int town);
 // Gives a town house (tagged "Rigid", with its mesh, solid collider, larger trigger volume and

@@ -1,113 +1,464 @@
 #include "content/SpeciesModels.h"
 
 #include <array>
+#include <map>
 
+#include "content/Sounds.h"
+#include "creatures/CreatureClasses.h"
+#include "platform/animation/Animator.h"
+#include "platform/animation/Clips.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/LODGroup.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
-#include "platform/render/MeshRenderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "shell/Roster.h"
 
 namespace stomp {
 
+using species::Layout;
+using species::Row;
+
 namespace {
 
-enum class Plan { Theropod, Quadruped, Sauropod, Small };
+// [SECTION] looks
 
-struct SpeciesLook {
-  Plan plan;
-  float scale;
-  Vec4 skin;
-  Vec4 belly;
+enum class Body { Theropod, SmallBiped, Quadruped, Sauropod, Flyer };
+
+Body bodyOf(const Row& r) {
+  if (r.layout == Layout::Flyer) return Body::Flyer;
+  if (r.layout == Layout::ShortTail) return r.prefix == "Pachy" ? Body::SmallBiped : Body::Theropod;
+  if (r.chains.neckLast >= 10) return Body::Sauropod;
+  if (r.chains.modelSpines == 6) return Body::SmallBiped;
+  if (r.prefix == "Igua" || r.prefix == "Oura" || r.prefix == "Para") return Body::Theropod;  // walk on the hind legs
+  return Body::Quadruped;
+}
+
+// The creature's own scale: the table's 0.25 for a mid-sized body, smaller and larger ones apart.
+float rowScale(const Row& r) {
+  switch (bodyOf(r)) {
+    case Body::Sauropod: return 0.4f;
+    case Body::SmallBiped: return r.prefix == "Comp" ? 0.12f : 0.18f;
+    case Body::Flyer: return 0.15f;
+    default: return r.prefix == "Rex" || r.prefix == "Spino" ? 0.3f : 0.25f;
+  }
+}
+
+Vec3 hue(float h) {
+  return glm::clamp(Vec3(std::abs(h * 6.0f - 3.0f) - 1.0f, 2.0f - std::abs(h * 6.0f - 2.0f), 2.0f - std::abs(h * 6.0f - 4.0f)),
+                    0.0f, 1.0f);
+}
+
+struct Textures {
+  std::vector<std::shared_ptr<Texture>> skins, eyes;
 };
 
-// One look per roster index: a body plan, a size and two colours.
-SpeciesLook lookOf(int i) {
-  static const std::array<Plan, kRosterSize> plans = {
-      Plan::Theropod,  Plan::Quadruped, Plan::Small,     Plan::Quadruped, Plan::Sauropod,  Plan::Quadruped,
-      Plan::Theropod,  Plan::Theropod,  Plan::Theropod,  Plan::Theropod,  Plan::Sauropod,  Plan::Small,
-      Plan::Quadruped, Plan::Small,     Plan::Theropod,  Plan::Small,     Plan::Theropod,  Plan::Theropod,
-      Plan::Quadruped, Plan::Quadruped, Plan::Quadruped, Plan::Small,     Plan::Quadruped, Plan::Quadruped,
-      Plan::Theropod,  Plan::Theropod,  Plan::Quadruped, Plan::Theropod,  Plan::Small,     Plan::Theropod,
-      Plan::Theropod,  Plan::Sauropod};
-  const Plan p = plans[static_cast<size_t>(i)];
-  const float scale = p == Plan::Sauropod ? 1.6f : p == Plan::Small ? 0.7f : 1.0f;
-  const float hue = static_cast<float>((i * 37) % 32) / 32.0f;
-  const Vec3 rgb = glm::clamp(Vec3(std::abs(hue * 6.0f - 3.0f) - 1.0f, 2.0f - std::abs(hue * 6.0f - 2.0f),
-                                   2.0f - std::abs(hue * 6.0f - 4.0f)),
-                              0.0f, 1.0f);
-  const Vec3 skin = glm::mix(Vec3(0.35f, 0.45f, 0.25f), rgb, 0.55f);
-  return {p, scale, Vec4(skin, 1.0f), Vec4(glm::mix(skin, Vec3(0.95f, 0.9f, 0.75f), 0.6f), 1.0f)};
+// Three skins per species (plain, striped, spotted) and sixteen eye colours.
+const Textures& texturesFor(const Row& r) {
+  static std::map<std::string_view, Textures> cache;
+  Textures& t = cache[r.prefix];
+  if (!t.skins.empty()) return t;
+  const size_t index = static_cast<size_t>(&r - species::rows().data());
+  const Vec3 base = glm::mix(Vec3(0.35f, 0.45f, 0.25f), hue(static_cast<float>((index * 7) % 26) / 26.0f), 0.55f);
+  for (int s = 0; s < 3; ++s) {
+    auto tex = std::make_shared<Texture>(32, 32, Vec4(base, 1.0f), std::string(r.prefix) + "Skin" + char('A' + s));
+    const Vec3 mark = glm::mix(base, Vec3(0.1f, 0.08f, 0.05f), 0.5f);
+    const Vec3 belly = glm::mix(base, Vec3(0.95f, 0.9f, 0.75f), 0.6f);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        Vec3 c = y < 8 ? belly : base;
+        if (s == 1 && (x / 4) % 2 == 0 && y >= 8) c = mark;
+        if (s == 2 && ((x * 7 + y * 13) % 23) < 4 && y >= 8) c = mark;
+        tex->setPixel(x, y, toRgba8(Vec4(c, 1.0f)));
+      }
+    tex->apply();
+    t.skins.push_back(tex);
+  }
+  for (int e = 0; e < 16; ++e)
+    t.eyes.push_back(std::make_shared<Texture>(4, 4, Vec4(glm::mix(hue(static_cast<float>(e) / 16.0f), Vec3(1, 0.9f, 0.2f), 0.3f), 1.0f),
+                                               "Eyes" + std::to_string(e)));
+  return t;
 }
 
-GameObject* part(Runtime& rt, GameObject* parent, const char* name, const Vec3& size, const Vec3& at,
-                 const std::shared_ptr<Material>& m) {
-  GameObject* o = rt.createObject(name, parent);
-  o->transform().setLocalPosition(at);
-  o->addComponent<MeshRenderer>(Mesh::box(size), m);
-  return o;
+// [SECTION] bone tree
+
+struct Builder {
+  Runtime& rt;
+  const Row& row;
+  std::shared_ptr<Material> skin, eyeMat;
+  std::vector<Renderer*> lod0, lod1;
+  int renderers = 0;
+
+  // A bone under `parent` at `offset`, drawn as a box from the bone towards `toward` (its
+  // child's offset), `width` across. `detail` bones drop out at the first level of detail.
+  GameObject* bone(GameObject* parent, const std::string& name, const Vec3& offset, const Vec3& toward, float width,
+                   bool detail = false, bool eyes = false) {
+    GameObject* o = rt.createObject(name, parent);
+    o->transform().setLocalPosition(offset);
+    const float len = glm::length(toward);
+    if (len > 1e-4f || eyes) {
+      auto mesh = std::make_shared<Mesh>();
+      const Vec3 dir = len > 1e-4f ? toward / len : Vec3(0, 0, 1);
+      const Mat4 place = glm::translate(Mat4(1.0f), toward * 0.5f) * glm::mat4_cast(lookRotation(dir, std::abs(dir.y) > 0.9f ? Vec3(0, 0, 1) : Vec3(0, 1, 0)));
+      mesh->append(*Mesh::box(Vec3(width, width * 0.9f, std::max(len, width) * 1.05f)), place);
+      if (eyes) {
+        auto eye = Mesh::box(Vec3(width * 0.18f));
+        mesh->append(*eye, glm::translate(Mat4(1.0f), Vec3(-width * 0.5f, width * 0.2f, len * 0.7f)), true);
+        mesh->append(*eye, glm::translate(Mat4(1.0f), Vec3(width * 0.5f, width * 0.2f, len * 0.7f)));
+      }
+      mesh->recalculateBounds();
+      auto* r = o->addComponent<SkinnedMeshRenderer>(mesh, std::vector<std::shared_ptr<Material>>{skin, eyeMat});
+      lod0.push_back(r);
+      if (!detail) lod1.push_back(r);
+      ++renderers;
+    }
+    return o;
+  }
+
+  // A chain of n bones, each `step` from the last, narrowing to `taper` of `width`.
+  GameObject* chain(GameObject* parent, const std::string& base, int n, const Vec3& first, const Vec3& step, float width,
+                    float taper, bool detail = false) {
+    GameObject* at = parent;
+    for (int i = 0; i < n; ++i) {
+      const float w = width * (1.0f - (1.0f - taper) * static_cast<float>(i) / std::max(1, n - 1));
+      at = bone(at, base + std::to_string(i), i == 0 ? first : step, step, w, detail);
+    }
+    return at;
+  }
+
+  void legs(GameObject* parent, const char* side, float x, float z, float len, float width, bool detail) {
+    const float sx = side[0] == 'l' ? -x : x;
+    GameObject* l0 = bone(parent, std::string(side) + "0", Vec3(sx, 0, z), Vec3(0, -len * 0.5f, len * 0.1f), width);
+    GameObject* l1 = bone(l0, std::string(side) + "1", Vec3(0, -len * 0.5f, len * 0.1f), Vec3(0, -len * 0.45f, -len * 0.15f),
+                          width * 0.7f, detail);
+    bone(l1, std::string(side) + "2", Vec3(0, -len * 0.45f, -len * 0.15f), Vec3(0, -0.05f, len * 0.25f), width * 0.6f, true);
+  }
+};
+
+// Body proportions in model units (the creature's scale brings them to the town's size).
+struct Proportions {
+  float hip, spineStep, spineRise, neckStep, neckRise, tailStep, legLen, width;
+};
+
+Proportions proportions(Body b) {
+  switch (b) {
+    case Body::Theropod: return {7.0f, 1.1f, 0.25f, 0.9f, 0.6f, 1.5f, 7.0f, 2.2f};
+    case Body::SmallBiped: return {6.0f, 0.7f, 0.12f, 0.8f, 0.55f, 1.0f, 6.0f, 1.5f};
+    case Body::Quadruped: return {4.5f, 1.2f, 0.0f, 0.8f, 0.2f, 1.1f, 4.5f, 2.6f};
+    case Body::Sauropod: return {7.0f, 1.4f, 0.1f, 0.7f, 0.45f, 1.3f, 7.0f, 3.0f};
+    case Body::Flyer: return {2.5f, 0.9f, 0.1f, 0.8f, 0.5f, 0.9f, 2.5f, 1.4f};
+  }
+  return {};
 }
 
-// Four legs under the body at (±x, ±z), named like a four-legged rig.
-void fourLegs(Runtime& rt, GameObject* root, float x, float z, const Vec3& size, const std::shared_ptr<Material>& m) {
-  static const char* names[4] = {"legFL", "legFR", "legBL", "legBR"};
-  for (int k = 0; k < 4; ++k)
-    part(rt, root, names[k], size, Vec3(k % 2 ? x : -x, size.y * 0.5f, k < 2 ? z : -z), m);
+void buildTree(Builder& b, GameObject* top) {
+  const Row& r = b.row;
+  const Body body = bodyOf(r);
+  const Proportions P = proportions(body);
+  GameObject* prefix = b.rt.createObject(std::string(r.prefix), top);
+  GameObject* root = b.rt.createObject("root", prefix);
+  root->transform().setLocalPosition(Vec3(0, P.hip, 0));
+
+  // Spine forward from the hips; the neck hangs under the last spine bone (flyers: spine2).
+  const int spines = r.layout == Layout::Flyer ? 3 : r.chains.modelSpines;
+  const Vec3 spineStep(0, P.spineRise, P.spineStep * 4.0f / static_cast<float>(spines));
+  GameObject* last = root;
+  GameObject* wingBase = nullptr;
+  for (int i = 0; i < spines; ++i) {
+    last = b.bone(last, "spine" + std::to_string(i), i == 0 ? Vec3(0, 0, 0.3f) : spineStep, spineStep,
+                  P.width * (1.0f - 0.35f * static_cast<float>(i) / static_cast<float>(spines)));
+    if (i == 2) wingBase = last;
+  }
+  if (r.chains.arms)
+    for (const char* side : {"left arm0", "right arm0"})
+      b.bone(last, side, Vec3(side[0] == 'l' ? -P.width * 0.45f : P.width * 0.45f, -P.width * 0.3f, 0),
+             Vec3(0, -P.legLen * 0.2f, P.legLen * 0.12f), P.width * 0.2f, true);
+  if (r.layout == Layout::Flyer && wingBase)
+    for (const char* side : {"right wing", "left wing"}) {
+      const float sx = side[0] == 'r' ? 1.0f : -1.0f;
+      b.chain(wingBase, side, 3, Vec3(sx * P.width * 0.5f, 0, 0), Vec3(sx * 2.2f, 0.1f, -0.3f), 0.5f, 0.5f);
+    }
+
+  const int necks = r.chains.neckLast + 1;
+  const float neckScale = body == Body::Sauropod ? 0.8f : 1.0f;
+  const Vec3 neckStep = Vec3(0, P.neckRise, P.neckStep) * neckScale;
+  GameObject* neckEnd = b.chain(last, "neck", necks, spineStep, neckStep, P.width * 0.55f, 0.7f);
+  const float headLen = P.width * (body == Body::Sauropod ? 0.6f : 0.9f);
+  GameObject* head = b.bone(neckEnd, "head", neckStep, Vec3(0, -0.1f, headLen), P.width * 0.5f, false, true);
+  b.bone(head, "jaw", Vec3(0, -P.width * 0.25f, 0.1f), Vec3(0, 0, headLen * 0.85f), P.width * 0.35f, true);
+
+  // Tail: under the root, under a pelvis, or under the flyer's low spine.
+  GameObject* tailBase = root;
+  if (r.layout == Layout::PelvisTail) tailBase = b.bone(root, "pelvis", Vec3(0, 0, -0.3f), Vec3(0, 0, -0.6f), P.width * 0.9f);
+  if (r.chains.lowSpineTail) {
+    GameObject* l0 = b.bone(root, "low spine0", Vec3(0, -0.2f, -0.2f), Vec3(0, 0, -0.4f), P.width * 0.6f);
+    GameObject* l1 = b.bone(l0, "low spine1", Vec3(0, 0, -0.4f), Vec3(0, 0, -0.4f), P.width * 0.5f);
+    tailBase = b.bone(l1, "pelvis", Vec3(0, 0, -0.4f), Vec3(0, 0, -0.3f), P.width * 0.4f);
+  }
+  const int tails = std::max(r.chains.tailLast + 1, r.layout == Layout::Flyer ? 0 : 2);
+  if (tails > 0) {
+    const float total = P.tailStep * 6.0f * (body == Body::Sauropod ? 1.6f : 1.0f);
+    const Vec3 tailStep(0, -0.02f * P.hip, -total / static_cast<float>(tails));
+    b.chain(tailBase, "tail", tails, Vec3(0, 0, -0.4f), tailStep, P.width * 0.6f, 0.2f);
+  }
+
+  // Legs: hind legs under the hips; quadrupeds and sauropods walk on their arms too.
+  const bool four = body == Body::Quadruped || body == Body::Sauropod;
+  Transform* pelvis = root->transform().find("pelvis");
+  GameObject* hips = pelvis ? &pelvis->gameObject() : root;
+  for (const char* side : {"left leg", "right leg"}) b.legs(hips, side, P.width * 0.45f, 0.0f, P.legLen * 0.95f, P.width * 0.35f, false);
+  if (four) {
+    Transform* chest = root->transform().find("spine0/spine1/spine2");
+    GameObject* shoulders = chest ? &chest->gameObject() : last;
+    for (const char* side : {"left arm", "right arm"})
+      b.legs(shoulders, side, P.width * 0.45f, 0.0f, P.legLen * 0.95f - P.spineRise * 3.0f, P.width * 0.3f, false);
+  }
+}
+
+// [SECTION] animator graphs
+
+std::string_view firstOf(const Row& r, std::initializer_list<std::string_view> names) {
+  for (std::string_view n : names)
+    if (species::listHas(r.vocabulary, n)) return n;
+  return {};
+}
+
+bool has(std::string_view n, std::string_view part) { return n.find(part) != std::string_view::npos; }
+
+struct ClipChoice {
+  ClipGenerator clip;
+  float length;
+  bool loop;
+};
+
+// A clip for a state by what its name says it is.
+ClipChoice clipFor(const Row& r, std::string_view n) {
+  const bool back = has(n, "-") && (n.starts_with("Walk") || n.starts_with("Step"));
+  const bool rearer = r.attack == species::AttackParam::Rise || bodyOf(r) == Body::Sauropod;
+  if (has(n, "Jump")) return {clips::jump(), has(n, "Loop") ? 0.5f : 0.6f, has(n, "Loop")};
+  if (has(n, "Die")) return {clips::die(), 1.6f, false};
+  if (n.starts_with("Rise") && rearer) return {clips::rear(), 1.2f, !has(n, "-") && !has(n, "Stand")};
+  if (n == "Rise" || n == "Rise1" || n == "Rise2") return {clips::reversed(clips::die()), 1.6f, false};
+  if (has(n, "ToSleep") || n == "Sleep+") return {clips::settle(clips::sleep()), 1.5f, false};
+  if (has(n, "SleepTo") || n == "Sleep-") return {clips::reversed(clips::settle(clips::sleep())), 1.5f, false};
+  if (has(n, "Sleep")) return {clips::sleep(), 3.0f, true};
+  if (has(n, "Sitting") || n == "SitA" || n == "SitB" || n == "Sitting") return {clips::settle(clips::sit()), 1.2f, false};
+  if (has(n, "Sit")) return {clips::sit(), 2.0f, true};
+  if (has(n, "Eat")) return {clips::eat(), 2.0f, true};
+  if (has(n, "Fl") || has(n, "Takeoff") || has(n, "Atk")) return {clips::fly(), 0.8f, true};
+  if (has(n, "Glide") || has(n, "Dive") || n == "Fall" || n == "Landing") return {clips::glide(), 1.0f, true};
+  if (has(n, "Stationary")) return {clips::hover(), 0.6f, true};
+  if (has(n, "Attack")) {
+    if (n.starts_with("Run")) return {clips::headOver(clips::run(), clips::attack()), 0.7f, true};
+    if (n.starts_with("Walk") || n.starts_with("Step")) return {clips::headOver(clips::walk(), clips::attack()), 0.9f, true};
+    return {clips::attack(), 0.8f, true};
+  }
+  if (n.starts_with("Strafe")) return {clips::strafe(has(n, "+") ? 1.0f : -1.0f), 1.0f, true};
+  if (n.starts_with("Run")) return {has(n, "Growl") ? clips::headOver(clips::run(), clips::growl()) : clips::run(), 0.6f, true};
+  if (back) return {clips::walk(-1.0f), 1.1f, true};
+  if (n.starts_with("Walk") || n.starts_with("Step") || has(n, "ToWalk") || has(n, "ToRun"))
+    return {has(n, "Growl") ? clips::headOver(clips::walk(), clips::growl()) : clips::walk(), 1.0f, true};
+  if (has(n, "Growl")) return {clips::growl(), 1.5f, true};
+  if (n.ends_with("B") || n.ends_with("C") || n.ends_with("D")) return {clips::sniff(), 2.0f, true};
+  return {clips::idle(), 2.0f, true};
+}
+
+std::shared_ptr<AnimatorController> makeController(const Row& r) {
+  auto c = std::make_shared<AnimatorController>();
+  c->addInt("State");
+  c->addInt("Idle");
+  if (r.attack == species::AttackParam::AttackInt) c->addInt("Attack");
+  else c->addBool("Attack");
+  c->addBool("Rise");
+  c->addBool("Onground", true);
+  // Driven from outside: kozaskript's joystick and attack button.
+  c->addBool("run");
+  c->addBool("attack");
+  auto& l = c->layer(0);
+  const std::string pre = std::string(r.prefix) + "|";
+  const std::string_view rest = restState(r);
+  std::map<std::string_view, int> id;
+  id[rest] = l.addState(pre + std::string(rest), clipFor(r, rest).length, true, clipFor(r, rest).clip);
+  for (std::string_view n : species::words(r.vocabulary)) {
+    if (id.count(n)) continue;
+    const ClipChoice ch = clipFor(r, n);
+    id[n] = l.addState(pre + std::string(n), ch.length, ch.loop, ch.clip);
+  }
+  auto S = [&](std::string_view n) { return n.empty() || !id.count(n) ? -1 : id[n]; };
+  const int idle = S(rest);
+  const int walk = S("Walk");
+  const int run = S(firstOf(r, {"Run", "Flight"}));
+  const int back = S(firstOf(r, {"Step1-", "Walk-", "Steps-"}));
+  const int left = S(firstOf(r, {"Strafe1+", "Strafe+"}));
+  const int right = S(firstOf(r, {"Strafe1-", "Strafe-"}));
+  const int standAttack = S(firstOf(r, {"Stand1Attack", "StandAttack", "AttackA", "Stand1ToAttackA", "Atk", "RiseGrowl", "Rise1Growl"}));
+  const int runAttack = S(firstOf(r, {"RunAttackA", "RunAttack", "RunAttackB", "WalkAttack", "AttackFly"}));
+  const int eat = S(firstOf(r, {"EatA", "EatB"}));
+  const int growl = S(firstOf(r, {"Stand1B", "StandB", "StandC", "StandGrowl"}));
+  const int sniff = S(firstOf(r, {"Stand1C", "StandD", "Stand2B"}));
+  const int sleep = S(firstOf(r, {"SleepLoop", "Sleep"}));
+  const int die = S(firstOf(r, {"Die1", "Die"}));
+  const int rise = S(firstOf(r, {"Rise1", "Rise"}));
+  const int runCode = species::runCode(r.scheme);
+  const bool four = r.scheme == 8;  // pachy turns on 4 / -4
+  const float blend = 0.2f;
+
+  auto fromMoving = [&](int to, auto cond) {
+    for (int from : {idle, walk, run, back})
+      if (from >= 0 && from != to) cond(l.addTransition(from, to).blend(blend));
+  };
+  if (walk >= 0) {
+    fromMoving(walk, [&](AnimatorTransition& t) { t.when("State", Cond::Equals, 1).when("run", Cond::IfNot); });
+    l.addTransition(walk, idle).when("State", Cond::Equals, 0).when("run", Cond::IfNot).blend(blend);
+  }
+  if (run >= 0) {
+    fromMoving(run, [&](AnimatorTransition& t) { t.when("State", Cond::Equals, static_cast<float>(runCode)); });
+    fromMoving(run, [&](AnimatorTransition& t) { t.when("run", Cond::If).when("attack", Cond::IfNot); });
+    l.addTransition(run, idle).when("State", Cond::Equals, 0).when("run", Cond::IfNot).blend(blend);
+  }
+  if (back >= 0) {
+    l.addTransition(idle, back).when("State", Cond::Less, 0).when("State", Cond::Greater, -3).blend(blend);
+    l.addTransition(back, idle).when("State", Cond::Greater, -1).blend(blend);
+  }
+  if (left >= 0) {
+    l.addTransition(idle, left).when("State", Cond::Equals, four ? 4.0f : 10.0f).blend(blend);
+    l.addTransition(left, idle).when("State", Cond::NotEqual, four ? 4.0f : 10.0f).blend(blend);
+  }
+  if (right >= 0) {
+    l.addTransition(idle, right).when("State", Cond::Equals, four ? -4.0f : -10.0f).blend(blend);
+    l.addTransition(right, idle).when("State", Cond::NotEqual, four ? -4.0f : -10.0f).blend(blend);
+  }
+  const Cond attackOn = r.attack == species::AttackParam::AttackInt ? Cond::Equals : Cond::If;
+  const bool hasAttack = r.attack == species::AttackParam::Attack || r.attack == species::AttackParam::AttackInt;
+  auto attackInto = [&](int from, int to) {
+    if (from < 0 || to < 0) return;
+    if (hasAttack) l.addTransition(from, to).when("Attack", attackOn, 1).blend(0.1f);
+    l.addTransition(from, to).when("attack", Cond::If).blend(0.1f);
+    AnimatorTransition& out = l.addTransition(to, from).exitAt(0.95f).when("attack", Cond::IfNot).blend(0.15f);
+    if (hasAttack) out.when("Attack", r.attack == species::AttackParam::AttackInt ? Cond::NotEqual : Cond::IfNot, 1);
+  };
+  attackInto(idle, standAttack);
+  attackInto(walk, runAttack >= 0 ? runAttack : standAttack);
+  attackInto(run, runAttack >= 0 ? runAttack : standAttack);
+
+  // Idle variants: 1 eats, 2 growls, 3 sniffs, 4 sleeps, the last (-1) dies and gets up again.
+  const std::pair<int, int> idles[] = {{1, eat}, {2, growl}, {3, sniff}, {4, sleep}};
+  for (auto [code, to] : idles) {
+    if (to < 0 || to == idle) continue;
+    l.addTransition(idle, to).when("Idle", Cond::Equals, static_cast<float>(code)).blend(0.3f);
+    l.addTransition(to, idle).when("Idle", Cond::NotEqual, static_cast<float>(code)).blend(0.3f);
+  }
+  if (die >= 0) {
+    for (int from : {idle, walk, run})
+      if (from >= 0) l.addTransition(from, die).when("Idle", Cond::Equals, -1).blend(0.2f);
+    if (rise >= 0 && rise != die) {
+      // A short blend: the rise's call falls on its first frames, which a blend would hide.
+      l.addTransition(die, rise).when("Idle", Cond::NotEqual, -1).exitAt(1.0f).blend(0.03f);
+      l.addTransition(rise, idle).exitAt(0.95f).blend(0.2f);
+    }
+  }
+
+  // Jumpers: up, airborne until the ground is back, down.
+  const int up = S("StandJumpUp"), runUp = S("RunJumpUp"), loop = S("JumpLoop"), down = S("StandJumpDown"),
+            runDown = S("RunJumpDown");
+  if (up >= 0 && loop >= 0 && down >= 0) {
+    const float jump = static_cast<float>(species::jumpCode(r.scheme));
+    l.addTransition(idle, up).when("State", Cond::Equals, jump).blend(0.1f);
+    if (walk >= 0) l.addTransition(walk, up).when("State", Cond::Equals, jump).blend(0.1f);
+    if (run >= 0 && runUp >= 0) l.addTransition(run, runUp).when("State", Cond::Equals, jump).blend(0.1f);
+    l.addTransition(up, loop).exitAt(0.9f).blend(0.1f);
+    if (runUp >= 0) l.addTransition(runUp, loop).exitAt(0.9f).blend(0.1f);
+    l.addTransition(loop, down).when("Onground", Cond::If).when("State", Cond::NotEqual, static_cast<float>(runCode)).blend(0.1f);
+    if (runDown >= 0) l.addTransition(loop, runDown).when("Onground", Cond::If).blend(0.1f);
+    l.addTransition(down, idle).exitAt(0.9f).blend(0.15f);
+    if (runDown >= 0 && run >= 0) l.addTransition(runDown, run).exitAt(0.9f).blend(0.15f);
+  }
+  if (!c->finish()) Log::warning(std::string(r.className) + ": animator graph had to drop transitions");
+  return c;
 }
 
 }  // namespace
 
-GameObject* buildSpeciesModel(Runtime& rt, GameObject* parent, int rosterIndex) {
-  const SpeciesLook look = lookOf(rosterIndex);
-  auto skin = Material::make("skin" + std::to_string(rosterIndex), look.skin);
-  auto belly = Material::make("belly" + std::to_string(rosterIndex), look.belly);
-  auto dark = Material::make("eye", Vec4(0.08f, 0.06f, 0.05f, 1.0f));
-  GameObject* model = rt.createObject("Model", parent);
-  model->transform().setLocalScale(Vec3(look.scale));
-  GameObject* root = rt.createObject("root", model);
-  GameObject* body = nullptr;
-  switch (look.plan) {
-    case Plan::Theropod:
-    case Plan::Small: {
-      body = part(rt, root, "spine0", Vec3(1.4f, 1.3f, 2.6f), Vec3(0, 1.9f, 0), skin);
-      GameObject* neck = part(rt, body, "neck0", Vec3(0.7f, 0.8f, 0.9f), Vec3(0, 0.6f, 1.5f), skin);
-      GameObject* head = part(rt, neck, "head", Vec3(0.8f, 0.8f, 1.4f), Vec3(0, 0.4f, 0.8f), skin);
-      part(rt, head, "jaw", Vec3(0.7f, 0.25f, 1.1f), Vec3(0, -0.45f, 0.1f), belly);
-      part(rt, head, "eyeL", Vec3(0.12f), Vec3(-0.38f, 0.2f, 0.3f), dark);
-      part(rt, head, "eyeR", Vec3(0.12f), Vec3(0.38f, 0.2f, 0.3f), dark);
-      GameObject* tail = part(rt, body, "tail0", Vec3(0.8f, 0.7f, 1.6f), Vec3(0, 0.1f, -2.0f), skin);
-      part(rt, tail, "tail1", Vec3(0.45f, 0.4f, 1.6f), Vec3(0, 0, -1.5f), skin);
-      part(rt, body, "armL", Vec3(0.2f, 0.6f, 0.2f), Vec3(-0.6f, -0.5f, 1.0f), skin);
-      part(rt, body, "armR", Vec3(0.2f, 0.6f, 0.2f), Vec3(0.6f, -0.5f, 1.0f), skin);
-      part(rt, root, "legL", Vec3(0.45f, 1.4f, 0.6f), Vec3(-0.5f, 0.7f, -0.2f), skin);
-      part(rt, root, "legR", Vec3(0.45f, 1.4f, 0.6f), Vec3(0.5f, 0.7f, -0.2f), skin);
-      break;
-    }
-    case Plan::Quadruped: {
-      body = part(rt, root, "spine0", Vec3(1.8f, 1.3f, 3.0f), Vec3(0, 1.4f, 0), skin);
-      part(rt, body, "plates", Vec3(0.3f, 0.6f, 2.4f), Vec3(0, 0.9f, 0), belly);
-      GameObject* head = part(rt, body, "head", Vec3(0.9f, 0.8f, 1.0f), Vec3(0, 0.0f, 1.9f), skin);
-      part(rt, head, "horn", Vec3(0.15f, 0.15f, 0.6f), Vec3(0, 0.3f, 0.6f), belly);
-      part(rt, head, "eyeL", Vec3(0.12f), Vec3(-0.43f, 0.2f, 0.2f), dark);
-      part(rt, head, "eyeR", Vec3(0.12f), Vec3(0.43f, 0.2f, 0.2f), dark);
-      part(rt, body, "tail0", Vec3(0.6f, 0.5f, 1.8f), Vec3(0, 0.1f, -2.2f), skin);
-      fourLegs(rt, root, 0.7f, 1.0f, Vec3(0.45f, 0.9f, 0.45f), skin);
-      break;
-    }
-    case Plan::Sauropod: {
-      body = part(rt, root, "spine0", Vec3(2.0f, 1.6f, 3.4f), Vec3(0, 2.2f, 0), skin);
-      GameObject* neck = part(rt, body, "neck0", Vec3(0.6f, 0.6f, 2.6f), Vec3(0, 1.2f, 2.4f), skin);
-      neck->transform().setLocalEulerAngles(Vec3(-40, 0, 0));
-      GameObject* head = part(rt, neck, "head", Vec3(0.7f, 0.6f, 1.0f), Vec3(0, 0.1f, 1.6f), skin);
-      part(rt, head, "eyeL", Vec3(0.1f), Vec3(-0.33f, 0.15f, 0.2f), dark);
-      part(rt, head, "eyeR", Vec3(0.1f), Vec3(0.33f, 0.15f, 0.2f), dark);
-      part(rt, body, "tail0", Vec3(0.6f, 0.5f, 3.0f), Vec3(0, 0.2f, -3.0f), skin);
-      fourLegs(rt, root, 0.8f, 1.2f, Vec3(0.6f, 1.5f, 0.6f), skin);
-      break;
-    }
-  }
-  return model;
+std::string_view restState(const Row& r) {
+  std::string_view s = firstOf(r, {"Stand1A", "StandA", "Stand2A", "StandB", "StandC"});
+  return s.empty() ? species::words(r.vocabulary).front() : s;
 }
 
-float speciesScale(int rosterIndex) { return lookOf(rosterIndex).scale; }
+std::shared_ptr<AnimatorController> creatureController(const Row& r) {
+  static std::map<std::string_view, std::shared_ptr<AnimatorController>> cache;
+  auto& slot = cache[r.prefix];
+  if (!slot) slot = makeController(r);
+  return slot;
+}
+
+Creature* buildCreature(Runtime& rt, GameObject* parent, const Row& row, const CreatureOptions& options,
+                        std::string_view name) {
+  GameObject* top = rt.createObject(name.empty() ? std::string(row.prefix) : std::string(name), parent);
+  const Textures& tex = texturesFor(row);
+  static std::map<std::string_view, std::pair<std::shared_ptr<Material>, std::shared_ptr<Material>>> materials;
+  auto& mats = materials[row.prefix];
+  if (!mats.first) {
+    mats.first = Material::make(std::string(row.prefix) + "Body");
+    mats.second = Material::make(std::string(row.prefix) + "Eyes");
+  }
+  Builder b{rt, row, mats.first, mats.second, {}, {}};
+  buildTree(b, top);
+
+  // The far level: one low box for the whole body.
+  const Proportions P = proportions(bodyOf(row));
+  GameObject* far = rt.createObject("lod2", top);
+  auto farMesh = std::make_shared<Mesh>();
+  farMesh->append(*Mesh::box(Vec3(P.width, P.width, P.spineStep * 8.0f)), glm::translate(Mat4(1.0f), Vec3(0, P.hip, 0)));
+  farMesh->append(*Mesh::box(Vec3(P.width * 0.2f)), glm::translate(Mat4(1.0f), Vec3(0, P.hip + P.width * 0.3f, P.spineStep * 4.0f)), true);
+  farMesh->recalculateBounds();
+  auto* farR = far->addComponent<SkinnedMeshRenderer>(farMesh, std::vector<std::shared_ptr<Material>>{mats.first, mats.second});
+  auto* lod = top->addComponent<LODGroup>();
+  lod->setLODs({LOD{0.25f, b.lod0}, LOD{0.08f, b.lod1}, LOD{0.01f, {farR}}});
+
+  auto* anim = top->addComponent<Animator>(creatureController(row));
+  anim->setBodyPlan(BodyPlan::discover(top->transform(), bodyOf(row) == Body::Quadruped || bodyOf(row) == Body::Sauropod));
+  top->addComponent<AudioSource>();
+  const float scale = rowScale(row) * options.size;
+  if (options.free) {
+    auto* rb = top->addComponent<Rigidbody>();
+    rb->setUseGravity(false);
+    rb->setFreezeRotation(true);
+    top->addComponent<BoxCollider>(Vec3(P.width, P.hip + P.width, P.spineStep * 8.0f), Vec3(0, (P.hip + P.width) * 0.5f, 0));
+  }
+
+  Creature* c = addCreature(*top, row);
+  c->AI = options.ai;
+  c->moveRoot = options.free;
+  c->scale = scale;
+  c->skin = tex.skins;
+  c->eyes = tex.eyes;
+  const SoundBank& bank = gameSounds();
+  for (std::string_view clip : species::words(row.clips))
+    if (bank.has(clip)) c->clips.emplace(std::string(clip), bank.get(clip));
+  top->transform().setLocalScale(Vec3(scale));
+  return c;
+}
+
+GameObject* buildSpeciesModel(Runtime& rt, GameObject* parent, int rosterIndex) {
+  const Row& row = species::rowForRoster(rosterIndex);
+  CreatureOptions o;
+  o.free = false;
+  o.ai = true;
+  // A mid-sized town body stands about 3 units at the hips.
+  o.size = 0.4f * speciesScale(rosterIndex) / rowScale(row);
+  return &buildCreature(rt, parent, row, o, "Model")->gameObject();
+}
+
+float speciesScale(int rosterIndex) {
+  const Row& row = species::rowForRoster(rosterIndex);
+  switch (bodyOf(row)) {
+    case Body::Sauropod: return 1.6f;
+    case Body::SmallBiped: return 0.7f;
+    default: return 1.0f;
+  }
+}
 
 }  // namespace stomp

@@ -24,33 +24,14 @@
 #include "rampage/Blast.h"
 #include "rampage/vypniPostavu.h"
 #include "shell/Progression.h"
+#include "shell/Roster.h"
 #include "shell/StoreKeys.h"
 
 namespace stomp {
 
-// [SECTION] species table and helpers
+// [SECTION] helpers
 
 namespace {
-
-struct SpeciesAttack {
-  const char* name;
-  float dobaUtoku;
-  float rychlostUtoku;  // < 0: keep the scene's value
-};
-
-constexpr std::array<SpeciesAttack, 32> kAttackTable = {{
-    {"carnotaurus", 1.0f, 8.0f},     {"parasaurolophus", 0.7f, 13.0f}, {"spinosaurus", 1.0f, 12.0f},
-    {"stegosaurus", 1.05f, 8.0f},    {"tiranosaurus", 0.6f, -1.0f},    {"triceratops", 0.8f, 12.0f},
-    {"velociraptor", 1.083f, 11.0f}, {"ankylosaurus", 1.35f, 8.0f},    {"apatosaurus", 1.35f, 10.0f},
-    {"Triceratops2", 0.5f, 27.0f},   {"Steg2", 1.15f, 13.0f},          {"Spino2", 1.3f, 18.0f},
-    {"Rex2", 1.3f, 17.0f},           {"Rap2", 1.4f, 20.0f},            {"Para2", 1.2f, 16.0f},
-    {"Dilo", 0.6f, 19.0f},           {"Comp", 0.5f, 17.0f},            {"Anky", 0.9f, 19.0f},
-    {"Dime", 0.6f, 16.0f},           {"Ovi", 1.5f, 17.0f},             {"Brach", 1.5f, 12.0f},
-    {"Troo", 1.5f, 19.0f},           {"Styra", 0.5f, 19.0f},           {"Pachy", 0.5f, 21.0f},
-    {"Proto", 0.4f, 20.0f},          {"Oura", 1.0f, 21.0f},            {"Kent", 1.0f, 22.0f},
-    {"Igua", 1.0f, 23.0f},           {"Galli", 0.9f, 24.0f},           {"Carn", 0.9f, 25.0f},
-    {"Bary", 0.9f, 26.0f},           {"Arge", 0.8f, 20.0f},
-}};
 
 constexpr float kWalkSpeed = 8.5f;
 constexpr float kAttackSpeed = 13.0f;
@@ -62,9 +43,10 @@ bool isRammable(const std::string& tag) {
 }  // namespace
 
 AttackTiming attackTimingFor(const std::string& name, float sceneLunge) {
-  for (const auto& s : kAttackTable)
-    if (name == s.name) return {s.dobaUtoku, s.rychlostUtoku < 0.0f ? sceneLunge : s.rychlostUtoku};
-  return {1.0f, 15.0f};
+  const int i = rosterIndexOfObject(name);
+  if (i < 0) return {1.0f, 15.0f};
+  const RosterAttack& a = kRosterAttacks[static_cast<size_t>(i)];
+  return {a.dobaUtoku, a.rychlostUtoku < 0.0f ? sceneLunge : a.rychlostUtoku};
 }
 
 std::string timeText(float t) {

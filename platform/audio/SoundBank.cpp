@@ -302,27 +302,7 @@ Buf birds(Rng& r, float seconds) {
 
 // [SECTION] the catalogue
 
-struct Species {
-  const char* prefix;
-  int calls;
-  float f0;       // pitch of the voice: big animals low, small ones high
-  float formant;
-  float rasp;
-};
-
-constexpr Species kSpecies[] = {
-    {"Carn", 4, 85.0f, 700.0f, 0.35f},  {"Bary", 4, 80.0f, 650.0f, 0.35f},  {"Rex", 2, 55.0f, 500.0f, 0.4f},
-    {"Spino", 2, 60.0f, 550.0f, 0.4f},  {"Pachy", 4, 150.0f, 900.0f, 0.25f}, {"Arge", 4, 40.0f, 350.0f, 0.2f},
-    {"Brach", 4, 45.0f, 400.0f, 0.2f},  {"Kent", 3, 110.0f, 800.0f, 0.3f},  {"Anky", 4, 90.0f, 650.0f, 0.35f},
-    {"Steg", 3, 95.0f, 700.0f, 0.3f},   {"Styra", 4, 100.0f, 750.0f, 0.3f}, {"Tric", 4, 85.0f, 650.0f, 0.3f},
-    {"Proto", 4, 170.0f, 1000.0f, 0.25f}, {"Igua", 3, 120.0f, 850.0f, 0.2f}, {"Oura", 3, 115.0f, 800.0f, 0.2f},
-    {"Para", 4, 105.0f, 700.0f, 0.1f},  {"Dime", 3, 140.0f, 900.0f, 0.4f},  {"Rap", 6, 260.0f, 1600.0f, 0.3f},
-    {"Dilo", 6, 210.0f, 1400.0f, 0.3f}, {"Ovi", 6, 300.0f, 1800.0f, 0.25f}, {"Troo", 6, 320.0f, 1900.0f, 0.25f},
-    {"Comp", 5, 420.0f, 2200.0f, 0.2f}, {"Galli", 4, 280.0f, 1700.0f, 0.2f}, {"Dimo", 3, 380.0f, 2000.0f, 0.2f},
-    {"Quet", 3, 180.0f, 1200.0f, 0.25f}, {"Ptera", 2, 330.0f, 1900.0f, 0.2f},
-};
-
-Buf speciesCall(Rng& r, const Species& sp, int n) {
+Buf speciesCall(Rng& r, const Voice& sp, int n) {
   VoiceShape s;
   s.f0 = sp.f0 * r.uni(0.85f, 1.2f) * (n % 2 ? 1.0f : 1.15f);
   s.seconds = r.uni(0.7f, 1.5f) * (sp.f0 < 70.0f ? 1.4f : 1.0f);
@@ -351,7 +331,7 @@ Buf roar(Rng& r, float f0, float seconds) {
   return voice(r, s);
 }
 
-Buf build(std::string_view name, Rng& r) {
+Buf build(std::string_view name, Rng& r, const std::vector<Voice>& voices) {
   auto is = [&](std::string_view n) { return name == n; };
   if (is("Smallstep")) return thump(r, 170.0f, 0.04f, 0.2f);
   if (is("Medstep")) return thump(r, 110.0f, 0.07f, 0.3f);
@@ -409,7 +389,7 @@ Buf build(std::string_view name, Rng& r) {
     return b;
   }
   if (is("birds")) return birds(r, 2.0f);
-  for (const Species& sp : kSpecies) {
+  for (const Voice& sp : voices) {
     const std::string_view p = sp.prefix;
     if (name.size() > p.size() && name.substr(0, p.size()) == p) {
       const std::string_view rest = name.substr(p.size());
@@ -432,12 +412,12 @@ uint64_t mixSeed(uint64_t seed, std::string_view name) {
   return z ^ (z >> 31);
 }
 
-std::vector<std::string> makeNames() {
+std::vector<std::string> makeNames(const std::vector<Voice>& voices) {
   std::vector<std::string> n = {"Smallstep", "Medstep", "Largestep", "Bigstep", "Smallsplash", "Medsplash",
                                 "Largesplash", "Bite", "Swallow", "Chew", "Sniff1", "Sniff2", "Idlecarn",
                                 "Idleherb", "Slip", "Wind", "Carngrowl1", "Carngrowl2"};
-  for (const Species& sp : kSpecies)
-    for (int k = 1; k <= sp.calls; ++k) n.push_back(std::string(sp.prefix) + std::to_string(k));
+  for (const Voice& sp : voices)
+    for (int k = 1; k <= sp.calls; ++k) n.push_back(sp.prefix + std::to_string(k));
   for (const char* g : {"footstep1", "footstep2", "footstep3", "footstep4", "bleat1", "bleat2", "eat", "munch",
                         "attack1", "attack2", "roar1", "roar2", "houseHit1", "houseHit2", "houseHit3", "woodHit",
                         "collapse", "carHit1", "carHit2", "carHit3", "carCrash", "explosion1", "explosion2",
@@ -451,22 +431,19 @@ std::vector<std::string> makeNames() {
 
 // [SECTION] bank
 
-const std::vector<std::string>& SoundBank::clipNames() {
-  static const std::vector<std::string> names = makeNames();
-  return names;
-}
+std::vector<std::string> SoundBank::clipNames(const std::vector<Voice>& voices) { return makeNames(voices); }
 
-AudioClipRef SoundBank::synthesize(std::string_view name, uint64_t seed) {
+AudioClipRef SoundBank::synthesize(std::string_view name, uint64_t seed, const std::vector<Voice>& voices) {
   Rng r(mixSeed(seed, name));
-  Buf b = build(name, r);
+  Buf b = build(name, r, voices);
   if (b.empty()) return nullptr;
   normalize(b, 0.9f);
   return std::make_shared<AudioClip>(std::string(name), std::move(b), static_cast<int>(kRate));
 }
 
-SoundBank::SoundBank(uint64_t seed) : seed_(seed) {
-  for (const std::string& n : clipNames())
-    if (AudioClipRef c = synthesize(n, seed)) clips_.emplace(n, std::move(c));
+SoundBank::SoundBank(uint64_t seed, std::vector<Voice> voices) : seed_(seed) {
+  for (const std::string& n : clipNames(voices))
+    if (AudioClipRef c = synthesize(n, seed, voices)) clips_.emplace(n, std::move(c));
 }
 
 AudioClipRef SoundBank::get(std::string_view name) const {

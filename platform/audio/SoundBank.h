@@ -1,7 +1,7 @@
 #pragma once
 // Every sound of the game, synthesised at start-up from a seed: footsteps and splashes in
-// four sizes, bites, gulps, chewing, sniffs, snores, wind, the calls of every species, and
-// the town's sounds (house and car hits, crashes, explosions, collapses, screams, bleats,
+// four sizes, bites, gulps, chewing, sniffs, snores, wind, the calls of the voices the game
+// gives it (one per species, from the species table in content/), and the town's sounds (house and car hits, crashes, explosions, collapses, screams, bleats,
 // eating, menu clicks). Each clip has its own generator seeded from the bank's seed and the
 // clip's name, so a clip is the same whatever else is made and in whatever order.
 #include <cstdint>
@@ -14,9 +14,18 @@
 
 namespace stomp {
 
+// A voice's calls are named prefix + 1 … prefix + calls ("Rap1" … "Rap6").
+struct Voice {
+  std::string prefix;
+  int calls = 0;
+  float f0 = 100.0f;       // pitch: big animals low, small ones high
+  float formant = 700.0f;
+  float rasp = 0.3f;
+};
+
 class SoundBank {
  public:
-  explicit SoundBank(uint64_t seed = 1);
+  explicit SoundBank(uint64_t seed = 1, std::vector<Voice> voices = {});
 
   // The named clip; null (with a logged error naming the clip) when the bank has none.
   AudioClipRef get(std::string_view name) const;
@@ -25,10 +34,10 @@ class SoundBank {
   size_t size() const { return clips_.size(); }
   uint64_t seed() const { return seed_; }
 
-  // Every name the bank makes.
-  static const std::vector<std::string>& clipNames();
-  // Makes one clip; null for a name the bank does not know.
-  static AudioClipRef synthesize(std::string_view name, uint64_t seed);
+  // Every name a bank with these voices makes.
+  static std::vector<std::string> clipNames(const std::vector<Voice>& voices = {});
+  // Makes one clip; null for a name neither the bank nor the voices know.
+  static AudioClipRef synthesize(std::string_view name, uint64_t seed, const std::vector<Voice>& voices = {});
 
  private:
   uint64_t seed_;

@@ -9,8 +9,9 @@
 using namespace stomp;
 
 namespace {
+const std::vector<Voice> kVoices = {{"Rap", 6, 260.0f, 1600.0f, 0.3f}, {"Carn", 4, 85.0f, 700.0f, 0.35f}};
 const SoundBank& bank() {
-  static const SoundBank b(7);
+  static const SoundBank b(7, kVoices);
   return b;
 }
 }  // namespace
@@ -19,13 +20,14 @@ TEST(SoundBank, HasEveryClipTheCreaturesAndTownsAskFor) {
   const char* needed[] = {
       "Smallstep", "Medstep", "Largestep", "Bigstep", "Smallsplash", "Medsplash", "Largesplash", "Bite", "Swallow",
       "Chew", "Sniff1", "Sniff2", "Idlecarn", "Idleherb", "Slip", "Wind", "Carngrowl1", "Carngrowl2",
-      "Carn4", "Bary4", "Rex2", "Spino2", "Pachy4", "Arge4", "Brach4", "Kent3", "Anky4", "Steg3", "Styra4", "Tric4",
-      "Proto4", "Igua3", "Oura3", "Para4", "Dime3", "Rap6", "Dilo6", "Ovi6", "Troo6", "Comp5", "Galli4", "Dimo3",
-      "Quet3", "Ptera2", "Rap1", "Dimo1", "footstep1", "bleat1", "eat", "munch", "attack1", "attack2", "houseHit1",
+      "Carn4", "Rap6", "Rap1", "footstep1", "bleat1", "eat", "munch", "attack1", "attack2", "houseHit1",
       "carHit1", "carCrash", "explosion1", "collapse", "splash", "screamMale1", "screamFemale1", "crowdScream",
       "menuClick"};
   for (const char* n : needed) EXPECT_TRUE(bank().has(n)) << n;
-  EXPECT_EQ(bank().size(), SoundBank::clipNames().size());
+  EXPECT_EQ(bank().size(), SoundBank::clipNames(kVoices).size());
+  // A voice the bank was not given makes no calls.
+  EXPECT_FALSE(bank().has("Bary1"));
+  EXPECT_FALSE(bank().has("Carn5"));
 }
 
 TEST(SoundBank, EveryClipIsAudibleAndWithinFullScale) {
@@ -49,11 +51,11 @@ TEST(SoundBank, EveryClipIsAudibleAndWithinFullScale) {
 }
 
 TEST(SoundBank, SameSeedSameSoundsWhateverTheOrderAndOtherSeedsDiffer) {
-  const AudioClipRef alone = SoundBank::synthesize("Rap3", 7);
+  const AudioClipRef alone = SoundBank::synthesize("Rap3", 7, kVoices);
   const AudioClipRef inBank = bank().get("Rap3");
   ASSERT_EQ(alone->frames(), inBank->frames());
   EXPECT_TRUE(std::equal(alone->data(), alone->data() + alone->frames(), inBank->data()));
-  const AudioClipRef other = SoundBank::synthesize("Rap3", 8);
+  const AudioClipRef other = SoundBank::synthesize("Rap3", 8, kVoices);
   const bool same = other->frames() == alone->frames() &&
                     std::equal(alone->data(), alone->data() + alone->frames(), other->data());
   EXPECT_FALSE(same);
@@ -66,5 +68,5 @@ TEST(SoundBank, AnUnknownNameIsLoggedAndGivesNoClip) {
   LogCapture log;
   EXPECT_EQ(bank().get("Rap7"), nullptr);
   EXPECT_TRUE(log.contains("no clip 'Rap7'"));
-  EXPECT_EQ(SoundBank::synthesize("Rap7", 1), nullptr);
+  EXPECT_EQ(SoundBank::synthesize("Rap7", 1, kVoices), nullptr);
 }

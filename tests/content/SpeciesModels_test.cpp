@@ -1,0 +1,65 @@
+#include "content/SpeciesModels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "content/Sounds.h"
+#include "creatures/CreatureFixture.h"
+#include "platform/render/LODGroup.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "shell/Roster.h"
+
+using namespace stomp;
+using stomp::test::animOf;
+using stomp::test::CreatureWorld;
+
+namespace {
+float angleBetween(const Quat& a, const Quat& b) {
+  return glm::degrees(2.0f * std::acos(std::min(1.0f, std::abs(glm::dot(glm::normalize(a), glm::normalize(b))))));
+}
+}  // namespace
+
+TEST(SpeciesModels, EveryRosterBodyIsATwoMaterialModelWithThreeLevelsOfDetail) {
+  for (int i = 0; i < kRosterSize; ++i) {
+    CreatureWorld w;
+    GameObject* m = buildSpeciesModel(w.rt, nullptr, i);
+    auto* lod = m->getComponent<LODGroup>();
+    ASSERT_NE(lod, nullptr) << i;
+    EXPECT_EQ(lod->lodCount(), 3) << i;
+    EXPECT_GT(lod->levelRenderers(0).size(), lod->levelRenderers(1).size()) << i;
+    for (auto* r : m->getComponentsInChildren<SkinnedMeshRenderer>(true)) ASSERT_EQ(r->materials().size(), 2u) << i;
+    EXPECT_TRUE(w.warnings.empty()) << i << ": " << w.warnings[0];
+  }
+}
+
+TEST(SpeciesModels, ThePlayersRunMovesTheLegsInsteadOfGliding) {
+  CreatureWorld w;
+  GameObject* m = buildSpeciesModel(w.rt, nullptr, 0);
+  Transform* leg = m->transform().find("Carn/root/left leg0");
+  ASSERT_NE(leg, nullptr);
+  Transform* tail = m->transform().find("Carn/root/tail0/tail1/tail2/tail3/tail4/tail5/tail6");
+  ASSERT_NE(tail, nullptr);
+  w.frames(5, 0.02f);
+  const Quat legRest = leg->localRotation();
+  const Quat tailRest = tail->rotation();
+  animOf(m->getComponent<FixedStepCreature>()).setBool("run", true);
+  float legSwing = 0, tailSwing = 0;
+  for (int i = 0; i < 40; ++i) {
+    w.rt.frame(0.02f);
+    legSwing = std::max(legSwing, angleBetween(leg->localRotation(), legRest));
+    tailSwing = std::max(tailSwing, angleBetween(tail->rotation(), tailRest));
+  }
+  EXPECT_EQ(animOf(m->getComponent<FixedStepCreature>()).currentStateInfo().name, "Carn|Run");
+  EXPECT_GT(legSwing, 15.0f);
+  EXPECT_GT(tailSwing, 8.0f);  // the swing adds up along the chain
+  // Carried by the player's controller: the model stays where its parent puts it.
+  EXPECT_NEAR(glm::length(m->transform().position()), 0.0f, 1e-5f);
+}
+
+TEST(SpeciesModels, TheGamesSoundsHoldEveryCallTheSpeciesTableNames) {
+  for (const species::Row& r : species::rows())
+    for (std::string_view clip : species::words(r.clips)) EXPECT_TRUE(gameSounds().has(clip)) << r.className << " " << clip;
+  EXPECT_EQ(speciesVoices().size(), species::rows().size());
+  EXPECT_FALSE(gameSounds().has("Rap7"));
+}
