@@ -1,6 +1,5 @@
 #include "content/TownNavigation.h"
 
-#include <cstdio>
 #include <string>
 
 #include "platform/ai/AIStateMachine.h"
@@ -49,10 +48,10 @@ void buildTownNavigation(Runtime& rt, int town) {
     Log::error("navigation: town " + std::to_string(town + 1) + " has no surface (" + error + "); its people stand still");
     return;
   }
-  char line[160];
-  std::snprintf(line, sizeof line, "navigation: town %d baked in %.1f ms, %d polygons, %zu obstacles", town + 1,
-                static_cast<double>(mesh->bakeMilliseconds()), mesh->polygonCount(), in.obstacles.size());
-  Log::info(line);
+  // The bake time is measured by the benchmark: a clock reading in the log would make two runs
+  // of one seed differ.
+  Log::info("navigation: town " + std::to_string(town + 1) + " baked: " + std::to_string(mesh->polygonCount()) +
+            " polygons, " + std::to_string(in.obstacles.size()) + " obstacles carved out");
   nav->addComponent<NavCrowd>()->setMesh(std::move(mesh));
 }
 

@@ -35,9 +35,11 @@ void AIStateMachine::update() {
   NavAgent* nav = agent();
   AIState* s = current_.get();
   // Knocked down, or its states switched off from afar: the character stands still.
-  const bool halted = health <= 0.0f || !s || !s->gameObject().activeInHierarchy();
-  if (nav) nav->setStopped(halted);
-  if (halted) return;
+  const bool halted = health <= 0.0f || (s && !s->gameObject().activeInHierarchy());
+  // Only on a change, so that others may stop the agent too.
+  if (nav && halted != halted_) nav->setStopped(halted);
+  halted_ = halted;
+  if (halted || !s) return;
   finder->cacheTransforms(runtime(), CachePoint::EveryFrame);
   s->tick(*this);
   if (current_.get() != s) return;

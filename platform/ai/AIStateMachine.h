@@ -35,6 +35,7 @@ class AIStateMachine : public Component {
 
  private:
   Ref<AIState> current_;
+  bool halted_ = false;
   mutable Ref<NavAgent> agent_;
 };
 

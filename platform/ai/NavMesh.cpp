@@ -106,7 +106,7 @@ std::shared_ptr<NavMesh> NavMesh::bake(const NavBakeInput& input, const NavBakeS
   rcContext ctx(false);
   RecastParts r;
   const int ntris = static_cast<int>(tris.size() / 3);
-  std::vector<unsigned char> triAreas(static_cast<size_t>(ntris), RC_WALKABLE_AREA);
+  std::vector<unsigned char> triAreas(static_cast<size_t>(ntris), kNavAreaGround);
   r.solid = rcAllocHeightfield();
   if (!r.solid || !rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
     fail(error, "could not allocate the height field");
