@@ -17,7 +17,7 @@ void FleeState::tick(AIStateMachine& m) {
   replan_ -= runtime().time().deltaTime;
   if (replan_ > 0.0f) return;
   replan_ = replanSeconds;
-  NavCrowd* crowd = runtime().findComponent<NavCrowd>();
+  NavCrowd* crowd = a->crowd();
   if (!crowd || !crowd->mesh()) return;
   const Vec3 at = a->surfacePosition();
   const Transform* threat = nullptr;

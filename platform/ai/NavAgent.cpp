@@ -21,6 +21,8 @@ constexpr float kBesideSurface = 0.25f;
 
 NavAgent::~NavAgent() = default;
 
+NavCrowd* NavAgent::crowd() const { return crowd_.get(); }
+
 void NavAgent::start() { join(); }
 
 void NavAgent::onEnable() {

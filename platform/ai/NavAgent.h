@@ -50,6 +50,8 @@ class NavAgent : public Component {
   float remainingDistance() const;
   Vec3 velocity() const;
   Vec3 destination() const { return destination_; }
+  // The crowd it walks in, null before it joins one.
+  NavCrowd* crowd() const;
   // Where the agent stands on the surface.
   Vec3 surfacePosition() const;
 

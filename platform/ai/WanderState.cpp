@@ -19,7 +19,7 @@ void WanderState::tick(AIStateMachine& m) {
   if (!a || a->pathPending() || a->hasPath()) return;
   rest_ -= runtime().time().deltaTime;
   if (rest_ > 0.0f) return;
-  NavCrowd* crowd = runtime().findComponent<NavCrowd>();
+  NavCrowd* crowd = a->crowd();
   if (!crowd || !crowd->mesh()) return;
   Vec3 goal;
   if (crowd->mesh()->randomPointAround(runtime().random(), a->surfacePosition(), radius, area, &goal))
