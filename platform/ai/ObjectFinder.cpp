@@ -14,8 +14,9 @@ const std::vector<ObjectHandle>& TagCache::find(Runtime& rt, const std::string& 
   }
   if (e->frame != rt.time().frameCount) {
     e->frame = rt.time().frameCount;
+    rt.findAllWithTag(tag, scratch_);
     e->found.clear();
-    for (GameObject* o : rt.findAllWithTag(tag)) e->found.push_back(o->handle());
+    for (GameObject* o : scratch_) e->found.push_back(o->handle());
   }
   return e->found;
 }

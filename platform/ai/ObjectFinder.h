@@ -10,6 +10,7 @@
 
 namespace stomp {
 
+class GameObject;
 class Runtime;
 class Transform;
 
@@ -27,6 +28,7 @@ class TagCache {
     std::vector<ObjectHandle> found;
   };
   std::vector<Entry> entries_;
+  std::vector<GameObject*> scratch_;
 };
 
 class ObjectFinder {
