@@ -20,7 +20,7 @@ class AITrigger : public Component {
   Ref<AIState> transition;
   std::unique_ptr<ObjectFinder> finder;
 
-  // Shown in the machine's debug listing.
+  // A readable name of the kind of trigger.
   virtual std::string displayName() const = 0;
   // Once, when the machine starts.
   virtual void initialise(AIStateMachine&) {}

@@ -75,8 +75,7 @@ class NavAgent : public Component {
   bool awaiting_ = false;     // the crowd has not finished the path to destination_
   PathStatus status_ = PathStatus::Complete;
   Vec3 destination_{0.0f};
-  Vec3 snapped_{0.0f};
-  Vec3 written_{std::numeric_limits<float>::infinity()};
+  Vec3 snapped_{0.0f};  // destination_ moved onto the surface
 };
 
 }  // namespace stomp

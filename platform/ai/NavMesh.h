@@ -56,14 +56,14 @@ class NavMesh {
 
   dtNavMesh* detour() const { return mesh_; }
   dtNavMeshQuery* query() const { return query_; }
-  // Ground 1, road `roadCost`; the filter every query and the crowd use.
+  // Ground costs 1 a metre, road kRoadCost; every query and the crowd use this filter.
   const dtQueryFilter& filter() const { return *filter_; }
   const NavBakeSettings& settings() const { return settings_; }
   float bakeMilliseconds() const { return bakeMs_; }
   int polygonCount() const { return polygons_; }
 
-  // The nearest point of the surface within `reach` (horizontal) and the agent height
-  // (vertical); false when there is none.
+  // The nearest point of the surface within `reach` horizontally and twice the agent height
+  // vertically; false when there is none.
   bool nearestPoint(const Vec3& p, float reach, Vec3* out, uint64_t* poly = nullptr) const;
   // Whether p lies over the surface within `tolerance` horizontally.
   bool contains(const Vec3& p, float tolerance = 0.05f) const;
