@@ -6,9 +6,9 @@
 #include "content/SpeciesModels.h"
 #include "content/Sounds.h"
 #include "content/TownLife.h"
+#include "content/TownNavigation.h"
 #include "content/TownParts.h"
 #include "content/Widgets.h"
-#include "platform/ai/Wanderer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -58,6 +58,7 @@ class TownBuilder {
     buildTownQuality(rt_, town_);
     buildRoadsAndHouses();
     buildProps();
+    buildTownNavigation(rt_, town_);
     buildPedestrians();
     buildCamera();
     buildMode();
@@ -199,9 +200,7 @@ class TownBuilder {
       GameObject* head = rt_.createObject("Head", body);
       head->addComponent<MeshRenderer>(Mesh::sphere(0.22f), skin);
       head->transform().setLocalPosition(Vec3(0, 0.68f, 0));
-      auto* walk = ped->addComponent<Wanderer>();
-      walk->radius = 10.0f;
-      walk->speed = uniform(1.2f, 2.0f);
+      addPedestrianAI(rt_, ped, uniform(1.2f, 2.0f));
       ped->addComponent<vypniPostavu>()->child = body;
     }
   }

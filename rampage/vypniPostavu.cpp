@@ -1,12 +1,12 @@
 #include "rampage/vypniPostavu.h"
 
-#include "platform/ai/Wanderer.h"
+#include "platform/ai/AIStateMachine.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
 
 namespace stomp {
 
-void vypniPostavu::awake() { fsm = gameObject().getComponent<Wanderer>(); }
+void vypniPostavu::awake() { fsm = gameObject().getComponent<AIStateMachine>(); }
 
 void vypniPostavu::showBody(bool on) {
   GameObject* c = child.get();
@@ -20,19 +20,19 @@ void vypniPostavu::vypni() {
   if (GameObject* p = gameObject().parent()) transform().setPosition(p->transform().position());
   if (auto* rb = gameObject().getComponent<Rigidbody>()) rb->setKinematic(true);
   showBody(false);
-  if (Wanderer* w = fsm.get()) w->health = 0.0f;
+  if (AIStateMachine* m = fsm.get()) m->health = 0.0f;
   invoke("zapni", 10.0f);
 }
 
 void vypniPostavu::zapni() {
   if (auto* rb = gameObject().getComponent<Rigidbody>()) rb->setKinematic(false);
   if (auto* cap = gameObject().getComponent<CapsuleCollider>()) cap->setEnabled(true);
-  if (Wanderer* w = fsm.get()) w->health = 2.0f;
+  if (AIStateMachine* m = fsm.get()) m->health = 2.0f;
   showBody(true);
 }
 
 void vypniPostavu::Health() {
-  if (Wanderer* w = fsm.get()) w->health = 2.0f;
+  if (AIStateMachine* m = fsm.get()) m->health = 2.0f;
 }
 
 }  // namespace stomp

@@ -6,7 +6,7 @@
 
 namespace stomp {
 
-class Wanderer;
+class AIStateMachine;
 
 class vypniPostavu : public Component {
   STOMP_COMPONENT(vypniPostavu)
@@ -15,8 +15,8 @@ class vypniPostavu : public Component {
     ops.add("vypni", &vypniPostavu::vypni).add("zapni", &vypniPostavu::zapni).add("Health", &vypniPostavu::Health);
   }
 
-  ObjectRef child;       // its first two children are hidden while the pedestrian is down
-  Ref<Wanderer> fsm;     // the walking character whose health is set
+  ObjectRef child;          // its first two children are hidden while the pedestrian is down
+  Ref<AIStateMachine> fsm;  // the pedestrian's AI state machine, whose health is set
 
   void awake() override;
   void vypni();

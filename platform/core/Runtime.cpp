@@ -396,6 +396,12 @@ std::vector<GameObject*> Runtime::findAllWithTag(std::string_view tag) const {
   return out;
 }
 
+void Runtime::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+  out.clear();
+  for (GameObject* o : order_)
+    if (o && !o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o);
+}
+
 GameObject* Runtime::find(std::string_view name) const {
   for (GameObject* o : order_)
     if (o && !o->destroyed_ && o->activeInHierarchy_ && o->name_ == name) return o;

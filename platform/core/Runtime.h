@@ -138,6 +138,8 @@ class Runtime {
   // [SECTION] lookups
   GameObject* findWithTag(std::string_view tag) const;
   std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+  // The same into `out` (cleared first), which keeps its storage from call to call.
+  void findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
   // First active object with this name.
   GameObject* find(std::string_view name) const;
   // First active, enabled component of type T (or with this type name).

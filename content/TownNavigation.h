@@ -1,0 +1,14 @@
+#pragma once
+#include "platform/core/Runtime.h"
+
+namespace stomp {
+
+// Bakes the town's navigation surface from its static geometry (houses and walls carved out,
+// the "Road…" strips marked as roads) and puts a crowd on it, on an object "Navigation".
+void buildTownNavigation(Runtime& rt, int town);
+
+// Makes a pedestrian walk the town: a navigation agent and an AI state machine that strolls
+// the pavements, crossing roads where it must, and flees a dinosaur ("Player") that comes near.
+void addPedestrianAI(Runtime& rt, GameObject* pedestrian, float speed);
+
+}  // namespace stomp

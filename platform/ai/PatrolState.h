@@ -1,0 +1,36 @@
+#pragma once
+// Walks a loop of patrol points, taken from the children of a parent transform. The named
+// message "GetNextPatrolPoint" (sent by triggers on the same object) moves on to the next.
+#include <vector>
+
+#include "platform/ai/AIState.h"
+#include "platform/core/Math.h"
+
+namespace stomp {
+
+class NavAgent;
+
+class PatrolState : public AIState {
+  STOMP_COMPONENT(PatrolState)
+ public:
+  static void registerOperations(OperationBuilder<PatrolState>& ops) {
+    ops.add("GetNextPatrolPoint", &PatrolState::GetNextPatrolPoint);
+  }
+  static void registerFields(FieldBuilder<PatrolState>& f) { f.add("current", &PatrolState::current); }
+
+  float speed = 2.0f;
+  std::vector<Vec3> points;
+  int current = -1;  // index of the point walked to; -1 before the first
+
+  // The world positions of the parent's children, in order, become the points.
+  void setPatrolPoints(const Transform& parent);
+  void GetNextPatrolPoint();
+
+  void enter(AIStateMachine& m) override;
+  void tick(AIStateMachine& m) override;
+
+ private:
+  NavAgent* agent();
+};
+
+}  // namespace stomp

@@ -1,0 +1,132 @@
+// Pedestrians of every town walk the navigation surface: a minute of each town, positions
+// read every half second.
+#include "content/TownNavigation.h"
+
+#include <gtest/gtest.h>
+
+#include "app/Setup.h"
+#include "platform/ai/AIStateMachine.h"
+#include "platform/ai/NavCrowd.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/store/PrefsStore.h"
+#include "rampage/kozaskript.h"
+
+using namespace stomp;
+
+namespace {
+
+constexpr float kDt = 1.0f / 30.0f;
+
+struct Town {
+  PrefsStore store;
+  std::unique_ptr<Runtime> rt;
+  std::unique_ptr<GameServices> services;
+
+  explicit Town(int buildIndex) {
+    store.SetInt("single", 1);
+    store.SetInt("selectedDino", 0);
+    rt = std::make_unique<Runtime>(&store);
+    Options o;
+    o.headless = true;
+    services = std::make_unique<GameServices>(*rt, o, "/nonexistent", nullptr);
+    rt->loadScene(buildIndex);
+  }
+  ~Town() {
+    services.reset();
+    rt.reset();
+  }
+  void run(float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / kDt + 0.5f); ++i) rt->frame(kDt);
+  }
+  std::vector<GameObject*> pedestrians() const {
+    std::vector<GameObject*> out;
+    for (AIStateMachine* m : rt->findComponents<AIStateMachine>()) out.push_back(&m->gameObject());
+    return out;
+  }
+};
+
+struct Footprint {
+  const Transform* t;
+  Vec3 half;
+  bool contains(const Vec3& p) const {
+    const Vec3 local = t->inverseTransformPoint(p);
+    return std::abs(local.x) < half.x && std::abs(local.z) < half.z;
+  }
+};
+
+std::vector<Footprint> houseFootprints(Runtime& rt) {
+  std::vector<Footprint> out;
+  for (GameObject* h : rt.findAllWithTag("Rigid"))
+    for (BoxCollider* b : h->getComponents<BoxCollider>())
+      if (!b->isTrigger) out.push_back({&h->transform(), b->size * 0.5f});
+  return out;
+}
+
+}  // namespace
+
+class EveryTown : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryTown, PedestriansStayOnTheSurfaceAndOutOfHousesForAMinute) {
+  Town town(GetParam());
+  town.run(0.2f);
+  auto* crowd = town.rt->findComponent<NavCrowd>();
+  ASSERT_TRUE(crowd && crowd->mesh()) << "the town has no navigation surface";
+  const NavMesh& mesh = *crowd->mesh();
+  const auto houses = houseFootprints(*town.rt);
+  ASSERT_FALSE(houses.empty());
+  const auto peds = town.pedestrians();
+  ASSERT_GE(peds.size(), 20u);
+  EXPECT_EQ(crowd->agentCount(), static_cast<int>(peds.size()));
+  std::vector<Vec3> start;
+  for (GameObject* p : peds) start.push_back(p->transform().position());
+  int samples = 0, onPavement = 0, offSurface = 0, inHouse = 0;
+  for (int step = 0; step < 120; ++step) {
+    town.run(0.5f);
+    for (GameObject* p : peds) {
+      const Vec3 at = p->transform().position();
+      ++samples;
+      for (const Footprint& f : houses)
+        if (f.contains(at)) {
+          ++inHouse;
+          ADD_FAILURE() << p->name() << " inside a house at " << at.x << "," << at.z;
+        }
+      // The body may lean into the agent's clearance when jostled, never farther.
+      if (!mesh.contains(at, 0.5f)) {
+        ++offSurface;
+        ADD_FAILURE() << p->name() << " off the surface at " << at.x << "," << at.z;
+      }
+      if (mesh.areaAt(at) == kNavAreaGround) ++onPavement;
+    }
+    if (inHouse + offSurface > 5) break;
+  }
+  float travelled = 0.0f;
+  for (size_t i = 0; i < peds.size(); ++i) travelled += glm::distance(start[i], peds[i]->transform().position());
+  EXPECT_GT(travelled / static_cast<float>(peds.size()), 15.0f) << "the pedestrians hardly moved";
+  // They stroll between pavement points and only cross roads.
+  EXPECT_GT(static_cast<float>(onPavement) / static_cast<float>(samples), 0.6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Towns, EveryTown, ::testing::Values(2, 3, 4, 5, 6, 7));
+
+TEST(TownPedestrians, TheNearestPedestrianRunsFromADinosaurFiveUnitsAway) {
+  Town town(2);
+  town.run(6.0f);  // past set-up and countdown
+  auto* dino = town.rt->findComponent<kozaskript>();
+  ASSERT_TRUE(dino);
+  const auto peds = town.pedestrians();
+  ASSERT_FALSE(peds.empty());
+  // A pedestrian away from the dinosaur's square, so it starts calm.
+  GameObject* ped = nullptr;
+  for (GameObject* p : peds)
+    if (glm::length(p->transform().position()) > 25.0f) ped = p;
+  ASSERT_TRUE(ped);
+  const Vec3 at = ped->transform().position();
+  Transform& d = dino->transform();
+  d.setPosition(Vec3(at.x + 5.0f, d.position().y, at.z));
+  auto flat = [](const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); };
+  float nearest = 1e9f;
+  for (GameObject* p : peds) nearest = std::min(nearest, flat(p->transform().position(), d.position()));
+  ASSERT_NEAR(nearest, 5.0f, 0.5f);
+  town.run(2.0f);
+  EXPECT_GT(flat(ped->transform().position(), d.position()), 7.0f) << "it did not run";
+}
