@@ -23,6 +23,10 @@
 
 namespace stomp {
 
+bool personPlaying(const Options& options) {
+  return !options.headless && options.script.empty() && !options.seconds;
+}
+
 GameServices::GameServices(Runtime& rt, const Options& options, std::string dataDir, Window* window)
     : rt_(rt), options_(options), dataDir_(std::move(dataDir)), window_(window) {
   // Settings are read before any scene is built: the menu's builder reads them. A missing file
@@ -30,8 +34,7 @@ GameServices::GameServices(Runtime& rt, const Options& options, std::string data
   const std::string settings = dataDir_ + "/settings.json";
   std::error_code ec;
   if (std::filesystem::exists(settings, ec) || ec) rt_.settings().load(settings);
-  // Links open in the desktop's browser only when a person is playing in a window.
-  Links::setLaunching(!options_.headless && !options_.script.size());
+  Links::setLaunching(personPlaying(options_));
   if (!options_.headless) {
     if (!window_ || !window_->open(WindowOptions{})) {
       Log::error("cannot open a window (is there a display?); run with --headless instead");

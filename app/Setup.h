@@ -16,6 +16,10 @@ class AudioSystem;
 class RenderSystem;
 class Window;
 
+// A person is playing: a window, no script, no time limit. Only then do links open in the
+// desktop's browser and downloads reach past loopback; tests and measurements stay local.
+bool personPlaying(const Options& options);
+
 class GameServices {
  public:
   // `window` (unopened) must outlive the runtime; null when headless.
