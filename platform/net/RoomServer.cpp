@@ -106,7 +106,7 @@ struct RoomServer::Impl {
       std::fflush(stdout);
     }
   }
-  double now() const { return std::chrono::duration<double>(Clock::now() - started).count() * cfg.clockRate; }
+  double now() const { return owner.serverTime(); }
   size_t onlinePlayers() const {
     size_t n = 0;
     for (const auto& [e, p] : peers) n += p->hello ? 1 : 0;
@@ -635,6 +635,7 @@ bool RoomServer::start(std::string& why) {
   }
   address.port = config_.port;
   impl_ = std::make_unique<Impl>(*this, config_);
+  started_ = Clock::now();
   impl_->host = enet_host_create(&address, config_.maxPeers, 2, 0, 0);
   if (!impl_->host) {
     why = config_.bindAddress + ":" + std::to_string(config_.port) + " is in use or cannot be bound";
@@ -690,9 +691,9 @@ void RoomServer::stop() {
   if (thread_.joinable()) thread_.join();
 }
 
+// Read without the loop's lock, so a caller on another thread never waits for a pass.
 double RoomServer::serverTime() const {
-  std::lock_guard lock(mutex_);
-  return impl_ ? impl_->now() : 0.0;
+  return std::chrono::duration<double>(Clock::now() - started_).count() * config_.clockRate;
 }
 
 ServerStats RoomServer::stats() const {

@@ -4,6 +4,7 @@
 // nothing of the game. It runs on the main thread of stomptown-server, or on a thread of its
 // own when the game embeds it (startThread).
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -84,6 +85,7 @@ class RoomServer {
   std::unique_ptr<Impl> impl_;
   ServerConfig config_;
   uint16_t port_ = 0;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
   std::thread thread_;
   std::atomic<bool> stop_{false};
   mutable std::mutex mutex_;  // guards the loop against stats() from another thread
