@@ -89,6 +89,7 @@ struct RoomServer::Impl {
   std::unordered_map<ENetPeer*, std::unique_ptr<Peer>> peers;
   std::map<std::string, std::unique_ptr<Room>> rooms;
   std::vector<Room*> roomOrder;  // creation order, for join random
+  std::vector<std::unique_ptr<Peer>> unconnected;  // inject()'s peers
   bool lobbyDirty = false;
   Clock::time_point lastLobbyPush;
   ServerStats stats;
@@ -119,7 +120,8 @@ struct RoomServer::Impl {
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(),
                                             stream ? ENET_PACKET_FLAG_UNSEQUENCED : ENET_PACKET_FLAG_RELIABLE);
     for (Peer* p : to) {
-      if (enet_peer_send(p->enet, stream ? kStreamChannel : kReliableChannel, packet) == 0) ++stats.relayed;
+      if (!p->enet) ++stats.relayed;
+      else if (enet_peer_send(p->enet, stream ? kStreamChannel : kReliableChannel, packet) == 0) ++stats.relayed;
     }
     if (packet->referenceCount == 0) enet_packet_destroy(packet);
   }
@@ -166,7 +168,7 @@ struct RoomServer::Impl {
   // [SECTION] refusals and limits
   std::string who(const Peer* p) const {
     if (p->room) return "actor " + std::to_string(p->actor) + " in " + quotedForLog(p->room->name);
-    return "peer " + std::to_string(p->enet->incomingPeerID) + " in the lobby";
+    return "peer " + std::to_string(p->enet ? p->enet->incomingPeerID : 0) + " in the lobby";
   }
   void refuse(Peer* p, MsgType context, const std::string& reason) {
     ++stats.refused;
@@ -179,7 +181,7 @@ struct RoomServer::Impl {
       log("dropped " + who(p) + ": " + std::to_string(p->refusals.size()) + " refusals in a minute");
       p->refusals.clear();
       if (p->room) leave(*p->room, p->actor, LeaveReason::Dropped);
-      enet_peer_disconnect_later(p->enet, 0);
+      if (p->enet) enet_peer_disconnect_later(p->enet, 0);
     }
   }
   bool checkValue(const NetValue& v, NetType want, std::string& why) const {
@@ -677,6 +679,20 @@ void RoomServer::service(int timeoutMs) {
   }
   impl_->timers();
   enet_host_flush(impl_->host);
+}
+
+void RoomServer::inject(int peer, const uint8_t* data, size_t size) {
+  std::lock_guard lock(mutex_);
+  if (!impl_) impl_ = std::make_unique<Impl>(*this, config_);
+  auto& list = impl_->unconnected;
+  peer &= 7;
+  while (static_cast<int>(list.size()) <= peer) {
+    auto p = std::make_unique<Impl::Peer>();
+    p->connectedAt = p->windowStart = Clock::now();
+    list.push_back(std::move(p));
+  }
+  impl_->receive(list[static_cast<size_t>(peer)].get(), data, size);
+  impl_->timers();
 }
 
 void RoomServer::startThread() {

@@ -79,6 +79,9 @@ class RoomServer {
   void stop();
   double serverTime() const;
   ServerStats stats() const;
+  // Handles one message from peer 0 … 7 of no connection, then runs the timers: the fuzz
+  // target's way in. Needs no start(); replies are dropped.
+  void inject(int peer, const uint8_t* data, size_t size);
 
  private:
   struct Impl;
