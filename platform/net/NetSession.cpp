@@ -750,6 +750,7 @@ double NetSession::serverTime() const {
 
 std::string NetSession::dump() const {
   std::string out = "net: state " + std::string(toString(state_));
+  if (connected()) out += ", " + std::to_string(roomsCount_) + " rooms, " + std::to_string(playersOnline_) + " players online";
   if (!inRoom()) return out + "\n";
   out += " room " + quotedForLog(roomName_) + " actor " + std::to_string(actor_) + " master " + std::to_string(master_) + "\n";
   for (const auto& [k, v] : roomProps_) out += "net: room " + k + " = " + net::toString(v) + "\n";
