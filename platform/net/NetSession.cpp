@@ -254,6 +254,7 @@ void NetSession::poll() {
     switch (ev.type) {
       case ENET_EVENT_TYPE_CONNECT: {
         Log::info("net: connected " + connectedTo_);
+        enet_peer_throttle_configure(peer_, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
         Message hello;
         hello.type = MsgType::Hello;
         hello.protocol = net::kProtocolVersion;

@@ -663,6 +663,9 @@ void RoomServer::service(int timeoutMs) {
         p->connectedAt = p->windowStart = Clock::now();
         enet_peer_timeout(ev.peer, 32, static_cast<enet_uint32>(config_.peerTimeoutMinMs),
                           static_cast<enet_uint32>(config_.peerTimeoutMaxMs));
+        // Streams must not be thinned by ENet's throttle when loss raises the round trip: a
+        // receiver drops only older updates of a view, never a newer one.
+        enet_peer_throttle_configure(ev.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
         impl_->peers[ev.peer] = std::move(p);
         break;
       }
