@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <thread>
@@ -280,8 +281,9 @@ void BM_RoomServer(benchmark::State& state) {
   }
 }
 
-// Resident memory the server adds per idle player in a room (the client host's peers are
-// made before the first reading, so they do not count).
+// Heap the server holds per idle player in a room, read from the allocator (resident size
+// would hide it in pages earlier runs left behind). The client host's peers are made before
+// the first reading; the harness frees what it decoded before the second.
 void BM_RoomServerIdleMemory(benchmark::State& state) {
   const size_t rooms = static_cast<size_t>(state.range(0));
   for (auto _ : state) {
@@ -297,7 +299,7 @@ void BM_RoomServerIdleMemory(benchmark::State& state) {
     Harness h;
     h.host = enet_host_create(nullptr, rooms * 4, 2, 0, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const long before = rssKb();
+    const size_t before = mallinfo2().uordblks;
     ENetAddress a{};
     enet_address_set_host_ip(&a, "127.0.0.1");
     a.port = server.port();
@@ -311,9 +313,12 @@ void BM_RoomServerIdleMemory(benchmark::State& state) {
       state.SkipWithError("the rooms did not fill");
       return;
     }
-    const long after = rssKb();
-    state.counters["rss_kb_per_player"] = static_cast<double>(after - before) / (rooms * 4.0);
-    state.counters["rss_kb_per_room"] = static_cast<double>(after - before) / rooms;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the lobby push settles
+    const size_t after = mallinfo2().uordblks;
+    const double kb = (static_cast<double>(after) - static_cast<double>(before)) / 1024.0;
+    state.counters["heap_kb_per_player"] = kb / (rooms * 4.0);
+    state.counters["heap_kb_per_room"] = kb / rooms;
+    state.counters["rss_kb"] = static_cast<double>(rssKb());
   }
 }
 
