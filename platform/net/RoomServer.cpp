@@ -495,6 +495,9 @@ struct RoomServer::Impl {
     Room& r = *p->room;
     const bool scene = m.view > 0 && m.view < kSceneViewLimit;
     auto it = r.views.find(m.view);
+    // Streams travel apart from the reliable channel: one can beat its own view's
+    // instantiation. That is dropped quietly; only another's view is refused.
+    if (!scene && it == r.views.end() && (m.view >> kViewBits) == p->actor) return;
     const bool mine = scene ? isMaster(p) : (it != r.views.end() && it->second.owner == p->actor);
     if (!mine) return refuse(p, m.type, "a stream of view " + std::to_string(m.view) + ", which the sender does not own");
     Message out = m;

@@ -288,3 +288,15 @@ TEST(RoomServerLobby, NoHelloWithinTheLimitDropsThePeer) {
   quiet.pump(500);
   EXPECT_TRUE(quiet.disconnected);
 }
+
+// Under loss a stream can overtake its own view's instantiation: quietly dropped, never a
+// refusal (fifty of them would drop the player).
+TEST_F(RoomRules, AStreamAheadOfItsOwnInstantiationIsDroppedWithoutARefusal) {
+  b.send(withView(MsgType::Stream, (2 << 20) | 9), true);
+  b.marker();
+  ASSERT_TRUE(a.waitFor(MsgType::RpcIn));
+  a.pump(30);
+  EXPECT_EQ(a.inbox.size(), 1u) << "nothing relayed";
+  EXPECT_FALSE(b.waitFor(MsgType::Error, nullptr, 50));
+  EXPECT_FALSE(server.saw("refused actor 2"));
+}
