@@ -281,6 +281,52 @@ void BM_RoomServer(benchmark::State& state) {
   }
 }
 
+// The rate ramp: 64 rooms, the per-client load doubled step by step (1 s a step) while
+// everything offered arrives with reliable p99 <= 20 ms; the counter is the last such load,
+// in deliveries a second.
+template <bool kRoomServer>
+void rampOn(benchmark::State& state) {
+  const size_t rooms = 64;
+  for (auto _ : state) {
+    std::unique_ptr<RawRelay> relay;
+    std::unique_ptr<RoomServer> server;
+    uint16_t port = 0;
+    if (kRoomServer) {
+      ServerConfig cfg;
+      cfg.schema = gameProtocol();
+      cfg.log = [](const std::string&) {};
+      cfg.maxPeers = 1100;
+      cfg.maxRooms = 300;
+      cfg.maxMessagesPerSecond = 1 << 20;  // the flood limit would end the ramp, not the load
+      server = std::make_unique<RoomServer>(cfg);
+      std::string why;
+      server->start(why);
+      server->startThread();
+      port = server->port();
+    } else {
+      relay = std::make_unique<RawRelay>();
+      port = relay->port;
+    }
+    Harness h;
+    h.connect(port, rooms * 4);
+    if (kRoomServer && !h.enterRooms(rooms)) {
+      state.SkipWithError("the rooms did not fill");
+      return;
+    }
+    double limit = 0;
+    for (double scale = 1; scale <= 64; scale *= 2) {
+      h.reliable.clear(), h.stream.clear(), h.offered = h.delivered = 0;
+      h.run(1.0, 20 * scale, 10 * scale);
+      const bool ok = h.delivered >= h.offered && p99(h.reliable) <= 20.0;
+      if (!ok) break;
+      limit = h.delivered / 1.0;
+    }
+    state.counters["limit_delivered_per_s"] = limit;
+  }
+}
+void BM_RampRawRelay(benchmark::State& s) { rampOn<false>(s); }
+void BM_RampRoomServer(benchmark::State& s) { rampOn<true>(s); }
+
 // Heap the server holds per idle player in a room, read from the allocator (resident size
 // would hide it in pages earlier runs left behind). The client host's peers are made before
 // the first reading; the harness frees what it decoded before the second.
@@ -326,6 +372,8 @@ void BM_RoomServerIdleMemory(benchmark::State& state) {
 
 BENCHMARK(BM_RawRelay)->Arg(1)->Arg(16)->Arg(64)->Arg(256)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RoomServer)->Arg(1)->Arg(16)->Arg(64)->Arg(256)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RampRawRelay)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RampRoomServer)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RoomServerIdleMemory)->Arg(256)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 namespace {
