@@ -56,6 +56,8 @@ class RawRelay {
     while (r > 0) {
       if (ev.type == ENET_EVENT_TYPE_CONNECT) {
         ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(joined_++));
+        // The same transport settings as the room server: streams are never thinned.
+        enet_peer_throttle_configure(ev.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
         const size_t room = (joined_ - 1) / 4;
         if (rooms_.size() <= room) rooms_.resize(room + 1);
         rooms_[room].push_back(ev.peer);

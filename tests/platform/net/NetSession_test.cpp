@@ -245,3 +245,29 @@ TEST_F(Session, PausedDeliveryQueuesEventsAndResumesInOrder) {
   ASSERT_TRUE(until({&a, &b}, [&] { return b.house->notes.size() == 2; }));
   EXPECT_EQ(b.house->notes, (std::vector<std::string>{"Shake", "HitDestroy"}));
 }
+
+// Two windowed copies on one machine: the first starts the embedded server on the fixed
+// loopback port, the second finds it taken and joins that one.
+TEST(EmbeddedServer, TheSecondCopyJoinsTheFirstCopysServer) {
+  uint16_t port = 0;
+  {
+    ServerConfig probe;
+    probe.schema = gameProtocol();
+    probe.log = [](const std::string&) {};
+    RoomServer free(probe);
+    std::string why;
+    ASSERT_TRUE(free.start(why));
+    port = free.port();
+  }
+  LogCapture log;
+  Copy a(0, "DINO 1"), b(0, "DINO 2");
+  for (Copy* c : {&a, &b}) {
+    c->s.setServerAddress("");
+    c->s.setEmbeddedFixedPort(port);
+  }
+  ASSERT_TRUE(enter(a, "CITY  1", true));
+  ASSERT_TRUE(enter(b, "CITY  1", false));
+  EXPECT_EQ(b.s.players().size(), 2u);
+  EXPECT_EQ(log.count("room server: 127.0.0.1:" + std::to_string(port) + " in use, joining it"), 1);
+  EXPECT_EQ(a.s.serverAddress(), b.s.serverAddress());
+}
