@@ -315,6 +315,7 @@ void rampOn(benchmark::State& state) {
       state.SkipWithError("the rooms did not fill");
       return;
     }
+    h.run(1.0, 20, 10);  // warm-up, for both alike: the first second after joining is not measured
     double limit = 0;
     for (double scale = 1; scale <= 64; scale *= 2) {
       h.reliable.clear(), h.stream.clear(), h.offered = h.delivered = 0;
