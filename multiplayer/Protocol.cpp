@@ -32,8 +32,8 @@ net::Schema build() {
       {"Deaths", NetType::Int},
       {"Ping", NetType::Int},
   };
-  auto call = [&](const char* name, std::vector<NetType> args, Target t) -> net::RemoteCallSpec& {
-    net::RemoteCallSpec& c = s.calls[name];
+  auto call = [&](const char* name, std::vector<NetType> args, Target t) -> net::RemoteCallEntry& {
+    net::RemoteCallEntry& c = s.calls[name];
     c.args = std::move(args);
     c.target = t;
     return c;

@@ -273,10 +273,10 @@ struct RoomServer::Impl {
     if (static_cast<int>(rooms.size()) >= cfg.maxRooms)
       return error(p, m.type, kTooManyRooms, "the server holds no more rooms");
     for (const auto& [k, v] : m.props) {
-      auto spec = cfg.schema.roomProps.find(k);
+      auto entry = cfg.schema.roomProps.find(k);
       std::string why;
-      if (spec == cfg.schema.roomProps.end()) return refuse(p, m.type, "a room property outside the vocabulary: " + quotedForLog(k));
-      if (!checkValue(v, spec->second.type, why)) return refuse(p, m.type, why + " for " + quotedForLog(k));
+      if (entry == cfg.schema.roomProps.end()) return refuse(p, m.type, "a room property outside the vocabulary: " + quotedForLog(k));
+      if (!checkValue(v, entry->second.type, why)) return refuse(p, m.type, why + " for " + quotedForLog(k));
     }
     for (const std::string& k : m.keys)
       if (!cfg.schema.roomProps.count(k)) return refuse(p, m.type, "a lobby key outside the vocabulary: " + quotedForLog(k));
@@ -364,13 +364,13 @@ struct RoomServer::Impl {
   void onRoomProps(Peer* p, const Message& m) {
     if (!inRoom(p, m.type)) return;
     for (const auto& [k, v] : m.props) {
-      auto spec = cfg.schema.roomProps.find(k);
+      auto entry = cfg.schema.roomProps.find(k);
       std::string why;
-      if (spec == cfg.schema.roomProps.end()) return refuse(p, m.type, "a room property outside the vocabulary: " + quotedForLog(k));
-      if (!checkValue(v, spec->second.type, why)) return refuse(p, m.type, why + " for " + quotedForLog(k));
-      if (spec->second.writer == Writer::Creator)
+      if (entry == cfg.schema.roomProps.end()) return refuse(p, m.type, "a room property outside the vocabulary: " + quotedForLog(k));
+      if (!checkValue(v, entry->second.type, why)) return refuse(p, m.type, why + " for " + quotedForLog(k));
+      if (entry->second.writer == Writer::Creator)
         return refuse(p, m.type, "a write to the creator's room setting " + quotedForLog(k) + " after creation");
-      if (spec->second.writer == Writer::Master && !isMaster(p))
+      if (entry->second.writer == Writer::Master && !isMaster(p))
         return refuse(p, m.type, "a write of " + quotedForLog(k) + " by a player who is not the master");
     }
     for (const auto& [k, v] : m.props) p->room->props[k] = v;
@@ -383,8 +383,8 @@ struct RoomServer::Impl {
 
   void onAddRoomProp(Peer* p, const Message& m) {
     if (!inRoom(p, m.type)) return;
-    auto spec = cfg.schema.roomProps.find(m.text);
-    if (spec == cfg.schema.roomProps.end() || !spec->second.counter)
+    auto entry = cfg.schema.roomProps.find(m.text);
+    if (entry == cfg.schema.roomProps.end() || !entry->second.counter)
       return refuse(p, m.type, "an add to " + quotedForLog(m.text) + ", which is not a counter");
     NetValue& v = p->room->props[m.text];
     const int64_t was = std::holds_alternative<int32_t>(v) ? std::get<int32_t>(v) : 0;
@@ -402,10 +402,10 @@ struct RoomServer::Impl {
   void onPlayerProps(Peer* p, const Message& m) {
     if (!inRoom(p, m.type)) return;
     for (const auto& [k, v] : m.props) {
-      auto spec = cfg.schema.playerProps.find(k);
+      auto entry = cfg.schema.playerProps.find(k);
       std::string why;
-      if (spec == cfg.schema.playerProps.end()) return refuse(p, m.type, "a player property outside the vocabulary: " + quotedForLog(k));
-      if (!checkValue(v, spec->second, why)) return refuse(p, m.type, why + " for " + quotedForLog(k));
+      if (entry == cfg.schema.playerProps.end()) return refuse(p, m.type, "a player property outside the vocabulary: " + quotedForLog(k));
+      if (!checkValue(v, entry->second, why)) return refuse(p, m.type, why + " for " + quotedForLog(k));
     }
     Player& pl = self(p);
     for (const auto& [k, v] : m.props) pl.props[k] = v;

@@ -6,7 +6,7 @@ std::string checkCall(const Schema& s, const std::string& method, Target target,
                       const std::vector<NetValue>& args, int sender) {
   const auto it = s.calls.find(method);
   if (it == s.calls.end()) return "a remote call outside the vocabulary";
-  const RemoteCallSpec& c = it->second;
+  const RemoteCallEntry& c = it->second;
   if (target != c.target) return "the wrong target for " + method;
   if (args.size() != c.args.size()) return "the wrong number of arguments for " + method;
   for (size_t i = 0; i < args.size(); ++i)

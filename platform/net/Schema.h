@@ -15,14 +15,14 @@ namespace stomp::net {
 
 enum class Writer { Creator, Master, Anyone };
 
-struct RoomPropertySpec {
+struct RoomPropertyEntry {
   NetType type = NetType::Int;
   Writer writer = Writer::Creator;
   bool counter = false;  // an int that takes atomic adds from anyone
   bool lobbyVisible = false;
 };
 
-struct RemoteCallSpec {
+struct RemoteCallEntry {
   std::vector<NetType> args;
   Target target = Target::All;
   // Index of a player argument that must be the sender itself (attacker, sender).
@@ -34,9 +34,9 @@ struct RemoteCallSpec {
 
 struct Schema {
   std::string gameVersion;
-  std::map<std::string, RoomPropertySpec> roomProps;
+  std::map<std::string, RoomPropertyEntry> roomProps;
   std::map<std::string, NetType> playerProps;
-  std::map<std::string, RemoteCallSpec> calls;
+  std::map<std::string, RemoteCallEntry> calls;
   std::set<std::string> templates;
   std::set<std::string> scenes;  // what the master may load
   std::map<std::string, std::vector<NetType>> streams;  // component: fields in write order

@@ -54,7 +54,7 @@ TEST(Protocol, EveryRemoteCallHasItsArgumentsTargetAndSenderCheck) {
   EXPECT_EQ(s.calls.size(), rows.size());
   for (const Row& r : rows) {
     ASSERT_TRUE(s.calls.count(r.name)) << r.name;
-    const net::RemoteCallSpec& c = s.calls.at(r.name);
+    const net::RemoteCallEntry& c = s.calls.at(r.name);
     EXPECT_EQ(c.args, r.args) << r.name;
     EXPECT_EQ(c.target, r.target) << r.name;
     EXPECT_EQ(c.senderArg ? static_cast<int>(*c.senderArg) : -1, r.senderArg) << r.name;
