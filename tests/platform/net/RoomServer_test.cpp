@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <thread>
 
@@ -299,4 +302,31 @@ TEST_F(RoomRules, AStreamAheadOfItsOwnInstantiationIsDroppedWithoutARefusal) {
   EXPECT_EQ(a.inbox.size(), 1u) << "nothing relayed";
   EXPECT_FALSE(b.waitFor(MsgType::Error, nullptr, 50));
   EXPECT_FALSE(server.saw("refused actor 2"));
+}
+
+TEST(RoomServerClock, ServerTimeRunsAtTheClockRate) {
+  TestServer server(gameProtocol(), [](ServerConfig& c) { c.clockRate = 10.0; });
+  const double t0 = server.server.serverTime();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_NEAR(server.server.serverTime() - t0, 2.0, 0.5);
+}
+
+// The program: port 0 takes a free port, announced on the first line; SIGTERM stops it.
+TEST(RoomServerProgram, PrintsTheFreePortItListensOnAndStopsOnSigterm) {
+  const std::string bin = std::filesystem::path(STOMPTOWN_BINARY).parent_path() / "stomptown-server";
+  FILE* p = popen(("exec " + bin + " --port 0 --max-rooms 3 & echo $!; wait").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char pidLine[64] = {0}, line[128] = {0};
+  ASSERT_TRUE(std::fgets(pidLine, sizeof pidLine, p));
+  ASSERT_TRUE(std::fgets(line, sizeof line, p));
+  const std::string text = line;
+  EXPECT_EQ(text.rfind("listening on 127.0.0.1:", 0), 0u) << text;
+  const int port = std::atoi(text.substr(text.rfind(':') + 1).c_str());
+  EXPECT_GT(port, 0);
+  RawClient c(static_cast<uint16_t>(port));
+  EXPECT_TRUE(c.hello("DINO 1"));
+  ::kill(std::atoi(pidLine), SIGTERM);
+  EXPECT_TRUE(std::fgets(line, sizeof line, p));
+  EXPECT_STREQ(line, "stopped\n");
+  pclose(p);
 }
