@@ -235,7 +235,10 @@ TEST(RoomServerLimits, MoreThanFiveHundredMessagesASecondAreRefused) {
   ping.type = MsgType::Ping;
   for (int i = 0; i < 520; ++i) a.send(ping);
   EXPECT_TRUE(server.waitLine("refused actor 1 in \"R\": more than 500 messages a second"));
-  EXPECT_LE(server.count("more than 500 messages a second"), 20);
+  a.pump(200);
+  // Only the excess of the second: the hello, the create and 520 pings make 522.
+  EXPECT_LE(server.count("more than 500 messages a second"), 22);
+  EXPECT_TRUE(a.connected()) << "a refusal keeps the connection";
 }
 
 TEST(RoomServerLobby, HelloAndRoomOptionsAreChecked) {
