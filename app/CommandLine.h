@@ -18,6 +18,8 @@ struct Options {
   bool dumpGui = false;
   bool stats = false;  // frame count, fps and frame-time percentiles at exit
   std::string server;  // HOST:PORT, empty: embedded server on loopback
+  bool realtime = false;  // pace headless frames to the wall clock (on by itself while online)
+  bool dumpNet = false;   // the online session at exit
   bool help = false;
 };
 

@@ -3,13 +3,17 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "app/CommandLine.h"
 #include "app/ScriptPlayer.h"
 #include "app/Setup.h"
+#include "multiplayer/Protocol.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/TextFile.h"
+#include "platform/net/NetSession.h"
+#include "platform/store/Settings.h"
 #include "platform/render/Window.h"
 #include "platform/store/PrefsStore.h"
 
@@ -22,7 +26,26 @@ int badInput(const std::string& why) {
   return 2;
 }
 
+// Windowed copies share this loopback port, so two local copies meet in one server.
+constexpr uint16_t kEmbeddedPort = 27960;
+
+// The session outlives every scene: it follows the master's scene loads and, with no server
+// address on the command line or in the settings, starts the embedded server on first connect.
+void configureNet(Runtime& rt, const Options& o) {
+  NetSession& net = rt.service<NetSession>();
+  net.setRuntime(&rt);
+  net.setSchema(&gameProtocol());
+  net.setServerAddress(!o.server.empty() ? o.server : rt.settings().getString("server", ""));
+  if (!o.headless) net.setEmbeddedFixedPort(kEmbeddedPort);
+  net.sceneLoader = [&rt](const std::string& scene) { rt.loadSceneAsync(scene); };
+}
+
 }  // namespace
+
+void paceToWallClock(std::chrono::steady_clock::time_point start, double seconds) {
+  std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                            std::chrono::duration<double>(seconds)));
+}
 
 int runGame(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -54,6 +77,7 @@ int runGame(int argc, char** argv) {
   rt.setHeadless(o.headless);
   GameServices services(rt, o, dataDir, window.get());
   if (!services.ready()) return 1;
+  configureNet(rt, o);
   std::unique_ptr<ScriptPlayer> player;
   if (!o.script.empty()) player = std::make_unique<ScriptPlayer>(rt, std::move(commands), services.scriptHooks());
   services.start();

@@ -269,11 +269,19 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, Scrip
         if (!parseCarrier(word(3), q[6], "dump fields", c, why)) return fail(why);
       }
     } else if (verb == "dump") {
-      if (n != 1) return fail("dump wants store, gui, scene or fields <Component>");
+      if (n != 1) return fail("dump wants store, gui, scene, net or fields <Component>");
       if (word(0) == "store") c.kind = K::DumpStore;
       else if (word(0) == "gui") c.kind = K::DumpGui;
       else if (word(0) == "scene") c.kind = K::DumpScene;
-      else return fail("dump wants store, gui, scene or fields <Component>");
+      else if (word(0) == "net") c.kind = K::DumpNet;
+      else return fail("dump wants store, gui, scene, net or fields <Component>");
+    } else if (verb == "net") {
+      // Until the lobby drives the session, a script can: connect, create or join a room, leave.
+      const char* usage = "net wants: vanish, connect, create \"<room>\", join \"<room>\" or leave";
+      if (n == 1 && word(0) == "vanish") c.kind = K::NetVanish;
+      else if (n == 1 && (word(0) == "connect" || word(0) == "leave")) c.kind = K::Net, c.name = word(0);
+      else if (n == 2 && (word(0) == "create" || word(0) == "join")) c.kind = K::Net, c.name = word(0), c.action = word(1);
+      else return fail(usage);
     } else if (verb == "screenshot") {
       if (n != 1) return fail("screenshot wants a file name");
       c.kind = K::Screenshot;

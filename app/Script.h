@@ -19,7 +19,7 @@ struct ScriptTarget {
 struct ScriptCommand {
   enum class Kind {
     Key, Mouse, MouseMove, Axis, Joystick, JoystickRelease, Call, Click, Type, StoreSet, StoreDelete,
-    LoadIndex, LoadName, Place, DumpStore, DumpGui, DumpScene, DumpFields, Screenshot, Quit
+    LoadIndex, LoadName, Place, DumpStore, DumpGui, DumpScene, DumpFields, Screenshot, Quit, DumpNet, NetVanish, Net
   };
   int line = 0;
   double at = 0.0;

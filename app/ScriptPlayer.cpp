@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <limits>
 
+#include "multiplayer/Protocol.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
+#include "platform/net/NetSession.h"
 #include "platform/store/PrefsStore.h"
 
 namespace stomp {
@@ -182,6 +184,26 @@ void ScriptPlayer::run(const ScriptCommand& c) {
       else fail(c, "no GUI to dump");
       break;
     case K::DumpScene: std::fputs(dumpScene(rt_).c_str(), stdout); break;
+    case K::DumpNet: std::fputs(rt_.service<NetSession>().dump().c_str(), stdout); break;
+    case K::NetVanish: rt_.service<NetSession>().vanish(); break;
+    case K::Net: {
+      NetSession& net = rt_.service<NetSession>();
+      bool ok = true;
+      if (c.name == "connect") {
+        if (net.nick().empty()) net.setNick(protocol::randomNick(rt_.random()));
+        ok = net.connect(protocol::kGameVersion);
+      } else if (c.name == "leave") ok = net.leaveRoom();
+      else if (c.name == "join") ok = net.joinRoom(c.action);
+      else {
+        RoomOptions o;
+        o.playerTtlMs = 5000;
+        o.customProperties = {{"MapName", std::string("Hra")}, {"RoundDuration", int32_t{300}}, {"GameMode", std::string("DM")}};
+        o.lobbyProperties = {"MapName"};
+        ok = net.createRoom(c.action, o);
+      }
+      if (!ok) fail(c, "net " + c.name + " is not possible now (" + std::string(toString(net.clientState())) + ")");
+      break;
+    }
     case K::Screenshot:
       // The renderer says itself when it cannot take one.
       if (!hooks_.screenshot) Log::info("screenshot is not available headless");

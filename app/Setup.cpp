@@ -1,11 +1,13 @@
 #include "app/Setup.h"
 
+#include "app/Game.h"
 #include "content/Content.h"
 #include "platform/controls/Joystick.h"
 #include "platform/gui/GuiSystem.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/Input.h"
+#include "platform/net/NetSession.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/core/Log.h"
 #include "platform/store/PrefsStore.h"
@@ -92,13 +94,16 @@ int GameServices::runHeadless(ScriptPlayer* script) {
   const double limit = options_.seconds ? *options_.seconds : (script && script->hasQuit() ? 1e9 : 10.0);
   double now = 0.0;
   using Clock = std::chrono::steady_clock;
+  const auto runStart = Clock::now();
   while (!rt_.quitRequested() && now < limit - 1e-9) {
     const auto begin = Clock::now();
     rt_.input().beginFrame();
     if (script) script->apply(now);
     if (rt_.quitRequested()) break;
+    pollNetSession(rt_);
     rt_.frame(static_cast<float>(dt));
     now += dt;
+    if (options_.realtime || rt_.service<NetSession>().active()) paceToWallClock(runStart, now);
     // Headless frames run back to back: their cost is the wall time each took to compute.
     if (options_.stats) stats_.add(std::chrono::duration<double>(Clock::now() - begin).count());
   }
@@ -109,6 +114,7 @@ int GameServices::finish() {
   if (options_.stats) std::printf("%s\n", FrameStats::format(stats_.summary()).c_str());
   if (options_.dumpStore) std::fputs(rt_.prefs().dump().c_str(), stdout);
   if (options_.dumpGui) std::fputs(dumpGui().c_str(), stdout);
+  if (options_.dumpNet) std::fputs(rt_.service<NetSession>().dump().c_str(), stdout);
   std::fflush(stdout);
   return 0;
 }
@@ -140,6 +146,7 @@ int GameServices::runWindowed(ScriptPlayer* script) {
     last = t;
     const double dt = script ? fixedDt : std::min(wall, 0.1);
     if (now > 0.0) stats_.add(wall);  // each interval spans the previous frame; the first spans none
+    pollNetSession(rt_);
     rt_.frame(static_cast<float>(dt));
     window_->swap();
     now += dt;

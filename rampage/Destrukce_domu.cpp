@@ -44,9 +44,9 @@ void stopEmitting(GameObject& obj) {
 }  // namespace
 
 void Destrukce_domu::registerOperations(OperationBuilder<Destrukce_domu>& ops) {
-  ops.add("Shake", &Destrukce_domu::Shake)
-      .add("HitDestroy", &Destrukce_domu::HitDestroy)
-      .add("KillMP", &Destrukce_domu::KillMP)
+  ops.addRemote("Shake", &Destrukce_domu::Shake)
+      .addRemote("HitDestroy", &Destrukce_domu::HitDestroy)
+      .addRemote("KillMP", &Destrukce_domu::KillMP)
       .add("Kill", &Destrukce_domu::Kill);
 }
 

@@ -13,7 +13,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/render/Mesh.h"
-#include "rampage/NetworkedObjectHandle.h"
+#include "platform/net/NetworkedObjectHandle.h"
 
 namespace stomp {
 

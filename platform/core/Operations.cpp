@@ -10,6 +10,7 @@ std::string_view toString(CallStatus s) {
     case CallStatus::NoSuchOperation: return "no such operation";
     case CallStatus::BadArguments: return "bad arguments";
     case CallStatus::NoReceiver: return "no receiver";
+    case CallStatus::NotRemotelyCallable: return "not remotely callable";
   }
   return "?";
 }
@@ -29,6 +30,13 @@ CallStatus OperationTable::call(Component& target, std::string_view name, const 
     if (!coerce(args[i], op->params[i], coerced[i])) return CallStatus::BadArguments;
   op->invoke(target, coerced);
   return CallStatus::Ok;
+}
+
+CallStatus OperationTable::callRemote(Component& target, std::string_view name, const Args& args) const {
+  const Operation* op = find(name);
+  if (!op) return CallStatus::NoSuchOperation;
+  if (!op->remote) return CallStatus::NotRemotelyCallable;
+  return call(target, name, args);
 }
 
 void startSequenceOn(Component& c, Sequence s) { c.startSequence(std::move(s)); }

@@ -17,7 +17,7 @@ namespace stomp {
 
 class Component;
 
-enum class CallStatus { Ok, NoSuchOperation, BadArguments, NoReceiver };
+enum class CallStatus { Ok, NoSuchOperation, BadArguments, NoReceiver, NotRemotelyCallable };
 std::string_view toString(CallStatus s);
 
 struct Operation {
@@ -25,6 +25,8 @@ struct Operation {
   std::vector<ValueType> params;
   // Arguments are already checked and coerced to `params` when this runs.
   std::function<void(Component&, const Args&)> invoke;
+  // Reachable from the network. Plain operations (menu, pause, kill) never are.
+  bool remote = false;
 };
 
 class OperationTable {
@@ -34,7 +36,10 @@ class OperationTable {
   // Checks and coerces args, then calls. Sequences returned by an operation are started
   // on the component.
   CallStatus call(Component& target, std::string_view name, const Args& args) const;
+  // The same for a call that came from the network: only operations marked remote run.
+  CallStatus callRemote(Component& target, std::string_view name, const Args& args) const;
   void add(Operation op) { ops_.push_back(std::move(op)); }
+  void markLastRemote() { ops_.back().remote = true; }
 
  private:
   std::vector<Operation> ops_;
@@ -56,6 +61,13 @@ class OperationBuilder {
       invokeWith<R, A...>(static_cast<C&>(c), fn, args, std::index_sequence_for<A...>{});
     };
     table_.add(std::move(op));
+    return *this;
+  }
+  // An operation that peers may call through remote calls.
+  template <class R, class... A>
+  OperationBuilder& addRemote(std::string name, R (C::*fn)(A...)) {
+    add(std::move(name), fn);
+    table_.markLastRemote();
     return *this;
   }
 

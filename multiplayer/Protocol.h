@@ -1,0 +1,33 @@
+#pragma once
+// The game's online vocabulary in one table: version, name schemes, room options, room and
+// player properties with their types and writers, remote calls with argument types and
+// target, networked template names and stream field orders. The session and the server are
+// both handed this table; the server checks every message against it.
+#include <string>
+#include <string_view>
+
+#include "platform/core/Random.h"
+#include "platform/net/Schema.h"
+
+namespace stomp {
+
+namespace protocol {
+inline constexpr const char* kGameVersion = "0.9";
+inline constexpr const char* kAltGameVersion = "v0.0.1";  // the alternative lobby's
+inline constexpr int kMaxPlayers = 4;
+inline constexpr int kPlayerTtlMs = 5000;
+inline constexpr int kRoundDuration = 300;
+// The scene-set team template's name; the town builds it under this name.
+inline constexpr const char* kPlayerTemplate = "playerTemplate";
+inline constexpr const char* kFoodTemplate = "CatMeal";
+
+// "DINO " + 1 … 9998, and the room name "CITY " + one more space + 0 … 998.
+std::string randomNick(Random& r);
+std::string randomRoomName(Random& r);
+}  // namespace protocol
+
+// The vocabulary with game version "0.9" (the version of the alternative lobby differs only
+// in its version text).
+const net::Schema& gameProtocol();
+
+}  // namespace stomp

@@ -1,0 +1,47 @@
+#include "platform/net/NetworkedObject.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Runtime.h"
+#include "platform/net/NetSession.h"
+
+namespace stomp {
+
+void NetworkedObject::registerFields(FieldBuilder<NetworkedObject>& f) {
+  f.add("viewId", &NetworkedObject::viewId).add("owner", &NetworkedObject::owner);
+}
+
+void NetworkedObject::awake() {
+  session_ = &runtime().service<NetSession>();
+  if (viewId != 0) session_->attach(*this);
+}
+
+// A scene builder sets the id after adding the component.
+void NetworkedObject::start() {
+  if (viewId != 0) session_->attach(*this);
+}
+
+void NetworkedObject::onDestroy() {
+  if (session_) session_->detach(*this);
+}
+
+bool NetworkedObject::isMine() const {
+  return session_ && (owner == 0 ? session_->isMasterClient() : owner == session_->localPlayer().actorNumber);
+}
+
+void NetworkedObject::rpc(std::string_view method, net::Target target, const Args& args) {
+  if (session_) session_->rpc(viewId, std::string(method), target, args);
+}
+
+void NetworkedObject::rpcAllBuffered(std::string_view method, const Args& args) {
+  rpc(method, net::Target::AllBuffered, args);
+}
+
+std::vector<NetStreamed*> NetworkedObject::streamed() const {
+  if (!observed.empty()) return observed;
+  std::vector<NetStreamed*> out;
+  for (const auto& c : gameObject().components())
+    if (auto* s = dynamic_cast<NetStreamed*>(c.get())) out.push_back(s);
+  return out;
+}
+
+}  // namespace stomp

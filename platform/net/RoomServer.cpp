@@ -1,0 +1,730 @@
+// The room server.
+//
+// [SECTION] state: peers, rooms, players, views and the log
+// [SECTION] sending
+// [SECTION] refusals and limits
+// [SECTION] dispatch, one handler per client message
+// [SECTION] leaving and time-outs
+#include "platform/net/RoomServer.h"
+
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Log.h"
+
+namespace stomp::net {
+
+void ensureEnet() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    enet_initialize();
+    std::atexit(enet_deinitialize);
+  });
+}
+
+namespace {
+using Clock = std::chrono::steady_clock;
+constexpr size_t kMaxRoomName = 64;
+constexpr int kSceneViewLimit = 1000;  // scene views are 1 … 999
+constexpr int kViewBits = 20;
+}  // namespace
+
+// [SECTION] state: peers, rooms, players, views and the log
+struct RoomServer::Impl {
+  struct Room;
+  struct Peer {
+    ENetPeer* enet = nullptr;
+    bool hello = false;
+    std::string nick;
+    Clock::time_point connectedAt;
+    std::deque<Clock::time_point> refusals;
+    Clock::time_point windowStart;
+    int windowCount = 0;
+    Room* room = nullptr;
+    int actor = 0;
+  };
+  struct Player {
+    int actor = 0;
+    std::string nick;
+    Props props;
+    Peer* peer = nullptr;  // null while inactive
+    Clock::time_point inactiveSince;
+    int liveViews = 0;
+  };
+  struct View {
+    int owner = 0;
+  };
+  struct LogEntry {
+    int view = 0;
+    std::vector<uint8_t> bytes;
+  };
+  struct Room {
+    std::string name;
+    int maxPlayers = 4;
+    int ttlMs = 0;
+    Props props;
+    std::vector<std::string> lobbyKeys;
+    std::map<int, Player> players;
+    int nextActor = 1;
+    int master = 0;
+    std::map<int, View> views;
+    std::vector<LogEntry> log;
+    bool warnedLogFull = false;
+    std::string scene;
+  };
+
+  RoomServer& owner;
+  const ServerConfig& cfg;
+  ENetHost* host = nullptr;
+  Clock::time_point started = Clock::now();
+  std::unordered_map<ENetPeer*, std::unique_ptr<Peer>> peers;
+  std::map<std::string, std::unique_ptr<Room>> rooms;
+  std::vector<Room*> roomOrder;  // creation order, for join random
+  std::vector<std::unique_ptr<Peer>> unconnected;  // inject()'s peers
+  bool lobbyDirty = false;
+  Clock::time_point lastLobbyPush;
+  ServerStats stats;
+
+  Impl(RoomServer& o, const ServerConfig& c) : owner(o), cfg(c) {}
+  ~Impl() {
+    if (host) enet_host_destroy(host);
+  }
+
+  void log(const std::string& line) {
+    if (cfg.log) {
+      cfg.log(line);
+    } else {
+      std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+    }
+  }
+  double now() const { return owner.serverTime(); }
+  size_t onlinePlayers() const {
+    size_t n = 0;
+    for (const auto& [e, p] : peers) n += p->hello ? 1 : 0;
+    return n;
+  }
+
+  // [SECTION] sending
+  void sendBytes(const std::vector<Peer*>& to, const std::vector<uint8_t>& bytes, bool stream = false) {
+    if (to.empty()) return;
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(),
+                                            stream ? ENET_PACKET_FLAG_UNSEQUENCED : ENET_PACKET_FLAG_RELIABLE);
+    for (Peer* p : to) {
+      if (!p->enet) ++stats.relayed;
+      else if (enet_peer_send(p->enet, stream ? kStreamChannel : kReliableChannel, packet) == 0) ++stats.relayed;
+    }
+    if (packet->referenceCount == 0) enet_packet_destroy(packet);
+  }
+  void send(Peer* to, const Message& m) { sendBytes({to}, encode(m)); }
+  std::vector<Peer*> members(Room& r, const Peer* except = nullptr) {
+    std::vector<Peer*> out;
+    for (auto& [a, pl] : r.players)
+      if (pl.peer && pl.peer != except) out.push_back(pl.peer);
+    return out;
+  }
+  void broadcast(Room& r, const Message& m, const Peer* except = nullptr) { sendBytes(members(r, except), encode(m)); }
+  void error(Peer* p, MsgType context, int32_t code, const std::string& text) {
+    Message e;
+    e.type = MsgType::Error;
+    e.byte = static_cast<uint8_t>(context);
+    e.code = code;
+    e.text = text;
+    send(p, e);
+  }
+  Message roomList() const {
+    Message m;
+    m.type = MsgType::RoomList;
+    m.actor = static_cast<int32_t>(onlinePlayers());
+    m.code = static_cast<int32_t>(rooms.size());
+    for (const Room* r : roomOrder) {
+      if (m.rooms.size() == kMaxListed) break;
+      RoomInfo info;
+      info.name = r->name;
+      info.players = static_cast<uint8_t>(r->players.size());
+      info.maxPlayers = static_cast<uint8_t>(r->maxPlayers);
+      for (const std::string& k : r->lobbyKeys)
+        if (auto it = r->props.find(k); it != r->props.end()) info.props.insert(*it);
+      m.rooms.push_back(std::move(info));
+    }
+    return m;
+  }
+  void pushLobby() {
+    std::vector<Peer*> lobby;
+    for (auto& [e, p] : peers)
+      if (p->hello && !p->room) lobby.push_back(p.get());
+    if (!lobby.empty()) sendBytes(lobby, encode(roomList()));
+  }
+
+  // [SECTION] refusals and limits
+  std::string who(const Peer* p) const {
+    if (p->room) return "actor " + std::to_string(p->actor) + " in " + quotedForLog(p->room->name);
+    return "peer " + std::to_string(p->enet ? p->enet->incomingPeerID : 0) + " in the lobby";
+  }
+  void refuse(Peer* p, MsgType context, const std::string& reason) {
+    ++stats.refused;
+    log("refused " + who(p) + ": " + reason);
+    error(p, context, kRefused, reason);
+    const auto t = Clock::now();
+    p->refusals.push_back(t);
+    while (!p->refusals.empty() && t - p->refusals.front() > std::chrono::minutes(1)) p->refusals.pop_front();
+    if (static_cast<int>(p->refusals.size()) >= cfg.refusalsBeforeDrop) {
+      log("dropped " + who(p) + ": " + std::to_string(p->refusals.size()) + " refusals in a minute");
+      p->refusals.clear();
+      if (p->room) leave(*p->room, p->actor, LeaveReason::Dropped);
+      if (p->enet) enet_peer_disconnect_later(p->enet, 0);
+    }
+  }
+  bool checkValue(const NetValue& v, NetType want, std::string& why) const {
+    if (typeOf(v) != want) {
+      why = "a " + std::string(typeName(typeOf(v))) + " where the vocabulary has " + std::string(typeName(want));
+      return false;
+    }
+    return true;
+  }
+
+  // [SECTION] dispatch, one handler per client message
+  void receive(Peer* p, const uint8_t* data, size_t size) {
+    ++stats.received;
+    const auto t = Clock::now();
+    if (t - p->windowStart >= std::chrono::seconds(1)) p->windowStart = t, p->windowCount = 0;
+    Message m;
+    std::string why;
+    const bool ok = decode(data, size, m, why);
+    const MsgType context = ok ? m.type : MsgType::Error;
+    if (++p->windowCount > cfg.maxMessagesPerSecond)
+      return refuse(p, context, "more than " + std::to_string(cfg.maxMessagesPerSecond) + " messages a second");
+    if (size > kMaxClientMessage) return refuse(p, context, "a message over 4 KiB");
+    if (!ok) return refuse(p, context, "a bad message: " + why);
+    if (!isClientMessage(m.type)) return refuse(p, context, "a server message from a client");
+    if (!p->hello && m.type != MsgType::Hello) return refuse(p, context, "a message before the hello");
+    switch (m.type) {
+      case MsgType::Hello: return onHello(p, m);
+      case MsgType::SetNick: p->nick = m.text; return;
+      case MsgType::ListRooms: return send(p, roomList());
+      case MsgType::CreateRoom: return onCreate(p, m);
+      case MsgType::JoinRoom: return onJoin(p, m, false);
+      case MsgType::JoinRandom: return onJoin(p, m, true);
+      case MsgType::LeaveRoom: return onLeaveRoom(p);
+      case MsgType::SetRoomProps: return onRoomProps(p, m);
+      case MsgType::AddRoomProp: return onAddRoomProp(p, m);
+      case MsgType::SetPlayerProps: return onPlayerProps(p, m);
+      case MsgType::Instantiate: return onInstantiate(p, m);
+      case MsgType::Destroy: return onDestroy(p, m);
+      case MsgType::Rpc: return onRpc(p, m);
+      case MsgType::Stream: return onStream(p, m);
+      case MsgType::LoadScene: return onLoadScene(p, m);
+      case MsgType::Ping: {
+        Message pong;
+        pong.type = MsgType::Pong;
+        pong.time1 = m.time1;
+        pong.time2 = now();
+        return send(p, pong);
+      }
+      default: return;
+    }
+  }
+
+  void onHello(Peer* p, const Message& m) {
+    if (p->hello) return refuse(p, m.type, "a second hello");
+    if (m.protocol != kProtocolVersion || m.text != cfg.schema.gameVersion) {
+      log("refused " + who(p) + ": a hello with protocol " + std::to_string(m.protocol) + " and game version " +
+          quotedForLog(m.text));
+      ++stats.refused;
+      return error(p, m.type, kVersionMismatch,
+                   "this server runs protocol " + std::to_string(kProtocolVersion) + " and game version " +
+                       cfg.schema.gameVersion);
+    }
+    p->hello = true;
+    p->nick = m.text2;
+    Message w;
+    w.type = MsgType::Welcome;
+    w.actor = static_cast<int32_t>(onlinePlayers());
+    w.code = static_cast<int32_t>(rooms.size());
+    w.time1 = now();
+    send(p, w);
+    send(p, roomList());
+  }
+
+  bool inRoom(Peer* p, MsgType context) {
+    if (p->room) return true;
+    error(p, context, kNotInRoom, "not in a room");
+    return false;
+  }
+  Player& self(Peer* p) { return p->room->players.at(p->actor); }
+  bool isMaster(const Peer* p) const { return p->room && p->room->master == p->actor; }
+
+  void onCreate(Peer* p, const Message& m) {
+    if (p->room) return refuse(p, m.type, "creating a room while in one");
+    if (m.text.empty() || m.text.size() > kMaxRoomName)
+      return error(p, m.type, kBadRoomOptions, "a room name must be 1 to 64 bytes");
+    if (rooms.count(m.text)) return error(p, m.type, kRoomExists, "a room of that name exists");
+    if (m.byte < 1 || m.byte > 16) return error(p, m.type, kBadRoomOptions, "a room holds 1 to 16 players");
+    if (m.code < 0 || m.code > 300000) return error(p, m.type, kBadRoomOptions, "a player time-to-live of 0 to 300000 ms");
+    if (static_cast<int>(rooms.size()) >= cfg.maxRooms)
+      return error(p, m.type, kTooManyRooms, "the server holds no more rooms");
+    for (const auto& [k, v] : m.props) {
+      auto entry = cfg.schema.roomProps.find(k);
+      std::string why;
+      if (entry == cfg.schema.roomProps.end()) return refuse(p, m.type, "a room property outside the vocabulary: " + quotedForLog(k));
+      if (!checkValue(v, entry->second.type, why)) return refuse(p, m.type, why + " for " + quotedForLog(k));
+    }
+    for (const std::string& k : m.keys)
+      if (!cfg.schema.roomProps.count(k)) return refuse(p, m.type, "a lobby key outside the vocabulary: " + quotedForLog(k));
+    auto room = std::make_unique<Room>();
+    room->name = m.text;
+    room->maxPlayers = m.byte;
+    room->ttlMs = m.code;
+    room->props = m.props;
+    room->lobbyKeys = m.keys;
+    Room* r = room.get();
+    rooms.emplace(r->name, std::move(room));
+    roomOrder.push_back(r);
+    log("room " + quotedForLog(r->name) + " created by 1 " + quotedForLog(p->nick));
+    enter(p, *r);
+  }
+
+  void onJoin(Peer* p, const Message& m, bool random) {
+    if (p->room) return refuse(p, m.type, "joining a room while in one");
+    Room* r = nullptr;
+    if (random) {
+      for (Room* c : roomOrder)
+        if (static_cast<int>(c->players.size()) < c->maxPlayers) {
+          r = c;
+          break;
+        }
+      if (!r) return error(p, m.type, kNoRoomAvailable, "no room has a free place");
+    } else {
+      auto it = rooms.find(m.text);
+      if (it == rooms.end()) return error(p, m.type, kRoomNotFound, "no room of that name");
+      r = it->second.get();
+      if (static_cast<int>(r->players.size()) >= r->maxPlayers) return error(p, m.type, kRoomFull, "the room is full");
+    }
+    enter(p, *r);
+  }
+
+  // A new player: its snapshot, the log, the end of the replay, and "player joined" to the others.
+  void enter(Peer* p, Room& r) {
+    const int actor = r.nextActor++;
+    Player& pl = r.players[actor];
+    pl.actor = actor;
+    pl.nick = p->nick;
+    pl.peer = p;
+    p->room = &r;
+    p->actor = actor;
+    const int oldMaster = r.master;
+    if (r.master == 0 || !r.players.at(r.master).peer) r.master = lowestActive(r);
+    Message j;
+    j.type = MsgType::Joined;
+    j.text = r.name;
+    j.text2 = r.scene;
+    j.actor = actor;
+    j.code = r.master;
+    j.byte = static_cast<uint8_t>(r.maxPlayers);
+    j.time1 = now();
+    j.props = r.props;
+    for (auto& [a, other] : r.players) j.players.push_back({a, other.nick, other.peer != nullptr, other.props});
+    send(p, j);
+    for (const LogEntry& e : r.log) sendBytes({p}, e.bytes);
+    Message done;
+    done.type = MsgType::ReplayDone;
+    done.actor = static_cast<int32_t>(r.log.size());
+    send(p, done);
+    Message joined;
+    joined.type = MsgType::PlayerJoined;
+    joined.players.push_back({actor, pl.nick, true, {}});
+    broadcast(r, joined, p);
+    if (oldMaster != r.master && oldMaster != 0) announceMaster(r, oldMaster);
+    if (actor > 1) {
+      log("room " + quotedForLog(r.name) + ": " + std::to_string(actor) + " " + quotedForLog(pl.nick) + " joined (" +
+          std::to_string(r.players.size()) + "/" + std::to_string(r.maxPlayers) + ")");
+    }
+    lobbyDirty = true;
+  }
+
+  void onLeaveRoom(Peer* p) {
+    if (!inRoom(p, MsgType::LeaveRoom)) return;
+    Room* r = p->room;
+    const int actor = p->actor;
+    Message left;
+    left.type = MsgType::LeftRoom;
+    send(p, left);
+    leave(*r, actor, LeaveReason::Left);
+  }
+
+  void onRoomProps(Peer* p, const Message& m) {
+    if (!inRoom(p, m.type)) return;
+    for (const auto& [k, v] : m.props) {
+      auto entry = cfg.schema.roomProps.find(k);
+      std::string why;
+      if (entry == cfg.schema.roomProps.end()) return refuse(p, m.type, "a room property outside the vocabulary: " + quotedForLog(k));
+      if (!checkValue(v, entry->second.type, why)) return refuse(p, m.type, why + " for " + quotedForLog(k));
+      if (entry->second.writer == Writer::Creator)
+        return refuse(p, m.type, "a write to the creator's room setting " + quotedForLog(k) + " after creation");
+      if (entry->second.writer == Writer::Master && !isMaster(p))
+        return refuse(p, m.type, "a write of " + quotedForLog(k) + " by a player who is not the master");
+    }
+    for (const auto& [k, v] : m.props) p->room->props[k] = v;
+    Message out;
+    out.type = MsgType::RoomPropsChanged;
+    out.actor = p->actor;
+    out.props = m.props;
+    broadcast(*p->room, out);
+  }
+
+  void onAddRoomProp(Peer* p, const Message& m) {
+    if (!inRoom(p, m.type)) return;
+    auto entry = cfg.schema.roomProps.find(m.text);
+    if (entry == cfg.schema.roomProps.end() || !entry->second.counter)
+      return refuse(p, m.type, "an add to " + quotedForLog(m.text) + ", which is not a counter");
+    NetValue& v = p->room->props[m.text];
+    const int64_t was = std::holds_alternative<int32_t>(v) ? std::get<int32_t>(v) : 0;
+    const int64_t sum = was + m.code;
+    if (sum > std::numeric_limits<int32_t>::max() || sum < std::numeric_limits<int32_t>::min())
+      return refuse(p, m.type, "an add that overflows " + quotedForLog(m.text));
+    v = static_cast<int32_t>(sum);
+    Message out;
+    out.type = MsgType::RoomPropsChanged;
+    out.actor = p->actor;
+    out.props[m.text] = v;
+    broadcast(*p->room, out);
+  }
+
+  void onPlayerProps(Peer* p, const Message& m) {
+    if (!inRoom(p, m.type)) return;
+    for (const auto& [k, v] : m.props) {
+      auto entry = cfg.schema.playerProps.find(k);
+      std::string why;
+      if (entry == cfg.schema.playerProps.end()) return refuse(p, m.type, "a player property outside the vocabulary: " + quotedForLog(k));
+      if (!checkValue(v, entry->second, why)) return refuse(p, m.type, why + " for " + quotedForLog(k));
+    }
+    Player& pl = self(p);
+    for (const auto& [k, v] : m.props) pl.props[k] = v;
+    Message out;
+    out.type = MsgType::PlayerPropsChanged;
+    out.actor = p->actor;
+    out.props = m.props;
+    broadcast(*p->room, out);
+  }
+
+  void appendLog(Room& r, int view, const Message& m) {
+    if (r.log.size() >= cfg.logCap) {
+      if (!r.warnedLogFull)
+        log("room " + quotedForLog(r.name) + ": the log holds " + std::to_string(cfg.logCap) +
+            " events; later ones are relayed but not kept for joiners");
+      r.warnedLogFull = true;
+      return;
+    }
+    r.log.push_back({view, encode(m)});
+  }
+  void dropLogOf(Room& r, int view) {
+    std::erase_if(r.log, [view](const LogEntry& e) { return e.view == view; });
+  }
+
+  void onInstantiate(Peer* p, const Message& m) {
+    if (!inRoom(p, m.type)) return;
+    Room& r = *p->room;
+    Player& pl = self(p);
+    if (!cfg.schema.templates.count(m.text)) return refuse(p, m.type, "an unknown template " + quotedForLog(m.text));
+    if ((m.view >> kViewBits) != p->actor || (m.view & ((1 << kViewBits) - 1)) == 0)
+      return refuse(p, m.type, "a view id " + std::to_string(m.view) + " outside the sender's range");
+    if (r.views.count(m.view)) return refuse(p, m.type, "a duplicate view id " + std::to_string(m.view));
+    if (pl.liveViews >= cfg.schema.maxObjectsPerPlayer)
+      return refuse(p, m.type, "more than " + std::to_string(cfg.schema.maxObjectsPerPlayer) + " live objects");
+    r.views[m.view] = View{p->actor};
+    ++pl.liveViews;
+    Message out = m;
+    out.type = MsgType::Instantiated;
+    out.actor = p->actor;
+    appendLog(r, m.view, out);
+    broadcast(r, out, p);
+  }
+
+  void onDestroy(Peer* p, const Message& m) {
+    if (!inRoom(p, m.type)) return;
+    Room& r = *p->room;
+    const bool scene = m.view > 0 && m.view < kSceneViewLimit;
+    auto it = r.views.find(m.view);
+    if (!scene && it == r.views.end()) return refuse(p, m.type, "a destroy of no live view " + std::to_string(m.view));
+    if (!isMaster(p) && (scene || it->second.owner != p->actor))
+      return refuse(p, m.type, "a destroy of view " + std::to_string(m.view) + ", which the sender does not own");
+    Message out;
+    out.type = MsgType::Destroyed;
+    out.actor = p->actor;
+    out.view = m.view;
+    dropLogOf(r, m.view);
+    if (scene) {
+      appendLog(r, m.view, out);  // a removed scene object stays removed for joiners
+    } else {
+      if (auto owner = r.players.find(it->second.owner); owner != r.players.end()) --owner->second.liveViews;
+      r.views.erase(it);
+    }
+    broadcast(r, out, p);
+  }
+
+  bool viewExists(const Room& r, int view) const {
+    return (view > 0 && view < kSceneViewLimit) || r.views.count(view);
+  }
+
+  void onRpc(Peer* p, const Message& m) {
+    if (!inRoom(p, m.type)) return;
+    Room& r = *p->room;
+    if (m.byte > static_cast<uint8_t>(Target::AllBuffered)) return refuse(p, m.type, "an unknown target");
+    if (!viewExists(r, m.view)) return refuse(p, m.type, "a remote call to no live view " + std::to_string(m.view));
+    const Target target = static_cast<Target>(m.byte);
+    const std::string why = checkCall(cfg.schema, m.text, target, m.values, p->actor);
+    if (!why.empty()) return refuse(p, m.type, why + " (" + escapeForLog(m.text, 64) + ")");
+    Message out = m;
+    out.type = MsgType::RpcIn;
+    out.actor = p->actor;
+    if (target == Target::AllBuffered) appendLog(r, m.view, out);
+    broadcast(r, out, target == Target::Others ? p : nullptr);
+  }
+
+  void onStream(Peer* p, const Message& m) {
+    if (!inRoom(p, m.type)) return;
+    Room& r = *p->room;
+    const bool scene = m.view > 0 && m.view < kSceneViewLimit;
+    auto it = r.views.find(m.view);
+    // Streams travel apart from the reliable channel: one can beat its own view's
+    // instantiation. That is dropped quietly; only another's view is refused.
+    if (!scene && it == r.views.end() && (m.view >> kViewBits) == p->actor) return;
+    const bool mine = scene ? isMaster(p) : (it != r.views.end() && it->second.owner == p->actor);
+    if (!mine) return refuse(p, m.type, "a stream of view " + std::to_string(m.view) + ", which the sender does not own");
+    Message out = m;
+    out.type = MsgType::StreamIn;
+    out.actor = p->actor;
+    sendBytes(members(r, p), encode(out), true);
+  }
+
+  void onLoadScene(Peer* p, const Message& m) {
+    if (!inRoom(p, m.type)) return;
+    if (!isMaster(p)) return refuse(p, m.type, "a scene load by a player who is not the master");
+    if (!cfg.schema.scenes.count(m.text)) return refuse(p, m.type, "a scene load of " + quotedForLog(m.text) + ", which is not a town");
+    p->room->scene = m.text;
+    Message out;
+    out.type = MsgType::SceneLoad;
+    out.text = m.text;
+    broadcast(*p->room, out, p);
+  }
+
+  // [SECTION] leaving and time-outs
+  int lowestActive(const Room& r) const {
+    for (const auto& [a, pl] : r.players)
+      if (pl.peer) return a;
+    return 0;
+  }
+  void announceMaster(Room& r, int oldMaster) {
+    Message m;
+    m.type = MsgType::MasterChanged;
+    m.actor = r.master;
+    broadcast(r, m);
+    log("room " + quotedForLog(r.name) + ": master " + std::to_string(oldMaster) + " -> " + std::to_string(r.master));
+  }
+  void electMaster(Room& r) {
+    const int next = lowestActive(r);
+    if (next == r.master || next == 0) return;
+    const int old = r.master;
+    r.master = next;
+    announceMaster(r, old);
+  }
+
+  // Its views' destroys, the new master if it was the master, then "player left".
+  void leave(Room& r, int actor, LeaveReason reason) {
+    auto it = r.players.find(actor);
+    if (it == r.players.end()) return;
+    if (it->second.peer) it->second.peer->room = nullptr, it->second.peer->actor = 0;
+    r.players.erase(it);
+    for (auto v = r.views.begin(); v != r.views.end();) {
+      if (v->second.owner != actor) {
+        ++v;
+        continue;
+      }
+      dropLogOf(r, v->first);
+      Message d;
+      d.type = MsgType::Destroyed;
+      d.actor = actor;
+      d.view = v->first;
+      broadcast(r, d);
+      v = r.views.erase(v);
+    }
+    if (r.players.empty()) {
+      log("room " + quotedForLog(r.name) + ": " + std::to_string(actor) + " left (" + reasonText(reason) + ")");
+      closeRoom(r);
+      return;
+    }
+    if (r.master == actor || !r.players.count(r.master) || !r.players.at(r.master).peer) {
+      const int old = r.master;
+      r.master = lowestActive(r);
+      if (r.master == 0) r.master = r.players.begin()->first;
+      if (r.master != old) announceMaster(r, old);
+    }
+    Message left;
+    left.type = MsgType::PlayerLeft;
+    left.actor = actor;
+    left.byte = static_cast<uint8_t>(reason);
+    broadcast(r, left);
+    log("room " + quotedForLog(r.name) + ": " + std::to_string(actor) + " left (" + reasonText(reason) + ")");
+    lobbyDirty = true;
+  }
+  static std::string reasonText(LeaveReason r) {
+    return r == LeaveReason::Left ? "left" : r == LeaveReason::Timeout ? "timeout" : "dropped";
+  }
+  void closeRoom(Room& r) {
+    log("room " + quotedForLog(r.name) + " closed");
+    std::erase(roomOrder, &r);
+    rooms.erase(r.name);  // r dies here
+    lobbyDirty = true;
+  }
+
+  void disconnected(ENetPeer* e, uint32_t data) {
+    auto it = peers.find(e);
+    if (it == peers.end()) return;
+    Peer* p = it->second.get();
+    if (p->room) {
+      Room& r = *p->room;
+      Player& pl = self(p);
+      if (data == kGoodbye || r.ttlMs == 0) {
+        leave(r, p->actor, data == kGoodbye ? LeaveReason::Left : LeaveReason::Timeout);
+      } else {
+        // Silent: the player stays inactive for the room's time-to-live, then leaves.
+        pl.peer = nullptr;
+        pl.inactiveSince = Clock::now();
+        if (r.master == pl.actor) electMaster(r);
+      }
+    }
+    peers.erase(it);
+    lobbyDirty = true;
+  }
+
+  void timers() {
+    const auto t = Clock::now();
+    for (auto& [e, p] : peers)
+      if (!p->hello && t - p->connectedAt > std::chrono::milliseconds(cfg.helloTimeoutMs)) {
+        log("dropped " + who(p.get()) + ": no hello within " + std::to_string(cfg.helloTimeoutMs) + " ms");
+        enet_peer_disconnect(e, 0);
+        p->connectedAt = t + std::chrono::hours(1);  // once
+      }
+    std::vector<std::pair<Room*, int>> expired;
+    for (Room* r : roomOrder)
+      for (auto& [a, pl] : r->players)
+        if (!pl.peer && t - pl.inactiveSince > std::chrono::milliseconds(r->ttlMs)) expired.push_back({r, a});
+    for (auto [r, a] : expired) leave(*r, a, LeaveReason::Timeout);
+    if (lobbyDirty && t - lastLobbyPush > std::chrono::milliseconds(250)) {
+      lobbyDirty = false;
+      lastLobbyPush = t;
+      pushLobby();
+    }
+  }
+};
+
+RoomServer::RoomServer(ServerConfig config) : config_(std::move(config)) {}
+
+RoomServer::~RoomServer() { stop(); }
+
+bool RoomServer::start(std::string& why) {
+  ensureEnet();
+  ENetAddress address{};
+  if (enet_address_set_host_ip(&address, config_.bindAddress.c_str()) != 0) {
+    why = "not an address: " + config_.bindAddress;
+    return false;
+  }
+  address.port = config_.port;
+  impl_ = std::make_unique<Impl>(*this, config_);
+  started_ = Clock::now();
+  impl_->host = enet_host_create(&address, config_.maxPeers, 2, 0, 0);
+  if (!impl_->host) {
+    why = config_.bindAddress + ":" + std::to_string(config_.port) + " is in use or cannot be bound";
+    impl_.reset();
+    return false;
+  }
+  ENetAddress bound{};
+  enet_socket_get_address(impl_->host->socket, &bound);
+  port_ = bound.port;
+  return true;
+}
+
+void RoomServer::service(int timeoutMs) {
+  std::lock_guard lock(mutex_);
+  if (!impl_) return;
+  ENetEvent ev;
+  int r = enet_host_service(impl_->host, &ev, static_cast<enet_uint32>(timeoutMs));
+  while (r > 0) {
+    switch (ev.type) {
+      case ENET_EVENT_TYPE_CONNECT: {
+        auto p = std::make_unique<Impl::Peer>();
+        p->enet = ev.peer;
+        p->connectedAt = p->windowStart = Clock::now();
+        enet_peer_timeout(ev.peer, 32, static_cast<enet_uint32>(config_.peerTimeoutMinMs),
+                          static_cast<enet_uint32>(config_.peerTimeoutMaxMs));
+        // Streams must not be thinned by ENet's throttle when loss raises the round trip: a
+        // receiver drops only older updates of a view, never a newer one.
+        enet_peer_throttle_configure(ev.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
+        impl_->peers[ev.peer] = std::move(p);
+        break;
+      }
+      case ENET_EVENT_TYPE_RECEIVE: {
+        auto it = impl_->peers.find(ev.peer);
+        if (it != impl_->peers.end()) impl_->receive(it->second.get(), ev.packet->data, ev.packet->dataLength);
+        enet_packet_destroy(ev.packet);
+        break;
+      }
+      case ENET_EVENT_TYPE_DISCONNECT: impl_->disconnected(ev.peer, ev.data); break;
+      case ENET_EVENT_TYPE_NONE: break;
+    }
+    r = enet_host_check_events(impl_->host, &ev);
+  }
+  impl_->timers();
+  enet_host_flush(impl_->host);
+}
+
+void RoomServer::inject(int peer, const uint8_t* data, size_t size) {
+  std::lock_guard lock(mutex_);
+  if (!impl_) impl_ = std::make_unique<Impl>(*this, config_);
+  auto& list = impl_->unconnected;
+  peer &= 7;
+  while (static_cast<int>(list.size()) <= peer) {
+    auto p = std::make_unique<Impl::Peer>();
+    p->connectedAt = p->windowStart = Clock::now();
+    list.push_back(std::move(p));
+  }
+  impl_->receive(list[static_cast<size_t>(peer)].get(), data, size);
+  impl_->timers();
+}
+
+void RoomServer::startThread() {
+  stop_ = false;
+  thread_ = std::thread([this] {
+    while (!stop_) service(2);
+  });
+}
+
+void RoomServer::stop() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+}
+
+// Read without the loop's lock, so a caller on another thread never waits for a pass.
+double RoomServer::serverTime() const {
+  return std::chrono::duration<double>(Clock::now() - started_).count() * config_.clockRate;
+}
+
+ServerStats RoomServer::stats() const {
+  std::lock_guard lock(mutex_);
+  if (!impl_) return {};
+  ServerStats s = impl_->stats;
+  s.rooms = impl_->rooms.size();
+  for (const auto& [n, r] : impl_->rooms) s.players += r->players.size();
+  return s;
+}
+
+}  // namespace stomp::net

@@ -1,0 +1,100 @@
+#pragma once
+// The room server: one ENet host that keeps rooms, players, properties, owned objects and each
+// room's ordered log, and checks every message against the vocabulary it was given. It knows
+// nothing of the game. It runs on the main thread of stomptown-server, or on a thread of its
+// own when the game embeds it (startThread).
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/net/Schema.h"
+
+namespace stomp::net {
+
+// The codes of an error message, for the session's failure callbacks.
+enum ErrorCode : int32_t {
+  kRefused = 1,
+  kVersionMismatch = 2,
+  kRoomExists = 3,
+  kRoomNotFound = 4,
+  kRoomFull = 5,
+  kNoRoomAvailable = 6,
+  kBadRoomOptions = 7,
+  kTooManyRooms = 8,
+  kNotInRoom = 9,
+};
+
+// "player left" from a graceful disconnect carries this as the ENet disconnect data.
+constexpr uint32_t kGoodbye = 1;
+// ENet channels: everything reliable and ordered on 0, streams unsequenced on 1.
+constexpr uint8_t kReliableChannel = 0;
+constexpr uint8_t kStreamChannel = 1;
+
+struct ServerConfig {
+  Schema schema;
+  std::string bindAddress = "127.0.0.1";
+  uint16_t port = 0;  // 0: any free port
+  double clockRate = 1.0;
+  int maxRooms = 256;
+  size_t maxPeers = 1024;
+  size_t logCap = 4096;  // logged events per room; past it events are relayed only
+  int helloTimeoutMs = 5000;
+  int refusalsBeforeDrop = 50;  // in one minute
+  int maxMessagesPerSecond = 500;
+  // ENet's time-out of a silent peer (enet_peer_timeout's minimum and maximum).
+  int peerTimeoutMinMs = 5000;
+  int peerTimeoutMaxMs = 10000;
+  // Every log line of the server; empty: standard output.
+  std::function<void(const std::string&)> log;
+};
+
+struct ServerStats {
+  uint64_t received = 0;
+  uint64_t relayed = 0;  // messages handed to ENet, one per receiving peer
+  uint64_t refused = 0;
+  size_t rooms = 0;
+  size_t players = 0;
+};
+
+class RoomServer {
+ public:
+  explicit RoomServer(ServerConfig config);
+  ~RoomServer();
+  RoomServer(const RoomServer&) = delete;
+  RoomServer& operator=(const RoomServer&) = delete;
+
+  // Binds the host; false with a reason (e.g. the port is taken).
+  bool start(std::string& why);
+  uint16_t port() const { return port_; }
+  const std::string& bindAddress() const { return config_.bindAddress; }
+  // One pass of the loop: waits up to timeoutMs for traffic, handles it, runs the timers.
+  void service(int timeoutMs);
+  // Runs the loop on a thread of its own until stop() or destruction.
+  void startThread();
+  void stop();
+  double serverTime() const;
+  ServerStats stats() const;
+  // Handles one message from peer 0 … 7 of no connection, then runs the timers: the fuzz
+  // target's way in. Needs no start(); replies are dropped.
+  void inject(int peer, const uint8_t* data, size_t size);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  ServerConfig config_;
+  uint16_t port_ = 0;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  mutable std::mutex mutex_;  // guards the loop against stats() from another thread
+};
+
+// ENet needs one process-wide start; every user calls this first.
+void ensureEnet();
+
+}  // namespace stomp::net

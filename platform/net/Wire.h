@@ -1,0 +1,102 @@
+#pragma once
+// The wire codec of online play. Every message is a type byte followed by its fields; values
+// are tagged, little-endian. Decoding checks every read against the bytes left and refuses
+// non-finite floats, over-long or invalid UTF-8 strings and unknown tags: a bad message is a
+// false return with a reason, never an exception or a read past the end.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/core/Handle.h"
+#include "platform/core/Math.h"
+
+namespace stomp::net {
+
+constexpr uint16_t kProtocolVersion = 1;
+constexpr size_t kMaxString = 256;         // bytes of UTF-8
+constexpr size_t kMaxClientMessage = 4096;  // bytes; larger client messages are refused
+constexpr size_t kMaxValues = 32;           // per call or stream update
+constexpr size_t kMaxProps = 64;            // per property set
+constexpr size_t kMaxListed = 256;          // rooms or players in one list
+
+// A networked object's view id: `actor << 20 | n` for objects a player made, 1 … 999 for
+// objects of the scene.
+struct ViewRef {
+  int32_t id = 0;
+  friend bool operator==(const ViewRef&, const ViewRef&) = default;
+};
+
+enum class NetType : uint8_t { None = 0, Int, Float, Bool, String, Byte, Vector3, Quaternion, Player, View };
+using NetValue = std::variant<std::monostate, int32_t, float, bool, std::string, uint8_t, Vec3, Quat, PlayerRef, ViewRef>;
+using Props = std::map<std::string, NetValue>;
+
+NetType typeOf(const NetValue& v);
+std::string_view typeName(NetType t);
+std::string toString(const NetValue& v);
+
+enum class Target : uint8_t { All = 0, Others = 1, AllBuffered = 2 };
+std::string_view toString(Target t);
+
+enum class MsgType : uint8_t {
+  // client to server
+  Hello = 1, SetNick, ListRooms, CreateRoom, JoinRoom, JoinRandom, LeaveRoom, SetRoomProps,
+  AddRoomProp, SetPlayerProps, Instantiate, Destroy, Rpc, Stream, LoadScene, Ping,
+  // server to client
+  Welcome = 64, RoomList, Error, Joined, PlayerJoined, PlayerLeft, MasterChanged, RoomPropsChanged,
+  PlayerPropsChanged, Instantiated, Destroyed, RpcIn, StreamIn, SceneLoad, Pong, ReplayDone, LeftRoom,
+};
+bool isClientMessage(MsgType t);
+std::string_view toString(MsgType t);
+
+// Why a player left, as "player left" carries it.
+enum class LeaveReason : uint8_t { Left = 0, Timeout = 1, Dropped = 2 };
+
+struct PlayerInfo {
+  int32_t actor = 0;
+  std::string nick;
+  bool active = true;
+  Props props;
+  friend bool operator==(const PlayerInfo&, const PlayerInfo&) = default;
+};
+
+struct RoomInfo {
+  std::string name;
+  uint8_t players = 0;
+  uint8_t maxPlayers = 0;
+  Props props;  // the lobby-visible ones
+  friend bool operator==(const RoomInfo&, const RoomInfo&) = default;
+};
+
+// One message of either direction. Which fields a type carries is fixed in Wire.cpp
+// (layoutOf); the rest stay at their defaults.
+struct Message {
+  MsgType type = MsgType::Ping;
+  uint16_t protocol = 0;
+  std::string text;   // version, room, template, method, scene, key or error message
+  std::string text2;  // nick of a hello, scene of a joined room
+  int32_t actor = 0;  // sender, owner, player, or the count of a welcome or replay
+  int32_t view = 0;
+  int32_t code = 0;   // error code, master, delta, room count
+  uint8_t byte = 0;   // max players, target, leave reason, error context
+  uint32_t seq = 0;
+  double time1 = 0.0, time2 = 0.0;
+  Vec3 pos{0.0f};
+  Quat rot{1.0f, 0.0f, 0.0f, 0.0f};
+  Props props;
+  std::vector<NetValue> values;
+  std::vector<std::string> keys;
+  std::vector<PlayerInfo> players;
+  std::vector<RoomInfo> rooms;
+  friend bool operator==(const Message&, const Message&) = default;
+};
+
+std::vector<uint8_t> encode(const Message& m);
+// False with a reason for anything that is not exactly one well-formed message.
+bool decode(const uint8_t* data, size_t size, Message& out, std::string& why);
+
+bool validUtf8(std::string_view s);
+
+}  // namespace stomp::net

@@ -1,0 +1,99 @@
+#include "multiplayer/Protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+using namespace stomp;
+using net::NetType;
+using net::Target;
+
+TEST(Protocol, NamesFollowTheirSchemes) {
+  Random r;
+  r.seed(5);
+  const std::regex nick("DINO ([0-9]+)"), room("CITY  ([0-9]+)");
+  for (int i = 0; i < 200; ++i) {
+    std::smatch m;
+    const std::string n = protocol::randomNick(r), c = protocol::randomRoomName(r);
+    ASSERT_TRUE(std::regex_match(n, m, nick)) << n;
+    EXPECT_GE(std::stoi(m[1]), 1);
+    EXPECT_LE(std::stoi(m[1]), 9998);
+    ASSERT_TRUE(std::regex_match(c, m, room)) << c;
+    EXPECT_LE(std::stoi(m[1]), 998);
+  }
+}
+
+TEST(Protocol, EveryRemoteCallHasItsArgumentsTargetAndSenderCheck) {
+  const net::Schema& s = gameProtocol();
+  EXPECT_EQ(s.gameVersion, "0.9");
+  struct Row {
+    const char* name;
+    std::vector<NetType> args;
+    Target target;
+    int senderArg;  // -1: none
+  };
+  const std::vector<Row> rows = {
+      {"DoDamage", {NetType::Float, NetType::Player}, Target::All, 1},
+      {"DoSwapTeams", {}, Target::All, -1},
+      {"networkAddMessage", {NetType::String, NetType::String, NetType::String, NetType::String}, Target::All, -1},
+      {"doSkore", {NetType::Int, NetType::Player}, Target::All, 1},
+      {"SkateRPC", {}, Target::AllBuffered, -1},
+      {"SkateRPCZesednout", {}, Target::AllBuffered, -1},
+      {"SyncWeaponsRPC", {NetType::String, NetType::Float}, Target::Others, -1},
+      {"networkDestroy", {NetType::View}, Target::AllBuffered, -1},
+      {"Shake", {}, Target::AllBuffered, -1},
+      {"HitDestroy", {}, Target::AllBuffered, -1},
+      {"KillMP", {}, Target::AllBuffered, -1},
+      {"autoMP", {}, Target::AllBuffered, -1},
+  };
+  EXPECT_EQ(s.calls.size(), rows.size());
+  for (const Row& r : rows) {
+    ASSERT_TRUE(s.calls.count(r.name)) << r.name;
+    const net::RemoteCallEntry& c = s.calls.at(r.name);
+    EXPECT_EQ(c.args, r.args) << r.name;
+    EXPECT_EQ(c.target, r.target) << r.name;
+    EXPECT_EQ(c.senderArg ? static_cast<int>(*c.senderArg) : -1, r.senderArg) << r.name;
+  }
+  EXPECT_EQ(s.calls.at("SyncWeaponsRPC").choices,
+            (std::set<std::string>{"syncMachineGun", "syncShotGun", "syncGrenadeLauncher", "syncKnife"}));
+  EXPECT_EQ(s.templates.size(), 34u) << "32 dinosaurs, the food and the team template";
+  EXPECT_TRUE(s.templates.count("carno") && s.templates.count("XArge") && s.templates.count("CatMeal"));
+  EXPECT_EQ(s.streams.at("skriptnaMP"),
+            (std::vector<NetType>{NetType::Vector3, NetType::Quaternion, NetType::Bool, NetType::Bool}));
+  EXPECT_TRUE(s.roomProps.at("Team1Score").counter);
+  EXPECT_EQ(s.roomProps.at("RefTime").writer, net::Writer::Master);
+  EXPECT_EQ(s.roomProps.at("MapName").writer, net::Writer::Creator);
+}
+
+TEST(Protocol, ACheckedCallNamesTheFirstMismatch) {
+  const net::Schema& s = gameProtocol();
+  EXPECT_EQ(net::checkCall(s, "doSkore", Target::All, {int32_t{5}, PlayerRef{2}}, 2), "");
+  EXPECT_NE(net::checkCall(s, "doSkore", Target::All, {int32_t{5}, PlayerRef{3}}, 2), "");
+  EXPECT_EQ(net::checkCall(s, "SyncWeaponsRPC", Target::Others, {std::string("syncShotGun"), 3.0f}, 1), "");
+  EXPECT_NE(net::checkCall(s, "SyncWeaponsRPC", Target::Others, {std::string("Kill"), 3.0f}, 1), "");
+}
+
+// A headless online run paces itself to the wall clock: 10 s of game take 10 s.
+TEST(NetworkedRun, TenSecondsOfAnOnlineHeadlessRunTakeTenSecondsOfWallTime) {
+  const std::string dir = ::testing::TempDir() + "/net_run_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream script(dir + "/run.script");
+    script << "at 0 net connect\nat 0.3 net create \"CITY  7\"\n";
+  }
+  const std::string cmd = std::string(STOMPTOWN_BINARY) + " --headless --seconds 10 --seed 3 --dump-net --data-dir " + dir +
+                          " --script " + dir + "/run.script > " + dir + "/out.txt 2>&1";
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_NEAR(wall, 10.0, 0.5);
+  std::ifstream out(dir + "/out.txt");
+  const std::string text((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("net: state joined"), std::string::npos) << text;
+  std::filesystem::remove_all(dir);
+}

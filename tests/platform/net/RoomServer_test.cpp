@@ -1,0 +1,335 @@
+#include "platform/net/RoomServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <thread>
+
+#include "multiplayer/Protocol.h"
+#include "support/NetTestKit.h"
+
+using namespace stomp;
+using namespace stomp::net;
+using namespace stomp::testing;
+
+namespace {
+
+constexpr int kViewA = (1 << 20) | 1;
+constexpr int kViewB = (2 << 20) | 1;
+
+Message rpc(int view, const std::string& method, Target t, std::vector<NetValue> args = {}) {
+  Message m;
+  m.type = MsgType::Rpc;
+  m.view = view;
+  m.text = method;
+  m.byte = static_cast<uint8_t>(t);
+  m.values = std::move(args);
+  return m;
+}
+Message props(MsgType t, Props p) {
+  Message m;
+  m.type = t;
+  m.props = std::move(p);
+  return m;
+}
+Message instantiate(const std::string& templ, int view) {
+  Message m;
+  m.type = MsgType::Instantiate;
+  m.text = templ;
+  m.view = view;
+  return m;
+}
+Message withView(MsgType t, int view) {
+  Message m;
+  m.type = t;
+  m.view = view;
+  return m;
+}
+Message scene(const std::string& name) {
+  Message m;
+  m.type = MsgType::LoadScene;
+  m.text = name;
+  return m;
+}
+
+// A (actor 1, the master and creator) and B (actor 2) in one room, each owning one dinosaur.
+class RoomRules : public ::testing::Test {
+ protected:
+  RoomRules() : server(gameProtocol()), a(server.port()), b(server.port()) {
+    EXPECT_TRUE(server.started);
+    EXPECT_TRUE(a.hello("DINO 1") && a.create("CITY  1", 4, {{"MapName", std::string("Hra")}}));
+    EXPECT_TRUE(b.hello("DINO 2") && b.join("CITY  1"));
+    a.send(instantiate("carno", kViewA));
+    b.send(instantiate("ankylo", kViewB));
+    EXPECT_TRUE(a.waitFor(MsgType::Instantiated));
+    EXPECT_TRUE(b.waitFor(MsgType::Instantiated));
+    a.clear(), b.clear();
+  }
+  // The sender gets an error, the log says why, and the other peer receives nothing before
+  // the sender's next (valid) message.
+  void expectRefused(RawClient& sender, RawClient& other, const std::string& reason) {
+    Message e;
+    ASSERT_TRUE(sender.waitFor(MsgType::Error, &e)) << reason;
+    EXPECT_EQ(e.code, kRefused);
+    EXPECT_TRUE(server.waitLine("refused actor " + std::to_string(sender.actor) + " in \"CITY  1\": ", 2000, reason))
+        << reason << "\n" << (server.lines().empty() ? "" : server.lines().back());
+    sender.marker();
+    EXPECT_TRUE(sender.waitFor(MsgType::RpcIn));  // its own copy, so the next case starts clean
+    Message got;
+    ASSERT_TRUE(other.waitFor(MsgType::RpcIn, &got)) << reason;
+    other.pump(30);  // streams travel on their own channel
+    ASSERT_FALSE(other.inbox.empty());
+    EXPECT_EQ(other.inbox.front().type, MsgType::RpcIn) << reason << ": relayed " << toString(other.inbox.front().type);
+    EXPECT_EQ(other.inbox.front().actor, sender.actor);
+    EXPECT_EQ(other.inbox.size(), 1u) << reason;
+  }
+  TestServer server;
+  RawClient a, b;
+};
+
+std::vector<uint8_t> patched(const Message& m, const std::function<void(std::vector<uint8_t>&)>& f) {
+  std::vector<uint8_t> bytes = encode(m);
+  f(bytes);
+  return bytes;
+}
+
+}  // namespace
+
+TEST_F(RoomRules, EachRefusalRelaysNothing) {
+  struct Case {
+    const char* name;
+    bool fromA;  // the master and creator sends it
+    std::vector<uint8_t> bytes;
+    bool stream;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"room key outside the vocabulary", false, encode(props(MsgType::SetRoomProps, {{"Bogus", int32_t{1}}})), false,
+       "a room property outside the vocabulary"},
+      {"player key outside the vocabulary", false, encode(props(MsgType::SetPlayerProps, {{"Gold", int32_t{1}}})), false,
+       "a player property outside the vocabulary"},
+      {"player key of the wrong type", false, encode(props(MsgType::SetPlayerProps, {{"Kills", std::string("9")}})), false,
+       "a string where the vocabulary has int"},
+      {"creator's setting after creation", true, encode(props(MsgType::SetRoomProps, {{"MapName", std::string("Hra 2")}})),
+       false, "a write to the creator's room setting"},
+      {"reference time by a non-master", false, encode(props(MsgType::SetRoomProps, {{"RefTime", 5.0f}})), false,
+       "by a player who is not the master"},
+      {"add to a key that is not a counter", false, [] {
+         Message m;
+         m.type = MsgType::AddRoomProp;
+         m.text = "RoundDuration";
+         m.code = 100;
+         return encode(m);
+       }(), false, "which is not a counter"},
+      {"destroy of another's view", false, encode(withView(MsgType::Destroy, kViewA)), false, "which the sender does not own"},
+      {"destroy of a scene view by a non-master", false, encode(withView(MsgType::Destroy, 12)), false,
+       "which the sender does not own"},
+      {"stream of another's view", false, encode(withView(MsgType::Stream, kViewA)), true, "which the sender does not own"},
+      {"scene load by a non-master", false, encode(scene("Hra")), false, "not the master"},
+      {"scene load of a non-town", true, encode(scene("menuNovy")), false, "which is not a town"},
+      {"unknown template", false, encode(instantiate("Tank", (2 << 20) | 2)), false, "an unknown template"},
+      {"id outside the sender's range", false, encode(instantiate("carno", (1 << 20) | 9)), false, "outside the sender's range"},
+      {"id zero of the range", false, encode(instantiate("carno", 2 << 20)), false, "outside the sender's range"},
+      {"duplicate id", false, encode(instantiate("carno", kViewB)), false, "a duplicate view id"},
+      {"call outside the vocabulary", false, encode(rpc(7, "tomenu", Target::All)), false, "a remote call outside the vocabulary"},
+      {"pause from the network", false, encode(rpc(7, "pauza", Target::All)), false, "a remote call outside the vocabulary"},
+      {"wrong argument types", false, encode(rpc(kViewA, "DoDamage", Target::All, {int32_t{10}, PlayerRef{2}})), false,
+       "the wrong argument types"},
+      {"wrong argument count", false, encode(rpc(7, "Shake", Target::AllBuffered, {int32_t{1}})), false,
+       "the wrong number of arguments"},
+      {"wrong target", false, encode(rpc(7, "Shake", Target::All)), false, "the wrong target"},
+      {"attacker who is not the sender", false, encode(rpc(kViewA, "DoDamage", Target::All, {50.0f, PlayerRef{1}})), false,
+       "that is not the sender"},
+      {"score sender who is not the sender", false, encode(rpc(kViewA, "doSkore", Target::All, {int32_t{400}, PlayerRef{1}})),
+       false, "that is not the sender"},
+      {"weapon call naming another function", false,
+       encode(rpc(kViewB, "SyncWeaponsRPC", Target::Others, {std::string("tomenu"), 0.0f})), false,
+       "does not accept"},
+      {"call to no live view", false, encode(rpc((1 << 20) | 50, "Shake", Target::AllBuffered)), false, "to no live view"},
+      {"NaN float", false, patched(rpc(kViewA, "DoDamage", Target::All, {1.0f, PlayerRef{2}}), [](std::vector<uint8_t>& b) {
+         const float nan = std::numeric_limits<float>::quiet_NaN();
+         std::memcpy(b.data() + b.size() - 9, &nan, 4);
+       }), false, "not finite"},
+      {"infinite position", false, encode([] {
+         Message m = instantiate("carno", (2 << 20) | 3);
+         m.pos.y = std::numeric_limits<float>::infinity();
+         return m;
+       }()), false, "not finite"},
+      {"over-long string", false,
+       encode(rpc(kViewB, "networkAddMessage", Target::All,
+                  {std::string(300, 'a'), std::string(), std::string("killed"), std::string()})),
+       false, "over 256 bytes"},
+      {"invalid UTF-8", false,
+       encode(rpc(kViewB, "networkAddMessage", Target::All,
+                  {std::string("\xff\xfe"), std::string(), std::string("killed"), std::string()})),
+       false, "not UTF-8"},
+      {"message over 4 KiB", false, [] {
+         std::vector<uint8_t> b(5000, 0);
+         b[0] = static_cast<uint8_t>(MsgType::Ping);
+         return b;
+       }(), false, "over 4 KiB"},
+      {"a server message", false, encode(withView(MsgType::Destroyed, kViewA)), false, "a server message"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    a.clear(), b.clear();
+    RawClient& sender = c.fromA ? a : b;
+    RawClient& other = c.fromA ? b : a;
+    sender.sendBytes(c.bytes, c.stream);
+    expectRefused(sender, other, c.reason);
+  }
+}
+
+TEST_F(RoomRules, AValidCallOfEachKindIsRelayedWithTheStampedSender) {
+  b.send(rpc(kViewA, "DoDamage", Target::All, {50.0f, PlayerRef{2}}));
+  Message got;
+  ASSERT_TRUE(a.waitFor(MsgType::RpcIn, &got));
+  EXPECT_EQ(got.actor, 2);
+  EXPECT_EQ(got.text, "DoDamage");
+  ASSERT_TRUE(b.waitFor(MsgType::RpcIn, &got));  // "all" comes back to the sender too
+  b.clear(), a.clear();
+  b.send(rpc(kViewB, "SyncWeaponsRPC", Target::Others, {std::string("syncKnife"), 0.0f}));
+  ASSERT_TRUE(a.waitFor(MsgType::RpcIn, &got));
+  EXPECT_EQ(got.values[0], NetValue(std::string("syncKnife")));
+  EXPECT_FALSE(b.waitFor(MsgType::RpcIn, nullptr, 100)) << "others excludes the sender";
+}
+
+TEST_F(RoomRules, APlayerWritesOnlyItsOwnProperties) {
+  b.send(props(MsgType::SetPlayerProps, {{"Kills", int32_t{9}}}));
+  Message got;
+  ASSERT_TRUE(a.waitFor(MsgType::PlayerPropsChanged, &got));
+  EXPECT_EQ(got.actor, 2);  // the server names whose properties changed: always the sender's
+  EXPECT_EQ(got.props.at("Kills"), NetValue(int32_t{9}));
+}
+
+TEST_F(RoomRules, MoreThanSixtyFourLiveObjectsAreRefused) {
+  for (int i = 2; i <= 64; ++i) b.send(instantiate("CatMeal", (2 << 20) | i));
+  b.marker();
+  ASSERT_TRUE(a.waitFor(MsgType::RpcIn));
+  ASSERT_TRUE(b.waitFor(MsgType::RpcIn));
+  EXPECT_EQ(std::count_if(a.inbox.begin(), a.inbox.end(), [](const Message& m) { return m.type == MsgType::Instantiated; }), 63);
+  a.clear(), b.clear();
+  b.send(instantiate("CatMeal", (2 << 20) | 65));
+  expectRefused(b, a, "more than 64 live objects");
+}
+
+TEST_F(RoomRules, APeerIsDroppedAfterFiftyRefusalsInAMinute) {
+  for (int i = 0; i < 50; ++i) b.send(rpc(7, "tomenu", Target::All));
+  EXPECT_TRUE(server.waitLine("dropped actor 2 in \"CITY  1\": 50 refusals in a minute"));
+  Message left;
+  EXPECT_TRUE(a.waitFor(MsgType::PlayerLeft, &left, 3000));
+  EXPECT_EQ(left.actor, 2);
+}
+
+TEST(RoomServerLimits, MoreThanFiveHundredMessagesASecondAreRefused) {
+  TestServer server(gameProtocol());
+  RawClient a(server.port());
+  ASSERT_TRUE(a.hello("DINO 1") && a.create("R"));
+  Message ping;
+  ping.type = MsgType::Ping;
+  for (int i = 0; i < 520; ++i) a.send(ping);
+  EXPECT_TRUE(server.waitLine("refused actor 1 in \"R\": more than 500 messages a second"));
+  a.pump(200);
+  // Only the excess of the second: the hello, the create and 520 pings make 522.
+  EXPECT_LE(server.count("more than 500 messages a second"), 22);
+  EXPECT_TRUE(a.connected()) << "a refusal keeps the connection";
+}
+
+TEST(RoomServerLobby, HelloAndRoomOptionsAreChecked) {
+  TestServer server(gameProtocol(), [](ServerConfig& c) { c.maxRooms = 2; });
+  RawClient early(server.port());
+  early.send(withView(MsgType::Destroy, 5));
+  Message e;
+  ASSERT_TRUE(early.waitFor(MsgType::Error, &e));
+  EXPECT_TRUE(server.waitLine("in the lobby: a message before the hello"));
+
+  RawClient old(server.port());
+  EXPECT_FALSE(old.hello("DINO 3", "v0.0.1"));
+  ASSERT_TRUE(old.waitFor(MsgType::Error, &e));
+  EXPECT_EQ(e.code, kVersionMismatch);
+
+  RawClient a(server.port());
+  ASSERT_TRUE(a.hello("DINO 1"));
+  struct Case {
+    std::string name;
+    int size;
+    int code;
+  };
+  ASSERT_TRUE(a.create("TAKEN"));
+  RawClient b(server.port());
+  ASSERT_TRUE(b.hello("DINO 2"));
+  for (const Case& c : std::vector<Case>{{"", 4, kBadRoomOptions},
+                                         {std::string(65, 'R'), 4, kBadRoomOptions},
+                                         {"ZERO", 0, kBadRoomOptions},
+                                         {"SEVENTEEN", 17, kBadRoomOptions},
+                                         {"TAKEN", 4, kRoomExists}}) {
+    b.clear();
+    EXPECT_FALSE(b.create(c.name, c.size)) << c.name;
+    ASSERT_TRUE(b.waitFor(MsgType::Error, &e)) << c.name;
+    EXPECT_EQ(e.code, c.code) << c.name;
+    EXPECT_EQ(e.byte, static_cast<uint8_t>(MsgType::CreateRoom));
+  }
+  ASSERT_TRUE(b.create("SECOND", 1));
+  RawClient c(server.port());
+  ASSERT_TRUE(c.hello("DINO 3"));
+  EXPECT_FALSE(c.create("THIRD"));
+  ASSERT_TRUE(c.waitFor(MsgType::Error, &e));
+  EXPECT_EQ(e.code, kTooManyRooms);
+  c.clear();
+  EXPECT_FALSE(c.join("SECOND"));
+  ASSERT_TRUE(c.waitFor(MsgType::Error, &e));
+  EXPECT_EQ(e.code, kRoomFull);
+}
+
+TEST(RoomServerLobby, NoHelloWithinTheLimitDropsThePeer) {
+  TestServer server(gameProtocol(), [](ServerConfig& c) { c.helloTimeoutMs = 200; });
+  RawClient quiet(server.port());
+  EXPECT_TRUE(server.waitLine("no hello within 200 ms"));
+  quiet.pump(500);
+  EXPECT_TRUE(quiet.disconnected);
+}
+
+// Under loss a stream can overtake its own view's instantiation: quietly dropped, never a
+// refusal (fifty of them would drop the player).
+TEST_F(RoomRules, AStreamAheadOfItsOwnInstantiationIsDroppedWithoutARefusal) {
+  b.send(withView(MsgType::Stream, (2 << 20) | 9), true);
+  b.marker();
+  ASSERT_TRUE(a.waitFor(MsgType::RpcIn));
+  a.pump(30);
+  EXPECT_EQ(a.inbox.size(), 1u) << "nothing relayed";
+  EXPECT_FALSE(b.waitFor(MsgType::Error, nullptr, 50));
+  EXPECT_FALSE(server.saw("refused actor 2"));
+}
+
+TEST(RoomServerClock, ServerTimeRunsAtTheClockRate) {
+  TestServer server(gameProtocol(), [](ServerConfig& c) { c.clockRate = 10.0; });
+  const double t0 = server.server.serverTime();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_NEAR(server.server.serverTime() - t0, 2.0, 0.5);
+}
+
+// The program: port 0 takes a free port, announced on the first line; SIGTERM stops it.
+TEST(RoomServerProgram, PrintsTheFreePortItListensOnAndStopsOnSigterm) {
+  const std::string bin = std::filesystem::path(STOMPTOWN_BINARY).parent_path() / "stomptown-server";
+  FILE* p = popen(("exec " + bin + " --port 0 --max-rooms 3 & echo $!; wait").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char pidLine[64] = {0}, line[128] = {0};
+  ASSERT_TRUE(std::fgets(pidLine, sizeof pidLine, p));
+  ASSERT_TRUE(std::fgets(line, sizeof line, p));
+  const std::string text = line;
+  EXPECT_EQ(text.rfind("listening on 127.0.0.1:", 0), 0u) << text;
+  const int port = std::atoi(text.substr(text.rfind(':') + 1).c_str());
+  EXPECT_GT(port, 0);
+  RawClient c(static_cast<uint16_t>(port));
+  EXPECT_TRUE(c.hello("DINO 1"));
+  ::kill(std::atoi(pidLine), SIGTERM);
+  EXPECT_TRUE(std::fgets(line, sizeof line, p));
+  EXPECT_STREQ(line, "stopped\n");
+  pclose(p);
+}
