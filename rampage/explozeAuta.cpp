@@ -16,7 +16,7 @@
 namespace stomp {
 
 void explozeAuta::registerOperations(OperationBuilder<explozeAuta>& ops) {
-  ops.add("autoMP", &explozeAuta::autoMP).add("KillMP", &explozeAuta::KillMP).add("Kill", &explozeAuta::Kill);
+  ops.addRemote("autoMP", &explozeAuta::autoMP).addRemote("KillMP", &explozeAuta::KillMP).add("Kill", &explozeAuta::Kill);
 }
 
 void explozeAuta::registerFields(FieldBuilder<explozeAuta>& fields) {

@@ -11,7 +11,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "rampage/NetworkedObjectHandle.h"
+#include "platform/net/NetworkedObjectHandle.h"
 
 namespace stomp {
 

@@ -16,7 +16,7 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/store/PrefsStore.h"
-#include "rampage/NetworkedObjectHandle.h"
+#include "platform/net/NetworkedObjectHandle.h"
 
 namespace stomp::testing {
 
