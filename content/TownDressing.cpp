@@ -144,6 +144,7 @@ void applyTownAtmosphere(int town) {
   rs.sunColor = a.sun;
   rs.sunDirection = glm::normalize(a.sunDirection);
   rs.ambientColor = a.skyLight;
+  rs.hemisphericAmbient = true;
   rs.groundAmbientColor = a.groundLight;
   // The far edge of the view melts into the horizon, whatever the quality's far plane.
   rs.fog = true;

@@ -1,12 +1,16 @@
 #pragma once
 // Follows the active player dinosaur from above and behind, looking down at it and the street
-// ahead, with a little lag. It pulls in when something solid (a house) stands between it and
-// the dinosaur, so it never ends inside a wall, and shakes briefly on a collapse or explosion.
+// ahead, with a little lag. It pulls in when a house stands between it and the dinosaur, so
+// it never ends inside a wall, and shakes briefly on a collapse or an explosion.
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 
 namespace stomp {
+
+class BoxCollider;
 
 class ChaseCamera : public Component {
   STOMP_COMPONENT(ChaseCamera)
@@ -17,7 +21,7 @@ class ChaseCamera : public Component {
   float lookAhead = 8.0f;     // and this far ahead of it, so the street ahead shows
   float stiffness = 3.5f;     // per second; higher follows more tightly
   float fieldOfView = 45.0f;  // given to the camera on this object at start
-  // Kept between the camera and anything solid.
+  // Kept between the camera and any fixed box collider (a house, the town wall).
   float wallMargin = 0.6f;
 
   static void registerOperations(OperationBuilder<ChaseCamera>& ops);
@@ -35,10 +39,12 @@ class ChaseCamera : public Component {
   static constexpr float kShakeTime = 0.45f;
 
  private:
-  // The farthest point from pivot towards wanted that keeps wallMargin from solid colliders.
+  // The farthest point from pivot towards wanted that keeps wallMargin from the walls.
   Vec3 unobstructed(const Vec3& pivot, const Vec3& wanted) const;
+  void gatherWalls();
 
   ObjectRef target_;
+  std::vector<Ref<BoxCollider>> walls_;  // fixed boxes of the scene, gathered at start
   Vec3 rig_{0.0f}, aim_{0.0f};  // the lagging camera point and look point
   bool hasRig_ = false;
   float shakeClock_ = 0.0f, shakeStart_ = 0.0f;

@@ -32,6 +32,7 @@ void RenderSettings::fogFor(float farPlane, float& start, float& density) const 
 }
 
 Vec3 RenderSettings::ambientFor(const Vec3& normal) const {
+  if (!hemisphericAmbient) return ambientColor;
   return glm::mix(groundAmbientColor, ambientColor, std::clamp(normal.y * 0.5f + 0.5f, 0.0f, 1.0f));
 }
 

@@ -11,10 +11,11 @@ struct RenderSettings {
   // Direction the sunlight travels (from the sun towards the ground).
   Vec3 sunDirection = glm::normalize(Vec3(-0.4f, -1.0f, 0.5f));
   Vec3 sunColor{1.0f, 0.96f, 0.88f};
-  // Ambient light reaching faces that look up; faces that look down get groundAmbientColor,
-  // sideways faces the mean of the two.
+  // Ambient light on every face; with hemisphericAmbient it is the light on faces that look
+  // up, faces that look down get groundAmbientColor and sideways faces the mean of the two.
   Vec3 ambientColor{0.38f, 0.42f, 0.50f};
-  Vec3 groundAmbientColor{0.38f, 0.42f, 0.50f};
+  bool hemisphericAmbient = false;
+  Vec3 groundAmbientColor{0.30f, 0.30f, 0.25f};
   bool fog = false;
   Vec3 fogColor{0.62f, 0.72f, 0.82f};
   float fogDensity = 0.01f;

@@ -722,7 +722,8 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
   glUniform3fv(g.uToSun, 1, &toSun[0]);
   glUniform3fv(g.uSunColor, 1, &rs.sunColor[0]);
   glUniform3fv(g.uAmbient, 1, &rs.ambientColor[0]);
-  glUniform3fv(g.uGroundAmbient, 1, &rs.groundAmbientColor[0]);
+  const Vec3 ground = rs.hemisphericAmbient ? rs.groundAmbientColor : rs.ambientColor;
+  glUniform3fv(g.uGroundAmbient, 1, &ground[0]);
   glUniformMatrix4fv(g.uLightViewProj, 1, GL_FALSE, &shadow.viewProj[0][0]);
   glUniform1f(g.uNormalOffset, shadow.texel * 1.5f);
   glUniform1f(g.uShadowStrength, mapShadows ? rs.shadowStrength : 0.0f);
