@@ -26,9 +26,9 @@ void RenderSettings::fogFor(float farPlane, float& start, float& density) const 
     density = fogDensity;
     return;
   }
-  // exp(-(1.5)^2) leaves a tenth of the colour at the far plane.
-  start = farPlane * 0.45f;
-  density = 1.5f / std::max(farPlane - start, 1.0f);
+  // exp(-(1.4)^2) leaves a seventh of the colour at the far plane.
+  start = farPlane * 0.5f;
+  density = 1.4f / std::max(farPlane - start, 1.0f);
 }
 
 Vec3 RenderSettings::ambientFor(const Vec3& normal) const {

@@ -21,7 +21,7 @@ struct RenderSettings {
   float fogDensity = 0.01f;
   // Fog only thickens past this distance from the camera.
   float fogStart = 0.0f;
-  // Ignores fogStart and fogDensity: each camera's fog starts a little short of half way to its far plane and
+  // Ignores fogStart and fogDensity: each camera's fog starts half way to its far plane and
   // is nearly opaque at the far plane, so nothing pops in or out at the edge of the view.
   bool fogToFarPlane = false;
   // The zenith; with skyGradient it fades to skyHorizonColor at the horizon and below.

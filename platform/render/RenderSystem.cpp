@@ -61,7 +61,9 @@ struct Frustum {
 
 namespace {
 
-const char* kMeshVs = R"(#version 330 core
+// The mesh shaders come in variants (see kMeshVariants): software rasterisers run both sides
+// of a branch, so a sun shadow or a texture nobody uses would still cost every pixel.
+const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -84,14 +86,18 @@ void main() {
   vWorld = w.xyz;
   vNormal = mat3(aN0, aN1, aN2) * aNormal;
   vUv = aUv;
+#ifdef SHADOWS
   // Looked up a little off the surface, along its normal, so a face never shadows itself.
   vec4 l = uLightViewProj * vec4(w.xyz + normalize(vNormal) * uNormalOffset, 1.0);
   vShadow = l.xyz / l.w * 0.5 + 0.5;
+#else
+  vShadow = vec3(0.0);
+#endif
   gl_Position = uViewProj * w;
 }
 )";
 
-const char* kMeshFs = R"(#version 330 core
+const char* kMeshFs = R"(
 in vec3 vNormal;
 in vec2 vUv;
 in vec3 vWorld;
@@ -106,7 +112,6 @@ uniform vec3 uAmbient;
 uniform vec3 uGroundAmbient;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowStrength;
-uniform float uShadowTexel;
 uniform vec3 uCamPos;
 uniform float uFogDensity;
 uniform float uFogStart;
@@ -115,17 +120,17 @@ out vec4 fragColor;
 void main() {
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
+#ifdef TEXTURED
   vec4 base = uColor * texture(uTex, vUv * uTexST.xy + uTexST.zw);
+#else
+  vec4 base = uColor;
+#endif
   float lit = 1.0;
-  if (uShadowStrength > 0.0 && all(greaterThan(vShadow, vec3(0.0))) && all(lessThan(vShadow, vec3(1.0)))) {
-    // Four bilinear compares: a soft edge one texel wide without a blurred map.
-    float s = 0.0;
-    s += texture(uShadowMap, vShadow + vec3(-0.5, -0.5, 0.0) * uShadowTexel);
-    s += texture(uShadowMap, vShadow + vec3(0.5, -0.5, 0.0) * uShadowTexel);
-    s += texture(uShadowMap, vShadow + vec3(-0.5, 0.5, 0.0) * uShadowTexel);
-    s += texture(uShadowMap, vShadow + vec3(0.5, 0.5, 0.0) * uShadowTexel);
-    lit = 1.0 - uShadowStrength * (1.0 - s * 0.25);
-  }
+#ifdef SHADOWS
+  // One hardware-filtered compare: a soft edge one texel wide. Outside the map is sunlit.
+  vec3 inMap = step(vec3(0.0), vShadow) * step(vShadow, vec3(1.0));
+  lit = 1.0 - uShadowStrength * (1.0 - texture(uShadowMap, vShadow)) * inMap.x * inMap.y * inMap.z;
+#endif
   vec3 ambient = mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5);
   vec3 c = base.rgb * (ambient + uSunColor * max(dot(n, uToSun), 0.0) * lit) + uEmission;
   float d = uFogDensity * max(length(vWorld - uCamPos) - uFogStart, 0.0);
@@ -244,7 +249,7 @@ GLuint compile(GLenum kind, const char* src) {
 }
 
 GLuint link(const char* vs, const char* fs) {
-  GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
+  const GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
   if (!v || !f) return 0;
   GLuint p = glCreateProgram();
   glAttachShader(p, v);
@@ -263,6 +268,35 @@ GLuint link(const char* vs, const char* fs) {
   }
   return p;
 }
+
+// Bit 0: sun shadow map; bit 1: main texture.
+constexpr int kMeshVariants = 4;
+constexpr int kShadowed = 1, kTextured = 2;
+
+GLuint linkMesh(int variant) {
+  std::string head = "#version 330 core\n";
+  if (variant & kShadowed) head += "#define SHADOWS 1\n";
+  if (variant & kTextured) head += "#define TEXTURED 1\n";
+  return link((head + kMeshVs).c_str(), (head + kMeshFs).c_str());
+}
+
+struct MeshShader {
+  GLuint program = 0;
+  GLint uViewProj = -1, uColor = -1, uEmission = -1, uTex = -1, uTexST = -1, uToSun = -1, uSunColor = -1,
+        uAmbient = -1, uCamPos = -1, uFogDensity = -1, uFogStart = -1, uFogColor = -1;
+  GLint uLightViewProj = -1, uNormalOffset = -1, uGroundAmbient = -1, uShadowMap = -1, uShadowStrength = -1;
+  bool init(int variant) {
+    program = linkMesh(variant);
+    if (!program) return false;
+    auto u = [&](const char* n) { return glGetUniformLocation(program, n); };
+    uViewProj = u("uViewProj"), uColor = u("uColor"), uEmission = u("uEmission"), uTex = u("uTex");
+    uTexST = u("uTexST"), uToSun = u("uToSun"), uSunColor = u("uSunColor"), uAmbient = u("uAmbient");
+    uCamPos = u("uCamPos"), uFogDensity = u("uFogDensity"), uFogColor = u("uFogColor"), uFogStart = u("uFogStart");
+    uLightViewProj = u("uLightViewProj"), uNormalOffset = u("uNormalOffset"), uGroundAmbient = u("uGroundAmbient");
+    uShadowMap = u("uShadowMap"), uShadowStrength = u("uShadowStrength");
+    return true;
+  }
+};
 
 struct GpuMesh {
   std::weak_ptr<Mesh> source;
@@ -283,12 +317,9 @@ constexpr int kInstanceFloats = 16 + 9;
 
 struct RenderSystem::Gpu {
   bool ok = false;
-  GLuint meshProgram = 0, particleProgram = 0;
-  GLint uViewProj = -1, uColor = -1, uEmission = -1, uTex = -1, uTexST = -1, uToSun = -1, uSunColor = -1,
-        uAmbient = -1, uCamPos = -1, uFogDensity = -1, uFogStart = -1, uFogColor = -1;
+  MeshShader shaders[kMeshVariants];
+  GLuint particleProgram = 0;
   GLint pViewProj = -1, pTex = -1, pSoft = -1;
-  GLint uLightViewProj = -1, uNormalOffset = -1, uGroundAmbient = -1, uShadowMap = -1, uShadowStrength = -1,
-        uShadowTexel = -1;
   GLuint depthProgram = 0, skyProgram = 0, blobProgram = 0;
   GLint dLightViewProj = -1, sInvViewProj = -1, sZenith = -1, sHorizon = -1, bViewProj = -1;
   GLuint emptyVao = 0, blobVao = 0, blobVbo = 0;
@@ -314,12 +345,13 @@ struct RenderSystem::Gpu {
   long long frames = 0;
 
   bool init() {
-    meshProgram = link(kMeshVs, kMeshFs);
+    for (int v = 0; v < kMeshVariants; ++v)
+      if (!shaders[v].init(v)) return false;
     particleProgram = link(kParticleVs, kParticleFs);
     depthProgram = link(kDepthVs, kDepthFs);
     skyProgram = link(kSkyVs, kSkyFs);
     blobProgram = link(kBlobVs, kBlobFs);
-    if (!meshProgram || !particleProgram || !depthProgram || !skyProgram || !blobProgram) return false;
+    if (!particleProgram || !depthProgram || !skyProgram || !blobProgram) return false;
     dLightViewProj = glGetUniformLocation(depthProgram, "uLightViewProj");
     sInvViewProj = glGetUniformLocation(skyProgram, "uInvViewProj");
     sZenith = glGetUniformLocation(skyProgram, "uZenith");
@@ -337,13 +369,6 @@ struct RenderSystem::Gpu {
     glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
     glVertexAttribDivisor(1, 1);
     glBindVertexArray(0);
-    auto u = [&](const char* n) { return glGetUniformLocation(meshProgram, n); };
-    uViewProj = u("uViewProj"), uColor = u("uColor"), uEmission = u("uEmission"), uTex = u("uTex");
-    uTexST = u("uTexST"), uToSun = u("uToSun"), uSunColor = u("uSunColor"), uAmbient = u("uAmbient");
-    uCamPos = u("uCamPos"), uFogDensity = u("uFogDensity"), uFogColor = u("uFogColor");
-    uFogStart = u("uFogStart");
-    uLightViewProj = u("uLightViewProj"), uNormalOffset = u("uNormalOffset"), uGroundAmbient = u("uGroundAmbient");
-    uShadowMap = u("uShadowMap"), uShadowStrength = u("uShadowStrength"), uShadowTexel = u("uShadowTexel");
     pViewProj = glGetUniformLocation(particleProgram, "uViewProj");
     pTex = glGetUniformLocation(particleProgram, "uTex");
     pSoft = glGetUniformLocation(particleProgram, "uSoft");
@@ -382,7 +407,8 @@ struct RenderSystem::Gpu {
     if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
     if (particleVbo) glDeleteBuffers(1, &particleVbo);
     if (particleVao) glDeleteVertexArrays(1, &particleVao);
-    if (meshProgram) glDeleteProgram(meshProgram);
+    for (MeshShader& m : shaders)
+      if (m.program) glDeleteProgram(m.program);
     for (GLuint prog : {depthProgram, skyProgram, blobProgram})
       if (prog) glDeleteProgram(prog);
     if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
@@ -716,29 +742,34 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glPolygonMode(GL_FRONT_AND_BACK, cam.wireframe ? GL_LINE : GL_FILL);
-  glUseProgram(g.meshProgram);
-  glUniformMatrix4fv(g.uViewProj, 1, GL_FALSE, &viewProj[0][0]);
-  const Vec3 toSun = -glm::normalize(rs.sunDirection);
-  glUniform3fv(g.uToSun, 1, &toSun[0]);
-  glUniform3fv(g.uSunColor, 1, &rs.sunColor[0]);
-  glUniform3fv(g.uAmbient, 1, &rs.ambientColor[0]);
-  const Vec3 ground = rs.hemisphericAmbient ? rs.groundAmbientColor : rs.ambientColor;
-  glUniform3fv(g.uGroundAmbient, 1, &ground[0]);
-  glUniformMatrix4fv(g.uLightViewProj, 1, GL_FALSE, &shadow.viewProj[0][0]);
-  glUniform1f(g.uNormalOffset, shadow.texel * 1.5f);
-  glUniform1f(g.uShadowStrength, mapShadows ? rs.shadowStrength : 0.0f);
-  glUniform1f(g.uShadowTexel, mapShadows ? 1.0f / static_cast<float>(quality.shadowMapSize) : 0.0f);
-  glUniform1i(g.uShadowMap, 1);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, mapShadows ? g.shadowTex : 0);
-  glUniform3fv(g.uCamPos, 1, &eye[0]);
   float fogStart = 0.0f, fogDensity = 0.0f;
   rs.fogFor(cam.farClipPlane, fogStart, fogDensity);
-  glUniform1f(g.uFogDensity, rs.fog ? fogDensity : 0.0f);
-  glUniform1f(g.uFogStart, fogStart);
-  glUniform3fv(g.uFogColor, 1, &rs.fogColor[0]);
-  glUniform1i(g.uTex, 0);
+  const Vec3 toSun = -glm::normalize(rs.sunDirection);
+  const Vec3 ground = rs.hemisphericAmbient ? rs.groundAmbientColor : rs.ambientColor;
+  // The scene-wide uniforms, set once per camera in each variant it may use.
+  const int shadowBit = mapShadows ? kShadowed : 0;
+  for (int variant : {shadowBit, shadowBit | kTextured}) {
+    const MeshShader& sh = g.shaders[variant];
+    glUseProgram(sh.program);
+    glUniformMatrix4fv(sh.uViewProj, 1, GL_FALSE, &viewProj[0][0]);
+    glUniform3fv(sh.uToSun, 1, &toSun[0]);
+    glUniform3fv(sh.uSunColor, 1, &rs.sunColor[0]);
+    glUniform3fv(sh.uAmbient, 1, &rs.ambientColor[0]);
+    glUniform3fv(sh.uGroundAmbient, 1, &ground[0]);
+    glUniformMatrix4fv(sh.uLightViewProj, 1, GL_FALSE, &shadow.viewProj[0][0]);
+    glUniform1f(sh.uNormalOffset, shadow.texel * 1.5f);
+    glUniform1f(sh.uShadowStrength, rs.shadowStrength);
+    glUniform1i(sh.uShadowMap, 1);
+    glUniform3fv(sh.uCamPos, 1, &eye[0]);
+    glUniform1f(sh.uFogDensity, rs.fog ? fogDensity : 0.0f);
+    glUniform1f(sh.uFogStart, fogStart);
+    glUniform3fv(sh.uFogColor, 1, &rs.fogColor[0]);
+    glUniform1i(sh.uTex, 0);
+  }
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, mapShadows ? g.shadowTex : 0);
   glActiveTexture(GL_TEXTURE0);
+  const MeshShader* current = nullptr;
 
   size_t first = 0;
   const GLsizei stride = kInstanceFloats * sizeof(float);
@@ -759,10 +790,19 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
     const Vec3 emission = mat ? mat->emission() : Vec3(0.0f);
     const Vec2 scale = mat ? mat->textureScale(Material::kMainTexture) : Vec2(1.0f);
     const Vec2 offset = mat ? mat->mainTextureOffset() : Vec2(0.0f);
-    glUniform4fv(g.uColor, 1, &colour[0]);
-    glUniform3fv(g.uEmission, 1, &emission[0]);
-    glUniform4f(g.uTexST, scale.x, scale.y, offset.x, offset.y);
-    glBindTexture(GL_TEXTURE_2D, g.texture(mat ? mat->mainTexture() : nullptr));
+    std::shared_ptr<Texture> tex = mat ? mat->mainTexture() : nullptr;
+    const bool textured = tex && tex->width() > 0 && tex->height() > 0;
+    const MeshShader& sh = g.shaders[shadowBit | (textured ? kTextured : 0)];
+    if (&sh != current) {
+      glUseProgram(sh.program);
+      current = &sh;
+    }
+    glUniform4fv(sh.uColor, 1, &colour[0]);
+    glUniform3fv(sh.uEmission, 1, &emission[0]);
+    if (textured) {
+      glUniform4f(sh.uTexST, scale.x, scale.y, offset.x, offset.y);
+      glBindTexture(GL_TEXTURE_2D, g.texture(tex));
+    }
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
                             reinterpret_cast<void*>(sub.firstIndex * sizeof(uint32_t)),
                             static_cast<GLsizei>(b.count));
