@@ -261,8 +261,14 @@ void buildTownDressing(Runtime& rt, int town, const StreetGrid& grid) {
   };
   for (const Part& p : parts) {
     GameObject* o = rt.createObject(p.name, root);
-    o->addComponent<MeshRenderer>(combineKits(p.name, p.kits), nullptr)->setMaterials(p.mats);
+    auto* r = o->addComponent<MeshRenderer>(combineKits(p.name, p.kits), nullptr);
+    r->setMaterials(p.mats);
+    r->castShadows = p.kits.front() != &pave && p.kits.front() != &mark;
   }
+  // The ground and the roads under everything receive shadows but cast none worth a pass.
+  for (GameObject* o : rt.allObjects())
+    if (o->name() == "Ground" || o->name().rfind("Road", 0) == 0)
+      if (auto* r = o->getComponent<MeshRenderer>()) r->castShadows = false;
 
   // Blob shadows (drawn only where the quality has no shadow map) under the dinosaurs, the
   // pedestrians (on the body that hides when they fall) and the loose props.

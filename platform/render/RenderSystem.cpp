@@ -623,18 +623,20 @@ void RenderSystem::cull(Runtime& rt, Camera& cam, const Vec2& screen) {
     // Material i draws submesh i; spare submeshes take the last material.
     for (int s = 0; s < subs; ++s) {
       Material* m = mats == 0 ? nullptr : r->materials()[std::min(s, mats - 1)].get();
-      items_.push_back({m, mesh, s, r, model});
+      items_.push_back({m, mesh, s, r, model, r->castShadows});
     }
   }
   std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-    return std::tie(a.material, a.mesh, a.submesh) < std::tie(b.material, b.mesh, b.submesh);
+    // Casters first: what lies flat on the ground is drawn last, where the houses and trees in
+    // front of it already hide it, so a software rasteriser skips those pixels.
+    return std::make_tuple(!a.casts, a.material, a.mesh, a.submesh) < std::make_tuple(!b.casts, b.material, b.mesh, b.submesh);
   });
   runs_.clear();
   for (size_t i = 0; i < items_.size(); ++i) {
     const Item& it = items_[i];
     if (runs_.empty() || runs_.back().material != it.material || items_[runs_.back().first].mesh != it.mesh ||
-        runs_.back().submesh != it.submesh)
-      runs_.push_back({it.material, it.renderer, it.submesh, i, 0});
+        runs_.back().submesh != it.submesh || runs_.back().casts != it.casts)
+      runs_.push_back({it.material, it.renderer, it.submesh, i, 0, it.casts});
     ++runs_.back().count;
   }
 }
@@ -855,7 +857,7 @@ void RenderSystem::drawShadowMap(const Mat4& lightViewProj) {
     const std::shared_ptr<Mesh>& meshPtr = b.renderer->sharedMesh();
     const Mesh::Submesh& sub = meshPtr->submeshes()[b.submesh];
     // Translucent surfaces let the sun through.
-    if (b.material && b.material->color().a < 0.5f) {
+    if (!b.casts || (b.material && b.material->color().a < 0.5f)) {
       first += b.count;
       continue;
     }

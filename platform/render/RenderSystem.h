@@ -78,6 +78,7 @@ class RenderSystem : public RuntimeSystem {
     int submesh;
     Renderer* renderer;
     Mat4 model;
+    bool casts;
   };
   // A run of items_ with one material, mesh and submesh: one instanced draw.
   struct Run {
@@ -85,6 +86,7 @@ class RenderSystem : public RuntimeSystem {
     Renderer* renderer;  // any renderer of the run; it holds the mesh
     int submesh;
     size_t first, count;
+    bool casts;  // into the shadow map
   };
   // Fills items_ (sorted into runs) and runs_ for one camera; buffers are reused each frame.
   void cull(Runtime& rt, Camera& cam, const Vec2& screen);
