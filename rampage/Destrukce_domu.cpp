@@ -1,5 +1,4 @@
 #include "rampage/Destrukce_domu.h"
-#include "rampage/ChaseCamera.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +12,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/store/PrefsStore.h"
+#include "rampage/ChaseCamera.h"
 #include "shell/StoreKeys.h"
 
 namespace stomp {

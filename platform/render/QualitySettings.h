@@ -21,6 +21,9 @@ struct QualityLevel {
   // Side of the square shadow map in texels, and how far around the camera's view it reaches.
   int shadowMapSize = 1024;
   float shadowDistance = 60.0f;
+  // The map is drawn again every this many frames; soft maps filter their edges.
+  int shadowEvery = 1;
+  bool shadowSoft = false;
 };
 
 class QualitySettings {

@@ -324,9 +324,14 @@ struct RenderSystem::Gpu {
   GLint dLightViewProj = -1, sInvViewProj = -1, sZenith = -1, sHorizon = -1, bViewProj = -1;
   GLuint emptyVao = 0, blobVao = 0, blobVbo = 0;
   std::vector<float> blobData;
-  // The sun's depth map, made at the size the quality level asks for.
+  // The sun's depth map, made at the size the quality level asks for, and when and how it was
+  // last drawn.
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowSize = 0;
+  bool shadowSoft = false;
+  RenderSystem::ShadowView shadowView;
+  const Camera* shadowCamera = nullptr;
+  long long shadowFrame = -1;
   GLuint instanceVbo = 0;
   size_t instanceCapacity = 0;
   GLuint particleVao = 0, particleVbo = 0;
@@ -420,18 +425,22 @@ struct RenderSystem::Gpu {
   }
 
   // False when the driver will not give a depth target of that size; shadows are then off.
-  bool shadowTarget(int size) {
-    if (size == shadowSize) return shadowFbo != 0;
+  bool shadowTarget(int size, bool soft) {
+    if (size == shadowSize && soft == shadowSoft) return shadowFbo != 0;
     if (shadowTex) glDeleteTextures(1, &shadowTex);
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
     shadowTex = shadowFbo = 0;
     shadowSize = size;
+    shadowSoft = soft;
+    shadowFrame = -1;
     if (size <= 0) return false;
     glGenTextures(1, &shadowTex);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Linear filtering compares four texels: a soft edge, at four times the lookups.
+    const GLint filter = soft ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -731,14 +740,22 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
 
   const QualityLevel& quality = rt.quality().current();
   const bool mapShadows = quality.shadows == ShadowMode::Map && rs.shadowStrength > 0.0f && !items_.empty() &&
-                          g.shadowTarget(quality.shadowMapSize);
+                          g.shadowTarget(quality.shadowMapSize, quality.shadowSoft);
   ShadowView shadow;
   if (mapShadows) {
-    shadow = shadowView(cam, rs.sunDirection, quality);
-    drawShadowMap(shadow.viewProj);
-    glViewport(vx, vy, vw, vh);
-    glScissor(vx, vy, vw, vh);
-    glEnable(GL_SCISSOR_TEST);
+    // A map may serve a few frames: it is looked up with the sun's view it was drawn with, so
+    // only moving things' shadows trail by a frame.
+    const int every = std::max(1, quality.shadowEvery);
+    if (&cam != g.shadowCamera || g.frames - g.shadowFrame >= every || g.shadowFrame < 0) {
+      g.shadowView = shadowView(cam, rs.sunDirection, quality);
+      drawShadowMap(g.shadowView.viewProj);
+      g.shadowCamera = &cam;
+      g.shadowFrame = g.frames;
+      glViewport(vx, vy, vw, vh);
+      glScissor(vx, vy, vw, vh);
+      glEnable(GL_SCISSOR_TEST);
+    }
+    shadow = g.shadowView;
   }
 
   glEnable(GL_CULL_FACE);

@@ -93,10 +93,12 @@ class RenderSystem : public RuntimeSystem {
   void drawCamera(Runtime& rt, Camera& cam, const Vec2& screen);
   void drawParticles(Runtime& rt, Camera& cam, const Mat4& viewProj);
   // The sun's view for one camera: an orthographic box around what the camera looks at.
+ public:
   struct ShadowView {
     Mat4 viewProj{1.0f};
     float texel = 0.0f;  // metres per shadow-map texel
   };
+ private:
   static ShadowView shadowView(Camera& cam, const Vec3& sunDirection, const QualityLevel& q);
   void drawShadowMap(const Mat4& lightViewProj);
   void drawSky(const Mat4& viewProj);

@@ -172,7 +172,13 @@ TEST_F(SunShadow, ShadowMapDarkensTheFloorUnderTheSlabAtHighQuality) {
   scene();
   const Shot s = shoot("map");
   EXPECT_GT(open(s).g - shaded(s).g, 0.35f);
-  EXPECT_GT(renderer->stats().shadowCasters, 0);
+  // The map is redrawn every shadowEvery frames: over that many, the slab went into it.
+  int casters = 0;
+  for (int i = 0; i < QualitySettings::levels()[4].shadowEvery; ++i) {
+    rt->frame(1.0f / 30.0f);
+    casters += renderer->stats().shadowCasters;
+  }
+  EXPECT_GT(casters, 0);
   // A caster that is switched off leaves the floor lit.
   slab->getComponent<MeshRenderer>()->castShadows = false;
   const Shot off = shoot("nocast");
