@@ -203,11 +203,15 @@ void dressHouse(Runtime& rt, GameObject* house, const Vec3& size, int town, int 
 
   auto glassMat = Material::make("glass", style.glass);
   glassMat->setEmission(Vec3(style.glass) * 0.15f);
-  GameObject* look = rt.createObject("Roof", house);
-  look->addComponent<MeshRenderer>(
-          combineKits("house" + std::to_string(n), {&glass, &trim, &door, &roofKit}), nullptr)
-      ->setMaterials({glassMat, Material::make("trim", style.trim), Material::make("door", style.door),
-                      Material::make("roof", style.roofColour)});
+  // Windows, doors and trims lie flat on the walls: they shade nothing, so they stay out of the
+  // shadow map, where their many small faces would cost the most.
+  GameObject* facade = rt.createObject("Facade", house);
+  auto* details =
+      facade->addComponent<MeshRenderer>(combineKits("facade" + std::to_string(n), {&glass, &trim, &door}), nullptr);
+  details->setMaterials({glassMat, Material::make("trim", style.trim), Material::make("door", style.door)});
+  details->castShadows = false;
+  GameObject* top = rt.createObject("Roof", house);
+  top->addComponent<MeshRenderer>(roofKit.mesh("roof" + std::to_string(n)), Material::make("roof", style.roofColour));
 }
 
 }  // namespace stomp
