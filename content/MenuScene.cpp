@@ -5,6 +5,7 @@
 #include "content/PromoContent.h"
 #include "content/SpeciesModels.h"
 #include "content/TownLife.h"
+#include "content/TownDressing.h"
 #include "content/Widgets.h"
 #include "platform/animation/LegacyAnimation.h"
 #include "platform/render/Camera.h"
@@ -59,6 +60,7 @@ GameObject* speciesModel(Runtime& rt, GameObject* parent, int i) {
 // The backdrop the camera shows: grass, a road, houses, trees and the species pedestal.
 void menuWorld(Runtime& rt) {
   GameObject* world = rt.createObject("MenuWorld");
+  applyTownAtmosphere(0);
   auto grass = Material::make("grass", Vec4(0.36f, 0.62f, 0.27f, 1));
   auto road = Material::make("road", Vec4(0.3f, 0.3f, 0.32f, 1));
   auto trunk = Material::make("trunk", Vec4(0.45f, 0.3f, 0.18f, 1));
@@ -71,9 +73,9 @@ void menuWorld(Runtime& rt) {
     const float z = 4.0f + 9.0f * static_cast<float>(h / 2);
     const float height = 3.0f + static_cast<float>((h * 5) % 4);
     auto wall = Material::make("wall" + std::to_string(h), hue(0.05f + 0.11f * static_cast<float>(h), 0.35f, 0.9f));
-    auto roof = Material::make("roof" + std::to_string(h), hue(0.0f + 0.07f * static_cast<float>(h), 0.7f, 0.6f));
-    part(rt, world, "House", Mesh::box(Vec3(6, height, 6)), wall, Vec3(side * 9.0f, height * 0.5f, z));
-    part(rt, world, "Roof", Mesh::box(Vec3(6.6f, 0.8f, 6.6f)), roof, Vec3(side * 9.0f, height + 0.4f, z));
+    // Dressed like the towns' houses, one town's style after another.
+    dressHouse(rt, part(rt, world, "House", Mesh::box(Vec3(6, height, 6)), wall, Vec3(side * 9.0f, height * 0.5f, z)),
+               Vec3(6, height, 6), h % 6, h);
   }
   for (int t = 0; t < 10; ++t) {
     const float x = (t % 2 == 0 ? -1.0f : 1.0f) * (15.0f + static_cast<float>(t % 3) * 3.0f);

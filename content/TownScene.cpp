@@ -7,6 +7,7 @@
 #include "content/Sounds.h"
 #include "content/TownLife.h"
 #include "content/TownNavigation.h"
+#include "content/TownDressing.h"
 #include "content/TownParts.h"
 #include "content/Widgets.h"
 #include "platform/audio/AudioSource.h"
@@ -66,6 +67,7 @@ class TownBuilder {
     buildTownTraffic(rt_, grid);
     buildTownActivation(rt_, grid);
     buildTownAmbient(rt_, grid);
+    buildTownDressing(rt_, town_, StreetGrid{layout_.blocks, layout_.blockSize, 8.0f});
   }
 
  private:
@@ -111,7 +113,6 @@ class TownBuilder {
       b->transform().setPosition(Vec3(c, 0.02f, 0));
       b->addComponent<MeshRenderer>(Mesh::box(Vec3(width, 0.04f, length)), road);
     }
-    auto roof = Material::make("roof", Vec4(0.65f, 0.25f, 0.20f, 1));
     int n = 0;
     for (int bx = 0; bx < layout_.blocks; ++bx)
       for (int bz = 0; bz < layout_.blocks; ++bz) {
@@ -122,12 +123,12 @@ class TownBuilder {
         for (int q = 0; q < 4; ++q) {
           if (whole(0, 5) == 0) continue;  // a garden instead of a house
           const Vec3 at = centre + Vec3((q % 2 ? 0.25f : -0.25f) * inner, 0, (q < 2 ? 0.25f : -0.25f) * inner);
-          buildHouse(n++, at, inner * 0.42f, roof);
+          buildHouse(n++, at, inner * 0.42f);
         }
       }
   }
 
-  void buildHouse(int n, const Vec3& at, float footprint, const std::shared_ptr<Material>& roof) {
+  void buildHouse(int n, const Vec3& at, float footprint) {
     const float h = uniform(4.0f, 14.0f);
     const float w = footprint * uniform(0.8f, 1.0f);
     const float d = footprint * uniform(0.8f, 1.0f);
@@ -142,9 +143,7 @@ class TownBuilder {
     auto* src = house->addComponent<AudioSource>();
     src->clip = gameSounds().get("houseHit1");
     src->spatialBlend = 1.0f;
-    GameObject* top = rt_.createObject("Roof", house);
-    top->transform().setLocalPosition(Vec3(0, h * 0.5f + 0.4f, 0));
-    top->addComponent<MeshRenderer>(Mesh::box(Vec3(w + 0.6f, 0.8f, d + 0.6f)), roof);
+    dressHouse(rt_, house, Vec3(w, h, d), town_, n);
     addHouseComponent(rt_, house, whole(100, 251));
   }
 

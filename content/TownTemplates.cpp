@@ -9,6 +9,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "rampage/ChaseCamera.h"
 
 namespace stomp {
 
@@ -101,6 +102,7 @@ void registerTemplates(Runtime& rt) {
     fire.radius = 0.5f;
     fire.blend = ParticleBlend::Additive;
     fire.colorOverLifetime = Gradient::linear(Vec4(1), Vec4(0.3f, 0.3f, 0.3f, 0.0f));
+    ChaseCamera::shakeActive(r, 0.2f);
     return burst(r, "PropExplosion", fire, 2.0f);
   });
   rt.registerTemplate(kRagdollFemale, [look = std::make_shared<const RagdollLook>("RagdollFemale", Vec4(0.85f, 0.3f, 0.55f, 1))](

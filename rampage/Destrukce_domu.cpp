@@ -12,6 +12,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/store/PrefsStore.h"
+#include "rampage/ChaseCamera.h"
 #include "shell/StoreKeys.h"
 
 namespace stomp {
@@ -190,6 +191,7 @@ void Destrukce_domu::beginCollapse() {
   // it does not go off at the world origin.
   explosion->setActive(false);
   vybuch = explosion;
+  ChaseCamera::shakeActive(rt, 0.3f);
 
   // The dust covers the footprint from ground level, wherever the mesh has its origin.
   const Vec3 base(bounds.center.x, bounds.min().y, bounds.center.z);

@@ -8,8 +8,11 @@ namespace stomp {
 
 const std::vector<QualityLevel>& QualitySettings::levels() {
   static const std::vector<QualityLevel> table = {
-      {"VeryLow", 0.4f, 0.25f}, {"Low", 0.6f, 0.5f}, {"Medium", 0.8f, 0.75f},
-      {"High", 1.0f, 1.0f},     {"VeryHigh", 1.5f, 1.0f},
+      {"VeryLow", 0.4f, 0.25f, ShadowMode::Blob, 0, 0.0f, 1, false},
+      {"Low", 0.6f, 0.5f, ShadowMode::Blob, 0, 0.0f, 1, false},
+      {"Medium", 0.8f, 0.75f, ShadowMode::Map, 512, 50.0f, 2, false},
+      {"High", 1.0f, 1.0f, ShadowMode::Map, 1024, 60.0f, 2, false},
+      {"VeryHigh", 1.5f, 1.0f, ShadowMode::Map, 1024, 70.0f, 2, true},
   };
   return table;
 }

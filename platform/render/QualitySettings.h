@@ -6,6 +6,10 @@
 
 namespace stomp {
 
+// How the sun's shadows are drawn at a level: maps need a second pass over the scene, blobs
+// are one soft disc under each BlobShadow carrier.
+enum class ShadowMode { Blob, Map };
+
 struct QualityLevel {
   std::string name;
   // Multiplies a LOD group's on-screen size before choosing its level: lower levels switch
@@ -13,6 +17,13 @@ struct QualityLevel {
   float lodBias = 1.0f;
   // Scales every particle system's maximum particle count.
   float particleBudget = 1.0f;
+  ShadowMode shadows = ShadowMode::Map;
+  // Side of the square shadow map in texels, and how far around the camera's view it reaches.
+  int shadowMapSize = 1024;
+  float shadowDistance = 60.0f;
+  // The map is drawn again every this many frames; soft maps filter their edges.
+  int shadowEvery = 1;
+  bool shadowSoft = false;
 };
 
 class QualitySettings {

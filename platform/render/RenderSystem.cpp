@@ -11,6 +11,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/render/BlobShadow.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LODGroup.h"
 #include "platform/render/Material.h"
@@ -60,7 +61,9 @@ struct Frustum {
 
 namespace {
 
-const char* kMeshVs = R"(#version 330 core
+// The mesh shaders come in variants (see kMeshVariants): software rasterisers run both sides
+// of a branch, so a sun shadow or a texture nobody uses would still cost every pixel.
+const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -72,22 +75,33 @@ layout(location = 7) in vec3 aN0;
 layout(location = 8) in vec3 aN1;
 layout(location = 9) in vec3 aN2;
 uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform float uNormalOffset;
 out vec3 vNormal;
 out vec2 vUv;
 out vec3 vWorld;
+out vec3 vShadow;
 void main() {
   vec4 w = mat4(aM0, aM1, aM2, aM3) * vec4(aPos, 1.0);
   vWorld = w.xyz;
   vNormal = mat3(aN0, aN1, aN2) * aNormal;
   vUv = aUv;
+#ifdef SHADOWS
+  // Looked up a little off the surface, along its normal, so a face never shadows itself.
+  vec4 l = uLightViewProj * vec4(w.xyz + normalize(vNormal) * uNormalOffset, 1.0);
+  vShadow = l.xyz / l.w * 0.5 + 0.5;
+#else
+  vShadow = vec3(0.0);
+#endif
   gl_Position = uViewProj * w;
 }
 )";
 
-const char* kMeshFs = R"(#version 330 core
+const char* kMeshFs = R"(
 in vec3 vNormal;
 in vec2 vUv;
 in vec3 vWorld;
+in vec3 vShadow;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform sampler2D uTex;
@@ -95,17 +109,98 @@ uniform vec4 uTexST;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
+uniform vec3 uGroundAmbient;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowStrength;
 uniform vec3 uCamPos;
 uniform float uFogDensity;
+uniform float uFogStart;
 uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
+#ifdef TEXTURED
   vec4 base = uColor * texture(uTex, vUv * uTexST.xy + uTexST.zw);
-  vec3 c = base.rgb * (uAmbient + uSunColor * max(dot(n, uToSun), 0.0)) + uEmission;
-  float d = uFogDensity * length(vWorld - uCamPos);
+#else
+  vec4 base = uColor;
+#endif
+  float lit = 1.0;
+#ifdef SHADOWS
+  // One hardware-filtered compare: a soft edge one texel wide. Outside the map is sunlit.
+  vec3 inMap = step(vec3(0.0), vShadow) * step(vShadow, vec3(1.0));
+  lit = 1.0 - uShadowStrength * (1.0 - texture(uShadowMap, vShadow)) * inMap.x * inMap.y * inMap.z;
+#endif
+  vec3 ambient = mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5);
+  vec3 c = base.rgb * (ambient + uSunColor * max(dot(n, uToSun), 0.0) * lit) + uEmission;
+  float d = uFogDensity * max(length(vWorld - uCamPos) - uFogStart, 0.0);
   fragColor = vec4(mix(uFogColor, c, clamp(exp(-d * d), 0.0, 1.0)), base.a);
+}
+)";
+
+const char* kDepthVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 aM0;
+layout(location = 4) in vec4 aM1;
+layout(location = 5) in vec4 aM2;
+layout(location = 6) in vec4 aM3;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * mat4(aM0, aM1, aM2, aM3) * vec4(aPos, 1.0); }
+)";
+
+const char* kDepthFs = R"(#version 330 core
+void main() {}
+)";
+
+// The sky behind everything: a triangle over the whole screen at the far plane, coloured by
+// the height of the view ray through each pixel.
+const char* kSkyVs = R"(#version 330 core
+uniform mat4 uInvViewProj;
+out vec3 vDir;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+  vDir = b.xyz / b.w - a.xyz / a.w;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(#version 330 core
+in vec3 vDir;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+out vec4 fragColor;
+void main() {
+  float up = sqrt(clamp(normalize(vDir).y, 0.0, 1.0));
+  fragColor = vec4(mix(uHorizon, uZenith, up), 1.0);
+}
+)";
+
+// Blob shadows: unit quads on the ground, darkest in the middle.
+const char* kBlobVs = R"(#version 330 core
+layout(location = 0) in vec4 aBlob;
+layout(location = 1) in float aAlpha;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out float vAlpha;
+void main() {
+  vec2 c = vec2(gl_VertexID == 1 || gl_VertexID == 2 || gl_VertexID == 4 ? 1.0 : -1.0,
+                gl_VertexID == 2 || gl_VertexID == 4 || gl_VertexID == 5 ? 1.0 : -1.0);
+  vUv = c;
+  vAlpha = aAlpha;
+  gl_Position = uViewProj * vec4(aBlob.x + c.x * aBlob.w, aBlob.y, aBlob.z + c.y * aBlob.w, 1.0);
+}
+)";
+
+const char* kBlobFs = R"(#version 330 core
+in vec2 vUv;
+in float vAlpha;
+out vec4 fragColor;
+void main() {
+  float a = vAlpha * (1.0 - smoothstep(0.35, 1.0, length(vUv)));
+  if (a < 0.004) discard;
+  fragColor = vec4(0.0, 0.0, 0.0, a);
 }
 )";
 
@@ -154,7 +249,7 @@ GLuint compile(GLenum kind, const char* src) {
 }
 
 GLuint link(const char* vs, const char* fs) {
-  GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
+  const GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
   if (!v || !f) return 0;
   GLuint p = glCreateProgram();
   glAttachShader(p, v);
@@ -173,6 +268,35 @@ GLuint link(const char* vs, const char* fs) {
   }
   return p;
 }
+
+// Bit 0: sun shadow map; bit 1: main texture.
+constexpr int kMeshVariants = 4;
+constexpr int kShadowed = 1, kTextured = 2;
+
+GLuint linkMesh(int variant) {
+  std::string head = "#version 330 core\n";
+  if (variant & kShadowed) head += "#define SHADOWS 1\n";
+  if (variant & kTextured) head += "#define TEXTURED 1\n";
+  return link((head + kMeshVs).c_str(), (head + kMeshFs).c_str());
+}
+
+struct MeshShader {
+  GLuint program = 0;
+  GLint uViewProj = -1, uColor = -1, uEmission = -1, uTex = -1, uTexST = -1, uToSun = -1, uSunColor = -1,
+        uAmbient = -1, uCamPos = -1, uFogDensity = -1, uFogStart = -1, uFogColor = -1;
+  GLint uLightViewProj = -1, uNormalOffset = -1, uGroundAmbient = -1, uShadowMap = -1, uShadowStrength = -1;
+  bool init(int variant) {
+    program = linkMesh(variant);
+    if (!program) return false;
+    auto u = [&](const char* n) { return glGetUniformLocation(program, n); };
+    uViewProj = u("uViewProj"), uColor = u("uColor"), uEmission = u("uEmission"), uTex = u("uTex");
+    uTexST = u("uTexST"), uToSun = u("uToSun"), uSunColor = u("uSunColor"), uAmbient = u("uAmbient");
+    uCamPos = u("uCamPos"), uFogDensity = u("uFogDensity"), uFogColor = u("uFogColor"), uFogStart = u("uFogStart");
+    uLightViewProj = u("uLightViewProj"), uNormalOffset = u("uNormalOffset"), uGroundAmbient = u("uGroundAmbient");
+    uShadowMap = u("uShadowMap"), uShadowStrength = u("uShadowStrength");
+    return true;
+  }
+};
 
 struct GpuMesh {
   std::weak_ptr<Mesh> source;
@@ -193,10 +317,21 @@ constexpr int kInstanceFloats = 16 + 9;
 
 struct RenderSystem::Gpu {
   bool ok = false;
-  GLuint meshProgram = 0, particleProgram = 0;
-  GLint uViewProj = -1, uColor = -1, uEmission = -1, uTex = -1, uTexST = -1, uToSun = -1, uSunColor = -1,
-        uAmbient = -1, uCamPos = -1, uFogDensity = -1, uFogColor = -1;
+  MeshShader shaders[kMeshVariants];
+  GLuint particleProgram = 0;
   GLint pViewProj = -1, pTex = -1, pSoft = -1;
+  GLuint depthProgram = 0, skyProgram = 0, blobProgram = 0;
+  GLint dLightViewProj = -1, sInvViewProj = -1, sZenith = -1, sHorizon = -1, bViewProj = -1;
+  GLuint emptyVao = 0, blobVao = 0, blobVbo = 0;
+  std::vector<float> blobData;
+  // The sun's depth map, made at the size the quality level asks for, and when and how it was
+  // last drawn.
+  GLuint shadowFbo = 0, shadowTex = 0;
+  int shadowSize = 0;
+  bool shadowSoft = false;
+  RenderSystem::ShadowView shadowView;
+  const Camera* shadowCamera = nullptr;
+  long long shadowFrame = -1;
   GLuint instanceVbo = 0;
   size_t instanceCapacity = 0;
   GLuint particleVao = 0, particleVbo = 0;
@@ -215,13 +350,30 @@ struct RenderSystem::Gpu {
   long long frames = 0;
 
   bool init() {
-    meshProgram = link(kMeshVs, kMeshFs);
+    for (int v = 0; v < kMeshVariants; ++v)
+      if (!shaders[v].init(v)) return false;
     particleProgram = link(kParticleVs, kParticleFs);
-    if (!meshProgram || !particleProgram) return false;
-    auto u = [&](const char* n) { return glGetUniformLocation(meshProgram, n); };
-    uViewProj = u("uViewProj"), uColor = u("uColor"), uEmission = u("uEmission"), uTex = u("uTex");
-    uTexST = u("uTexST"), uToSun = u("uToSun"), uSunColor = u("uSunColor"), uAmbient = u("uAmbient");
-    uCamPos = u("uCamPos"), uFogDensity = u("uFogDensity"), uFogColor = u("uFogColor");
+    depthProgram = link(kDepthVs, kDepthFs);
+    skyProgram = link(kSkyVs, kSkyFs);
+    blobProgram = link(kBlobVs, kBlobFs);
+    if (!particleProgram || !depthProgram || !skyProgram || !blobProgram) return false;
+    dLightViewProj = glGetUniformLocation(depthProgram, "uLightViewProj");
+    sInvViewProj = glGetUniformLocation(skyProgram, "uInvViewProj");
+    sZenith = glGetUniformLocation(skyProgram, "uZenith");
+    sHorizon = glGetUniformLocation(skyProgram, "uHorizon");
+    bViewProj = glGetUniformLocation(blobProgram, "uViewProj");
+    glGenVertexArrays(1, &emptyVao);
+    glGenVertexArrays(1, &blobVao);
+    glGenBuffers(1, &blobVbo);
+    glBindVertexArray(blobVao);
+    glBindBuffer(GL_ARRAY_BUFFER, blobVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(0));
+    glVertexAttribDivisor(0, 1);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+    glVertexAttribDivisor(1, 1);
+    glBindVertexArray(0);
     pViewProj = glGetUniformLocation(particleProgram, "uViewProj");
     pTex = glGetUniformLocation(particleProgram, "uTex");
     pSoft = glGetUniformLocation(particleProgram, "uSoft");
@@ -260,8 +412,53 @@ struct RenderSystem::Gpu {
     if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
     if (particleVbo) glDeleteBuffers(1, &particleVbo);
     if (particleVao) glDeleteVertexArrays(1, &particleVao);
-    if (meshProgram) glDeleteProgram(meshProgram);
+    for (MeshShader& m : shaders)
+      if (m.program) glDeleteProgram(m.program);
+    for (GLuint prog : {depthProgram, skyProgram, blobProgram})
+      if (prog) glDeleteProgram(prog);
+    if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
+    if (blobVao) glDeleteVertexArrays(1, &blobVao);
+    if (blobVbo) glDeleteBuffers(1, &blobVbo);
+    if (shadowTex) glDeleteTextures(1, &shadowTex);
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
     if (particleProgram) glDeleteProgram(particleProgram);
+  }
+
+  // False when the driver will not give a depth target of that size; shadows are then off.
+  bool shadowTarget(int size, bool soft) {
+    if (size == shadowSize && soft == shadowSoft) return shadowFbo != 0;
+    if (shadowTex) glDeleteTextures(1, &shadowTex);
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    shadowTex = shadowFbo = 0;
+    shadowSize = size;
+    shadowSoft = soft;
+    shadowFrame = -1;
+    if (size <= 0) return false;
+    glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    // Linear filtering compares four texels: a soft edge, at four times the lookups.
+    const GLint filter = soft ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+      Log::error("renderer: no " + std::to_string(size) + " shadow map on this driver, shadows are off");
+      glDeleteTextures(1, &shadowTex);
+      glDeleteFramebuffers(1, &shadowFbo);
+      shadowTex = shadowFbo = 0;
+    }
+    return shadowFbo != 0;
   }
 
   // Meshes and textures are cached by address; an expired owner means the address may now
@@ -435,18 +632,20 @@ void RenderSystem::cull(Runtime& rt, Camera& cam, const Vec2& screen) {
     // Material i draws submesh i; spare submeshes take the last material.
     for (int s = 0; s < subs; ++s) {
       Material* m = mats == 0 ? nullptr : r->materials()[std::min(s, mats - 1)].get();
-      items_.push_back({m, mesh, s, r, model});
+      items_.push_back({m, mesh, s, r, model, r->castShadows});
     }
   }
   std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-    return std::tie(a.material, a.mesh, a.submesh) < std::tie(b.material, b.mesh, b.submesh);
+    // Casters first: what lies flat on the ground is drawn last, where the houses and trees in
+    // front of it already hide it, so a software rasteriser skips those pixels.
+    return std::make_tuple(!a.casts, a.material, a.mesh, a.submesh) < std::make_tuple(!b.casts, b.material, b.mesh, b.submesh);
   });
   runs_.clear();
   for (size_t i = 0; i < items_.size(); ++i) {
     const Item& it = items_[i];
     if (runs_.empty() || runs_.back().material != it.material || items_[runs_.back().first].mesh != it.mesh ||
-        runs_.back().submesh != it.submesh)
-      runs_.push_back({it.material, it.renderer, it.submesh, i, 0});
+        runs_.back().submesh != it.submesh || runs_.back().casts != it.casts)
+      runs_.push_back({it.material, it.renderer, it.submesh, i, 0, it.casts});
     ++runs_.back().count;
   }
 }
@@ -492,7 +691,10 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
   switch (cam.clearFlags) {
     case CameraClear::Sky:
     case CameraClear::SolidColor: {
-      const Vec4 c = cam.clearFlags == CameraClear::Sky ? rs.skyColor : cam.backgroundColor;
+      // A gradient sky is drawn over the horizon colour after the scene, where nothing stands.
+      const Vec4 c = cam.clearFlags != CameraClear::Sky ? cam.backgroundColor
+                     : rs.skyGradient                   ? rs.skyHorizonColor
+                                                        : rs.skyColor;
       glClearColor(c.r, c.g, c.b, 1.0f);
       glDepthMask(GL_TRUE);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -514,10 +716,7 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
   glFrontFace(GL_CW);  // left-handed space, clockwise fronts
-  glPolygonMode(GL_FRONT_AND_BACK, cam.wireframe ? GL_LINE : GL_FILL);
 
   // One upload for every instance of every batch.
   g.instanceData.clear();
@@ -539,17 +738,57 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
   }
   if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), g.instanceData.data());
 
-  glUseProgram(g.meshProgram);
-  glUniformMatrix4fv(g.uViewProj, 1, GL_FALSE, &viewProj[0][0]);
+  const QualityLevel& quality = rt.quality().current();
+  const bool mapShadows = quality.shadows == ShadowMode::Map && rs.shadowStrength > 0.0f && !items_.empty() &&
+                          g.shadowTarget(quality.shadowMapSize, quality.shadowSoft);
+  ShadowView shadow;
+  if (mapShadows) {
+    // A map may serve a few frames: it is looked up with the sun's view it was drawn with, so
+    // only moving things' shadows trail by a frame.
+    const int every = std::max(1, quality.shadowEvery);
+    if (&cam != g.shadowCamera || g.frames - g.shadowFrame >= every || g.shadowFrame < 0) {
+      g.shadowView = shadowView(cam, rs.sunDirection, quality);
+      drawShadowMap(g.shadowView.viewProj);
+      g.shadowCamera = &cam;
+      g.shadowFrame = g.frames;
+      glViewport(vx, vy, vw, vh);
+      glScissor(vx, vy, vw, vh);
+      glEnable(GL_SCISSOR_TEST);
+    }
+    shadow = g.shadowView;
+  }
+
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glPolygonMode(GL_FRONT_AND_BACK, cam.wireframe ? GL_LINE : GL_FILL);
+  float fogStart = 0.0f, fogDensity = 0.0f;
+  rs.fogFor(cam.farClipPlane, fogStart, fogDensity);
   const Vec3 toSun = -glm::normalize(rs.sunDirection);
-  glUniform3fv(g.uToSun, 1, &toSun[0]);
-  glUniform3fv(g.uSunColor, 1, &rs.sunColor[0]);
-  glUniform3fv(g.uAmbient, 1, &rs.ambientColor[0]);
-  glUniform3fv(g.uCamPos, 1, &eye[0]);
-  glUniform1f(g.uFogDensity, rs.fog ? rs.fogDensity : 0.0f);
-  glUniform3fv(g.uFogColor, 1, &rs.fogColor[0]);
-  glUniform1i(g.uTex, 0);
+  const Vec3 ground = rs.hemisphericAmbient ? rs.groundAmbientColor : rs.ambientColor;
+  // The scene-wide uniforms, set once per camera in each variant it may use.
+  const int shadowBit = mapShadows ? kShadowed : 0;
+  for (int variant : {shadowBit, shadowBit | kTextured}) {
+    const MeshShader& sh = g.shaders[variant];
+    glUseProgram(sh.program);
+    glUniformMatrix4fv(sh.uViewProj, 1, GL_FALSE, &viewProj[0][0]);
+    glUniform3fv(sh.uToSun, 1, &toSun[0]);
+    glUniform3fv(sh.uSunColor, 1, &rs.sunColor[0]);
+    glUniform3fv(sh.uAmbient, 1, &rs.ambientColor[0]);
+    glUniform3fv(sh.uGroundAmbient, 1, &ground[0]);
+    glUniformMatrix4fv(sh.uLightViewProj, 1, GL_FALSE, &shadow.viewProj[0][0]);
+    glUniform1f(sh.uNormalOffset, shadow.texel * 1.5f);
+    glUniform1f(sh.uShadowStrength, rs.shadowStrength);
+    glUniform1i(sh.uShadowMap, 1);
+    glUniform3fv(sh.uCamPos, 1, &eye[0]);
+    glUniform1f(sh.uFogDensity, rs.fog ? fogDensity : 0.0f);
+    glUniform1f(sh.uFogStart, fogStart);
+    glUniform3fv(sh.uFogColor, 1, &rs.fogColor[0]);
+    glUniform1i(sh.uTex, 0);
+  }
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, mapShadows ? g.shadowTex : 0);
   glActiveTexture(GL_TEXTURE0);
+  const MeshShader* current = nullptr;
 
   size_t first = 0;
   const GLsizei stride = kInstanceFloats * sizeof(float);
@@ -570,10 +809,19 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
     const Vec3 emission = mat ? mat->emission() : Vec3(0.0f);
     const Vec2 scale = mat ? mat->textureScale(Material::kMainTexture) : Vec2(1.0f);
     const Vec2 offset = mat ? mat->mainTextureOffset() : Vec2(0.0f);
-    glUniform4fv(g.uColor, 1, &colour[0]);
-    glUniform3fv(g.uEmission, 1, &emission[0]);
-    glUniform4f(g.uTexST, scale.x, scale.y, offset.x, offset.y);
-    glBindTexture(GL_TEXTURE_2D, g.texture(mat ? mat->mainTexture() : nullptr));
+    std::shared_ptr<Texture> tex = mat ? mat->mainTexture() : nullptr;
+    const bool textured = tex && tex->width() > 0 && tex->height() > 0;
+    const MeshShader& sh = g.shaders[shadowBit | (textured ? kTextured : 0)];
+    if (&sh != current) {
+      glUseProgram(sh.program);
+      current = &sh;
+    }
+    glUniform4fv(sh.uColor, 1, &colour[0]);
+    glUniform3fv(sh.uEmission, 1, &emission[0]);
+    if (textured) {
+      glUniform4f(sh.uTexST, scale.x, scale.y, offset.x, offset.y);
+      glBindTexture(GL_TEXTURE_2D, g.texture(tex));
+    }
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
                             reinterpret_cast<void*>(sub.firstIndex * sizeof(uint32_t)),
                             static_cast<GLsizei>(b.count));
@@ -581,8 +829,117 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
     first += b.count;
     ++stats_.batches;
   }
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  if (cam.clearFlags == CameraClear::Sky && rs.skyGradient) drawSky(viewProj);
+  if (quality.shadows == ShadowMode::Blob && rs.shadowStrength > 0.0f) drawBlobShadows(rt, viewProj);
   drawParticles(rt, cam, viewProj);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+RenderSystem::ShadowView RenderSystem::shadowView(Camera& cam, const Vec3& sunDirection, const QualityLevel& q) {
+  const Vec3 eye = cam.transform().position(), forward = cam.transform().forward();
+  const float reach = std::max(q.shadowDistance * 0.5f, 1.0f);
+  // Centred where the view meets the ground (the player, for a chase camera), else ahead.
+  float along = reach;
+  if (forward.y < -0.05f) along = std::min(reach, std::max(eye.y, 0.0f) / -forward.y);
+  const Vec3 focus = eye + forward * along;
+  const Vec3 dir = glm::normalize(sunDirection);
+  const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  const Mat4 view = glm::lookAtLH(Vec3(0.0f), dir, up);
+  // Snapped to whole texels, so the shadows' edges stand still while the camera glides.
+  const float texel = 2.0f * reach / static_cast<float>(std::max(q.shadowMapSize, 1));
+  Vec3 c = Vec3(view * Vec4(focus, 1.0f));
+  c.x = std::floor(c.x / texel) * texel;
+  c.y = std::floor(c.y / texel) * texel;
+  const Mat4 proj = glm::orthoLH_NO(c.x - reach, c.x + reach, c.y - reach, c.y + reach, c.z - 150.0f, c.z + 150.0f);
+  return {proj * view, texel};
+}
+
+void RenderSystem::drawShadowMap(const Mat4& lightViewProj) {
+  Gpu& g = *gpu_;
+  glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, g.shadowSize, g.shadowSize);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  // Both faces: open models (planes, roof sheets) cast as well as closed ones.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 4.0f);
+  glUseProgram(g.depthProgram);
+  glUniformMatrix4fv(g.dLightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
+  size_t first = 0;
+  const GLsizei stride = kInstanceFloats * sizeof(float);
+  for (const Run& b : runs_) {
+    const std::shared_ptr<Mesh>& meshPtr = b.renderer->sharedMesh();
+    const Mesh::Submesh& sub = meshPtr->submeshes()[b.submesh];
+    // Translucent surfaces let the sun through.
+    if (!b.casts || (b.material && b.material->color().a < 0.5f)) {
+      first += b.count;
+      continue;
+    }
+    GpuMesh& gm = g.mesh(meshPtr);
+    glBindVertexArray(gm.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
+    const size_t base = first * kInstanceFloats * sizeof(float);
+    for (int c = 0; c < 4; ++c)
+      glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(sub.firstIndex * sizeof(uint32_t)),
+                            static_cast<GLsizei>(b.count));
+    stats_.shadowCasters += static_cast<int>(b.count);
+    first += b.count;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void RenderSystem::drawSky(const Mat4& viewProj) {
+  Gpu& g = *gpu_;
+  const RenderSettings& rs = RenderSettings::get();
+  const Mat4 inv = glm::inverse(viewProj);
+  glUseProgram(g.skyProgram);
+  glUniformMatrix4fv(g.sInvViewProj, 1, GL_FALSE, &inv[0][0]);
+  glUniform3fv(g.sZenith, 1, &rs.skyColor[0]);
+  glUniform3fv(g.sHorizon, 1, &rs.skyHorizonColor[0]);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(g.emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
+}
+
+void RenderSystem::drawBlobShadows(Runtime& rt, const Mat4& viewProj) {
+  Gpu& g = *gpu_;
+  const float strength = RenderSettings::get().shadowStrength;
+  g.blobData.clear();
+  for (BlobShadow* b : Registry<BlobShadow>::of(rt).items()) {
+    if (&b->runtime() != &rt || b->destroyed() || !b->isActiveAndEnabled()) continue;
+    const float alpha = b->opacity() * strength;
+    if (alpha <= 0.0f) continue;
+    const Vec3 p = b->transform().position();
+    const Vec3 s = b->transform().lossyScale();
+    const float r = b->radius * std::max(std::abs(s.x), std::abs(s.z));
+    // A hand above the ground: pavements and kerbs must not hide it.
+    g.blobData.insert(g.blobData.end(), {p.x, b->groundHeight + 0.2f, p.z, r, alpha});
+  }
+  if (g.blobData.empty()) return;
+  glUseProgram(g.blobProgram);
+  glUniformMatrix4fv(g.bViewProj, 1, GL_FALSE, &viewProj[0][0]);
+  glBindVertexArray(g.blobVao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.blobVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.blobData.size() * sizeof(float)), g.blobData.data(),
+               GL_STREAM_DRAW);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(g.blobData.size() / 5));
+  stats_.blobShadows += static_cast<int>(g.blobData.size() / 5);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
 }
 
 void RenderSystem::drawParticles(Runtime& rt, Camera& cam, const Mat4& viewProj) {

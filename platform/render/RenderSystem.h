@@ -1,7 +1,8 @@
 #pragma once
 // Draws the scene each frame with every active camera, in depth order: a forward renderer
-// with one sun, ambient light and fog, flat-shaded meshes with material colour and texture,
-// and particles as camera-facing quads. Renderers are culled by each camera's frustum and
+// with one sun, hemispheric ambient light and fog, flat-shaded meshes with material colour and
+// texture, a sky gradient, sun shadows (a shadow map, or blobs under BlobShadow carriers, as
+// the quality level says) and particles as camera-facing quads. Renderers are culled by each camera's frustum and
 // layer mask, by their LOD group and by the terrain's vegetation settings; what survives is
 // batched by material and mesh and drawn instanced.
 //
@@ -21,6 +22,7 @@ class Window;
 class Camera;
 class Renderer;
 class Material;
+struct QualityLevel;
 
 struct RenderStats {
   int cameras = 0;
@@ -31,6 +33,8 @@ struct RenderStats {
   int batches = 0;         // instanced draws of meshes
   int triangles = 0;
   int particles = 0;
+  int shadowCasters = 0;  // instances drawn into the sun's shadow map
+  int blobShadows = 0;
 };
 
 // One instanced draw: a submesh of a mesh with a material, at many places.
@@ -74,6 +78,7 @@ class RenderSystem : public RuntimeSystem {
     int submesh;
     Renderer* renderer;
     Mat4 model;
+    bool casts;
   };
   // A run of items_ with one material, mesh and submesh: one instanced draw.
   struct Run {
@@ -81,11 +86,23 @@ class RenderSystem : public RuntimeSystem {
     Renderer* renderer;  // any renderer of the run; it holds the mesh
     int submesh;
     size_t first, count;
+    bool casts;  // into the shadow map
   };
   // Fills items_ (sorted into runs) and runs_ for one camera; buffers are reused each frame.
   void cull(Runtime& rt, Camera& cam, const Vec2& screen);
   void drawCamera(Runtime& rt, Camera& cam, const Vec2& screen);
   void drawParticles(Runtime& rt, Camera& cam, const Mat4& viewProj);
+  // The sun's view for one camera: an orthographic box around what the camera looks at.
+ public:
+  struct ShadowView {
+    Mat4 viewProj{1.0f};
+    float texel = 0.0f;  // metres per shadow-map texel
+  };
+ private:
+  static ShadowView shadowView(Camera& cam, const Vec3& sunDirection, const QualityLevel& q);
+  void drawShadowMap(const Mat4& lightViewProj);
+  void drawSky(const Mat4& viewProj);
+  void drawBlobShadows(Runtime& rt, const Mat4& viewProj);
   void markAllInvisible(Runtime& rt);
 
   Window* window_ = nullptr;

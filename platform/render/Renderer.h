@@ -39,6 +39,10 @@ class Renderer : public Component {
   Bounds bounds() const;
   Bounds localBounds() const { return mesh_ ? mesh_->bounds() : Bounds(); }
 
+  // Drawn into the sun's shadow map. Flat things on the ground (roads, pavements, the ground
+  // itself) shade nothing and only cost the map its fill, so their builders switch it off.
+  bool castShadows = true;
+
   Vegetation vegetation() const { return vegetation_; }
   float vegetationKeep() const { return keep_; }
   void setVegetation(Vegetation v, float keep = 0.0f) {
