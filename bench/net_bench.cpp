@@ -19,6 +19,7 @@
 
 #include "multiplayer/Protocol.h"
 #include "platform/net/RoomServer.h"
+#include "tests/support/UdpProxy.h"
 
 using namespace stomp;
 using namespace stomp::net;
@@ -176,14 +177,17 @@ struct Harness {
     }
     enet_host_flush(host);
     if (!waitFor(MsgType::Joined, rooms)) return false;
+    // One join at a time, so actor numbers follow the peers' order even when the network
+    // reorders datagrams: each client's view id is in its actor's range.
+    size_t joined = rooms;
     for (size_t i = 0; i < peers.size(); ++i) {
       if (i % 4 == 0) continue;
       Message j;
       j.type = MsgType::JoinRoom, j.text = "ROOM " + std::to_string(i / 4);
       send(peers[i], j, false);
+      enet_host_flush(host);
+      if (!waitFor(MsgType::Joined, ++joined)) return false;
     }
-    enet_host_flush(host);
-    if (!waitFor(MsgType::Joined, peers.size())) return false;
     for (size_t i = 0; i < peers.size(); ++i) {
       Message in;
       in.type = MsgType::Instantiate, in.text = "carno", in.view = ((static_cast<int>(i % 4) + 1) << 20) | 1;
@@ -194,7 +198,7 @@ struct Harness {
   }
   // Offers `callsPerSecond` reliable calls and `streamsPerSecond` stream updates per client
   // for `seconds`, then lets the tail arrive.
-  void run(double seconds, double callsPerSecond, double streamsPerSecond) {
+  void run(double seconds, double callsPerSecond, double streamsPerSecond, int tailMs = 300) {
     const size_t n = peers.size();
     const double tick = 0.005;
     double callDebt = 0, streamDebt = 0;
@@ -225,7 +229,7 @@ struct Harness {
       next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(tick));
       while (Clock::now() < next) drain(true), std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
-    const auto tail = Clock::now() + std::chrono::milliseconds(300);
+    const auto tail = Clock::now() + std::chrono::milliseconds(tailMs);
     while (Clock::now() < tail) drain(true), std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
 };
@@ -415,3 +419,53 @@ void BM_RoomServerDispatchPerCall(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RoomServerDispatchPerCall);
+
+namespace {
+
+// Both relays behind the loopback proxy, under the loss and delay of the session matrix:
+// 4 rooms of 4, the same mixed load, reliable p99 of what arrived and the share delivered.
+const stomp::testing::UdpProxy::Conditions kLossConditions[] = {
+    {0.0, 0.0, 0.0}, {0.02, 0.0, 0.0}, {0.10, 0.0, 0.0}, {0.0, 50.0, 20.0}, {0.02, 50.0, 20.0}, {0.10, 50.0, 20.0}};
+
+template <bool kRoomServer>
+void lossOn(benchmark::State& state) {
+  const size_t rooms = 4;
+  const auto& cond = kLossConditions[state.range(0)];
+  for (auto _ : state) {
+    std::unique_ptr<RawRelay> relay;
+    std::unique_ptr<RoomServer> server;
+    uint16_t port = 0;
+    if (kRoomServer) {
+      ServerConfig cfg;
+      cfg.schema = gameProtocol();
+      cfg.log = [](const std::string&) {};
+      server = std::make_unique<RoomServer>(cfg);
+      std::string why;
+      if (!server->start(why)) {
+        state.SkipWithError(why.c_str());
+        return;
+      }
+      server->startThread();
+      port = server->port();
+    } else {
+      relay = std::make_unique<RawRelay>();
+      port = relay->port;
+    }
+    stomp::testing::UdpProxy proxy(port, cond, 11);
+    Harness h;
+    h.connect(proxy.port(), rooms * 4);
+    if (kRoomServer && !h.enterRooms(rooms)) {
+      state.SkipWithError("the rooms did not fill");
+      return;
+    }
+    h.run(3.0, 20, 10, 3000);
+    report(state, h, 3.0);
+  }
+}
+void BM_LossRawRelay(benchmark::State& s) { lossOn<false>(s); }
+void BM_LossRoomServer(benchmark::State& s) { lossOn<true>(s); }
+
+}  // namespace
+
+BENCHMARK(BM_LossRawRelay)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LossRoomServer)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
