@@ -38,9 +38,16 @@ struct Town {
   void run(float seconds) {
     for (int i = 0; i < static_cast<int>(seconds / kDt + 0.5f); ++i) rt->frame(kDt);
   }
-  std::vector<GameObject*> pedestrians() const {
+  // Everyone the AI walks: pedestrians and the patrolling workers.
+  std::vector<GameObject*> characters() const {
     std::vector<GameObject*> out;
     for (AIStateMachine* m : rt->findComponents<AIStateMachine>()) out.push_back(&m->gameObject());
+    return out;
+  }
+  std::vector<GameObject*> pedestrians() const {
+    std::vector<GameObject*> out;
+    for (GameObject* c : characters())
+      if (c->tag() == "male" || c->tag() == "female") out.push_back(c);
     return out;
   }
 };
@@ -74,7 +81,7 @@ TEST_P(EveryTown, PedestriansStayOnTheSurfaceAndOutOfHousesForAMinute) {
   const NavMesh& mesh = *crowd->mesh();
   const auto houses = houseFootprints(*town.rt);
   ASSERT_FALSE(houses.empty());
-  const auto peds = town.pedestrians();
+  const auto peds = town.characters();
   ASSERT_GE(peds.size(), 20u);
   EXPECT_EQ(crowd->agentCount(), static_cast<int>(peds.size()));
   std::vector<Vec3> start;
