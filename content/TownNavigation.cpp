@@ -102,7 +102,7 @@ void buildTownPatrols(Runtime& rt, int town, int blocks, float blockSize) {
   } look;
   const float half = static_cast<float>(blocks) * blockSize * 0.5f;
   // Just inside the kerb: roads are 8 wide, houses keep well back from the pavement's edge.
-  const float kerb = blockSize * 0.5f - 5.5f;
+  const float kerb = blockSize * 0.5f - 5.0f;
   // Outer blocks, away from the square where the dinosaur starts.
   const int outer = blocks - 1;
   const int route[3][2] = {{0, 0}, {outer, outer}, {0, outer}};
