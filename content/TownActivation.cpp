@@ -130,8 +130,9 @@ void bonusTreat(Runtime& rt, const Vec3& at) {
   treat->addComponent<explozeDestroy>();
   GameObject* holder = rt.createObject("TreatDispenser");
   holder->addComponent<zapniPredmet>()->obj = treat;
+  // Under the score, clear of the stick and the attack button.
   if (GameObject* canvas = rt.find("TownCanvas"))
-    addButton(rt, canvas, "TreatButton", "TREAT", Anchor::BottomLeft, Vec2(20, -20), Vec2(120, 44), holder,
+    addButton(rt, canvas, "TreatButton", "TREAT", Anchor::TopLeft, Vec2(20, 76), Vec2(120, 40), holder,
               "zapniPredmet", "zapniObj");
 }
 
