@@ -9,6 +9,7 @@
 #include "platform/ai/PatrolState.h"
 #include "platform/ai/ProximityTrigger.h"
 #include "platform/ai/WanderState.h"
+#include "platform/animation/LegacyAnimation.h"
 #include "platform/core/Log.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
@@ -138,6 +139,16 @@ void buildTownPatrols(Runtime& rt, int town, int blocks, float blockSize) {
     GameObject* hat = rt.createObject("Helmet", head);
     hat->addComponent<MeshRenderer>(look.helmet, look.hat);
     hat->transform().setLocalPosition(Vec3(0, 0.16f, 0));
+
+    // A stride's bob, which zapniEnemy stops with the states when no dinosaur is near.
+    auto* clips = w->addComponent<LegacyAnimation>();
+    LegacyClip walk;
+    walk.name = "walk";
+    walk.wrap = WrapMode::Loop;
+    walk.position("Body", 0.0f, Vec3(0)).position("Body", 0.25f, Vec3(0, 0.06f, 0)).position("Body", 0.5f, Vec3(0));
+    clips->addClip(std::move(walk));
+    clips->defaultClip = "walk";
+    clips->playAutomatically = true;
 
     auto* agent = w->addComponent<NavAgent>();
     agent->speed = 1.4f;
