@@ -7,6 +7,7 @@
 #include "content/TownLife.h"
 #include "content/TownNavigation.h"
 #include "content/TownParts.h"
+#include "content/Widgets.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -27,7 +28,6 @@
 #include "rampage/zapniPrefab.h"
 #include "rampage/zapniPredmet.h"
 #include "rampage/zapniPrefab_trigger.h"
-#include "content/Widgets.h"
 
 namespace stomp {
 
@@ -120,8 +120,8 @@ void buildStaticBatch(Runtime& rt) {
   }
 }
 
-// A treat in the square that the HUD's TREAT button puts out once; eaten, it gives the food
-// bonus, left alone it is gone 20 s after it first showed.
+// A treat in the square that the HUD's TREAT button puts out; eaten, it gives the food bonus,
+// left alone it is hidden 20 s after it first showed (a later press shows it for good).
 void bonusTreat(Runtime& rt, const Vec3& at) {
   GameObject* treat = rt.instantiate("CatMeal", at + Vec3(0, 0.6f, 0), kIdentityRotation);
   if (!treat) return;
