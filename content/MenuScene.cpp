@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "content/Content.h"
+#include "content/DifficultyRow.h"
 #include "content/PromoContent.h"
 #include "content/SpeciesModels.h"
 #include "content/TownLife.h"
@@ -188,6 +189,7 @@ void buildMenuScene(Runtime& rt) {
     q->onValueChanged.push_back(WidgetBinding{menuObj->handle(), "menuskript", "QualityLevelSlider", {}});
     menu->SetQualityLevelSlider = q;
   }
+  buildDifficultyRow(rt, main, Anchor::BottomLeft, Vec2(20, -120));
   menu->daily = &RewardPanel::build(rt, canvas, Anchor::Right, Vec2(-20, 30))->gameObject();
 
   GameObject* warning = rt.createObject("MemoryWarning", canvas);

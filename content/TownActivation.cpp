@@ -5,7 +5,9 @@
 #include "platform/core/Transform.h"
 #include "content/Sounds.h"
 #include "content/TownLife.h"
+#include "content/TownNavigation.h"
 #include "content/TownParts.h"
+#include "content/Widgets.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -19,10 +21,12 @@
 #include "rampage/RandomSound.h"
 #include "rampage/RespawnController.h"
 #include "rampage/StaticBatching.h"
+#include "rampage/explozeDestroy.h"
 #include "rampage/ocas.h"
 #include "rampage/screenshots.h"
 #include "rampage/zapniParticle.h"
 #include "rampage/zapniPrefab.h"
+#include "rampage/zapniPredmet.h"
 #include "rampage/zapniPrefab_trigger.h"
 
 namespace stomp {
@@ -116,6 +120,22 @@ void buildStaticBatch(Runtime& rt) {
   }
 }
 
+// A treat in the square that the HUD's TREAT button puts out; eaten, it gives the food bonus,
+// left alone it is hidden 20 s after it first showed (a later press shows it for good).
+void bonusTreat(Runtime& rt, const Vec3& at) {
+  GameObject* treat = rt.instantiate("CatMeal", at + Vec3(0, 0.6f, 0), kIdentityRotation);
+  if (!treat) return;
+  treat->setName("BonusTreat");
+  treat->setActive(false);
+  treat->addComponent<explozeDestroy>();
+  GameObject* holder = rt.createObject("TreatDispenser");
+  holder->addComponent<zapniPredmet>()->obj = treat;
+  // Under the score, clear of the stick and the attack button.
+  if (GameObject* canvas = rt.find("TownCanvas"))
+    addButton(rt, canvas, "TreatButton", "TREAT", Anchor::TopLeft, Vec2(20, 76), Vec2(120, 40), holder,
+              "zapniPredmet", "zapniObj");
+}
+
 }  // namespace
 
 void addDinosaurColliders(Runtime& rt, GameObject* dino, float scale) {
@@ -180,6 +200,8 @@ void buildTownActivation(Runtime& rt, const TownGrid& g) {
   src->volume = 0.25f;
   sound->addComponent<RandomSound>()->zvuky = {gameSounds().get("crowdScream"), gameSounds().get("Wind")};
   rt.createObject("Screenshots")->addComponent<screenshots>();
+  bonusTreat(rt, Vec3(-inner, 0, inner));
+  buildTownPatrols(rt, g.town, g.blocks, g.blockSize);
 }
 
 }  // namespace stomp

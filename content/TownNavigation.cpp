@@ -6,12 +6,20 @@
 #include "platform/ai/FleeState.h"
 #include "platform/ai/NavAgent.h"
 #include "platform/ai/NavCrowd.h"
+#include "platform/ai/PatrolState.h"
 #include "platform/ai/ProximityTrigger.h"
 #include "platform/ai/WanderState.h"
+#include "platform/animation/LegacyAnimation.h"
 #include "platform/core/Log.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "rampage/CachePlayerTagsOnAwake.h"
+#include "rampage/IsOnJammedTrigger.h"
+#include "rampage/SetPatrolPoints.h"
+#include "rampage/zapniEnemy.h"
 
 namespace stomp {
 
@@ -82,6 +90,83 @@ void addPedestrianAI(Runtime& rt, GameObject* ped, float speed) {
   walk->triggers = {near};
   flee->triggers = {far};
   fsm->initialState = walk;
+}
+
+void buildTownPatrols(Runtime& rt, int town, int blocks, float blockSize) {
+  static const struct {
+    std::shared_ptr<Mesh> torso = Mesh::capsule(0.3f, 1.3f);
+    std::shared_ptr<Mesh> head = Mesh::sphere(0.22f);
+    std::shared_ptr<Mesh> helmet = Mesh::cylinder(0.26f, 0.14f, 10);
+    std::shared_ptr<Material> jacket = Material::make("hiVis", Vec4(1.0f, 0.55f, 0.05f, 1));
+    std::shared_ptr<Material> skin = Material::make("workerSkin", Vec4(0.90f, 0.72f, 0.56f, 1));
+    std::shared_ptr<Material> hat = Material::make("hardHat", Vec4(0.98f, 0.90f, 0.15f, 1));
+  } look;
+  const float half = static_cast<float>(blocks) * blockSize * 0.5f;
+  // Just inside the kerb: roads are 8 wide, houses keep well back from the pavement's edge.
+  const float kerb = blockSize * 0.5f - 5.0f;
+  // Outer blocks, away from the square where the dinosaur starts.
+  const int outer = blocks - 1;
+  const int route[3][2] = {{0, 0}, {outer, outer}, {0, outer}};
+  const int workers = 2 + town % 2;
+  for (int n = 0; n < workers; ++n) {
+    const Vec3 centre(-half + (static_cast<float>(route[n][0]) + 0.5f) * blockSize, 0,
+                      -half + (static_cast<float>(route[n][1]) + 0.5f) * blockSize);
+    GameObject* points = rt.createObject("PatrolRoute" + std::to_string(n));
+    points->transform().setPosition(centre);
+    // Round the block, every other worker the other way.
+    const float sx[4] = {-1, 1, 1, -1}, sz[4] = {-1, -1, 1, 1};
+    for (int k = 0; k < 4; ++k) {
+      const int c = n % 2 ? 3 - k : k;
+      GameObject* p = rt.createObject("Point" + std::to_string(k), points);
+      p->transform().setPosition(centre + Vec3(sx[c] * kerb, 0, sz[c] * kerb));
+    }
+
+    GameObject* w = rt.createObject("Worker" + std::to_string(n));
+    // Half way along the last leg, so the first point is a walk away.
+    const Vec3 start = (points->transform().child(0)->position() + points->transform().child(3)->position()) * 0.5f;
+    w->transform().setPosition(start + Vec3(0, 0.9f, 0));
+    w->addComponent<CapsuleCollider>(0.35f, 1.8f);
+    auto* rb = w->addComponent<Rigidbody>();
+    rb->setMass(80.0f);
+    rb->setFreezeRotation(true);
+    GameObject* body = rt.createObject("Body", w);
+    GameObject* torso = rt.createObject("Torso", body);
+    torso->addComponent<MeshRenderer>(look.torso, look.jacket);
+    torso->transform().setLocalPosition(Vec3(0, -0.2f, 0));
+    GameObject* head = rt.createObject("Head", body);
+    head->addComponent<MeshRenderer>(look.head, look.skin);
+    head->transform().setLocalPosition(Vec3(0, 0.68f, 0));
+    GameObject* hat = rt.createObject("Helmet", head);
+    hat->addComponent<MeshRenderer>(look.helmet, look.hat);
+    hat->transform().setLocalPosition(Vec3(0, 0.16f, 0));
+
+    // A stride's bob, which zapniEnemy stops with the states when no dinosaur is near.
+    auto* clips = w->addComponent<LegacyAnimation>();
+    LegacyClip walk;
+    walk.name = "walk";
+    walk.wrap = WrapMode::Loop;
+    walk.position("Body", 0.0f, Vec3(0)).position("Body", 0.25f, Vec3(0, 0.06f, 0)).position("Body", 0.5f, Vec3(0));
+    clips->addClip(std::move(walk));
+    clips->defaultClip = "walk";
+    clips->playAutomatically = true;
+
+    auto* agent = w->addComponent<NavAgent>();
+    agent->speed = 1.4f;
+    agent->radius = 0.35f;
+    agent->baseOffset = 0.9f;
+    agent->stoppingDistance = 0.5f;
+    auto* fsm = w->addComponent<AIStateMachine>();
+    GameObject* states = rt.createObject("States", w);
+    auto* patrol = states->addComponent<PatrolState>();
+    patrol->speed = agent->speed;
+    auto* jam = states->addComponent<IsOnJammedTrigger>();
+    jam->IsPatrol = true;
+    jam->transition = patrol;
+    patrol->triggers = {jam};
+    fsm->initialState = patrol;
+    w->addComponent<SetPatrolPoints>()->patrolPoints = points;
+    w->addComponent<zapniEnemy>();
+  }
 }
 
 }  // namespace stomp

@@ -11,4 +11,9 @@ void buildTownNavigation(Runtime& rt, int town);
 // the pavements, crossing roads where it must, and flees a dinosaur ("Player") that comes near.
 void addPedestrianAI(Runtime& rt, GameObject* pedestrian, float speed);
 
+// Workers in hi-vis jackets who walk the pavements round a few outer blocks of the town, from
+// patrol point to patrol point, their states switched off while no dinosaur is within 15 units.
+// Their routes are "PatrolRoute<n>" objects whose children are the points.
+void buildTownPatrols(Runtime& rt, int town, int blocks, float blockSize);
+
 }  // namespace stomp

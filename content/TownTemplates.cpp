@@ -10,15 +10,16 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "rampage/ChaseCamera.h"
+#include "rampage/Time_destroy.h"
 
 namespace stomp {
 
 namespace {
 
-GameObject* burst(Runtime& rt, const char* name, const ParticleSettings& s, float life) {
+GameObject* burst(Runtime& rt, const char* name, const ParticleSettings& s, int life) {
   GameObject* o = rt.createObject(name);
   o->addComponent<ParticleSystem>(s);
-  rt.destroy(o, life);
+  o->addComponent<Time_destroy>()->cas = life;
   return o;
 }
 
@@ -87,7 +88,7 @@ void registerTemplates(Runtime& rt) {
     s.shape = EmitShape::Cone;
     s.angle = 20.0f;
     s.radius = 0.3f;
-    return burst(r, "WaterSplash", s, 2.0f);
+    return burst(r, "WaterSplash", s, 2);
   });
   rt.registerTemplate(kPropExplosion, [](Runtime& r) {
     ParticleSettings fire = oneShotBurst(0.4f, 70);
@@ -103,7 +104,7 @@ void registerTemplates(Runtime& rt) {
     fire.blend = ParticleBlend::Additive;
     fire.colorOverLifetime = Gradient::linear(Vec4(1), Vec4(0.3f, 0.3f, 0.3f, 0.0f));
     ChaseCamera::shakeActive(r, 0.2f);
-    return burst(r, "PropExplosion", fire, 2.0f);
+    return burst(r, "PropExplosion", fire, 2);
   });
   rt.registerTemplate(kRagdollFemale, [look = std::make_shared<const RagdollLook>("RagdollFemale", Vec4(0.85f, 0.3f, 0.55f, 1))](
                                           Runtime& r) { return ragdoll(r, "RagdollFemale", *look); });

@@ -9,7 +9,9 @@ void SelectDifficulty::select(int which, ObjectHandle easy, ObjectHandle med, Ob
   const ObjectHandle row[3] = {easy, med, hard};
   for (int i = 0; i < 3; ++i)
     if (GameObject* o = runtime().resolve(row[i]))
-      if (auto* t = o->getComponent<Toggle>()) t->setIsOn(i == which);
+      // Without notifying: the row's toggles call back here when they change, and a second
+      // round of calls would fight over which one is on.
+      if (auto* t = o->getComponent<Toggle>()) t->setIsOnWithoutNotify(i == which);
 }
 
 }  // namespace stomp

@@ -12,6 +12,8 @@ void zapniEnemy::start() {
 }
 
 void zapniEnemy::test() {
+  // The town dinosaurs (and their "PlayerNinja" colliders) appear after the scene starts.
+  if (!hrac) hrac = runtime().findWithTag("PlayerNinja");
   GameObject* h = hrac.get();
   if (!h) return;
   const float d = glm::distance(transform().position(), h->transform().position());

@@ -1,6 +1,7 @@
 #pragma once
 // Switches an AI character's animation and states off beyond 15 units of the player's
-// "PlayerNinja" object and on within, checking every 3 s.
+// "PlayerNinja" object and on within, checking every 3 s. The object is looked for again on
+// each check until one exists.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 

@@ -9,7 +9,9 @@
 #include "platform/ai/NavCrowd.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/store/PrefsStore.h"
+#include "platform/ai/PatrolState.h"
 #include "rampage/kozaskript.h"
+#include "rampage/zapniEnemy.h"
 
 using namespace stomp;
 
@@ -38,9 +40,16 @@ struct Town {
   void run(float seconds) {
     for (int i = 0; i < static_cast<int>(seconds / kDt + 0.5f); ++i) rt->frame(kDt);
   }
-  std::vector<GameObject*> pedestrians() const {
+  // Everyone the AI walks: pedestrians and the patrolling workers.
+  std::vector<GameObject*> characters() const {
     std::vector<GameObject*> out;
     for (AIStateMachine* m : rt->findComponents<AIStateMachine>()) out.push_back(&m->gameObject());
+    return out;
+  }
+  std::vector<GameObject*> pedestrians() const {
+    std::vector<GameObject*> out;
+    for (GameObject* c : characters())
+      if (c->tag() == "male" || c->tag() == "female") out.push_back(c);
     return out;
   }
 };
@@ -74,7 +83,7 @@ TEST_P(EveryTown, PedestriansStayOnTheSurfaceAndOutOfHousesForAMinute) {
   const NavMesh& mesh = *crowd->mesh();
   const auto houses = houseFootprints(*town.rt);
   ASSERT_FALSE(houses.empty());
-  const auto peds = town.pedestrians();
+  const auto peds = town.characters();
   ASSERT_GE(peds.size(), 20u);
   EXPECT_EQ(crowd->agentCount(), static_cast<int>(peds.size()));
   std::vector<Vec3> start;
@@ -104,6 +113,50 @@ TEST_P(EveryTown, PedestriansStayOnTheSurfaceAndOutOfHousesForAMinute) {
   EXPECT_GT(travelled / static_cast<float>(peds.size()), 15.0f) << "the pedestrians hardly moved";
   // They stroll between pavement points and only cross roads.
   EXPECT_GT(static_cast<float>(onPavement) / static_cast<float>(samples), 0.6f);
+}
+
+TEST_P(EveryTown, SwitchedOnWorkersWalkTheirRoundsOnThePavement) {
+  Town town(GetParam());
+  town.run(0.2f);
+  const NavMesh& mesh = *town.rt->findComponent<NavCrowd>()->mesh();
+  const auto houses = houseFootprints(*town.rt);
+  std::vector<GameObject*> workers;
+  for (zapniEnemy* z : town.rt->findComponents<zapniEnemy>()) {
+    z->vypni2();  // no dinosaur comes by: they are switched on for good
+    z->zapni();
+    workers.push_back(&z->gameObject());
+  }
+  ASSERT_GE(workers.size(), 2u);
+  int samples = 0, onPavement = 0, faults = 0;
+  for (int step = 0; step < 80 && faults < 5; ++step) {
+    town.run(0.5f);
+    for (GameObject* w : workers) {
+      const Vec3 at = w->transform().position();
+      ++samples;
+      for (const Footprint& f : houses)
+        if (f.contains(at)) {
+          ++faults;
+          ADD_FAILURE() << w->name() << " inside a house at " << at.x << "," << at.z;
+        }
+      if (!mesh.contains(at, 0.5f)) {
+        ++faults;
+        ADD_FAILURE() << w->name() << " off the surface at " << at.x << "," << at.z;
+      }
+      if (mesh.areaAt(at) == kNavAreaGround) ++onPavement;
+    }
+  }
+  // Their points are on the pavement; where a house stands close to the kerb the way between
+  // two points runs along the road's edge for a stretch.
+  EXPECT_GT(static_cast<float>(onPavement) / static_cast<float>(samples), 0.75f) << onPavement << "/" << samples;
+  // 40 s at 1.4 units a second is well past the second corner of a block.
+  for (GameObject* w : workers) {
+    auto* patrol = w->getComponentInChildren<PatrolState>(true);
+    ASSERT_TRUE(patrol);
+    EXPECT_EQ(patrol->points.size(), 4u);
+    for (const Vec3& p : patrol->points)
+      EXPECT_EQ(mesh.areaAt(p), kNavAreaGround) << w->name() << " has a point off the pavement at " << p.x << "," << p.z;
+    EXPECT_GE(patrol->current, 2) << w->name() << " did not get round its block";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Towns, EveryTown, ::testing::Values(2, 3, 4, 5, 6, 7));

@@ -80,3 +80,22 @@ TEST(zapniEnemy, WithoutAPlayerNinjaTheCharacterStaysOff) {
   EXPECT_FALSE(z->zaply);
   EXPECT_FALSE(states->activeSelf());
 }
+
+TEST(zapniEnemy, FindsAPlayerNinjaThatAppearsAfterTheSceneStarts) {
+  Runtime rt;
+  rt.beginBuild();
+  GameObject* enemy = rt.createObject("Enemy");
+  GameObject* states = rt.createObject("States", enemy);
+  auto* z = enemy->addComponent<zapniEnemy>();
+  GameObject* ninja = rt.createObject("Ninja");
+  ninja->setTag("PlayerNinja");
+  ninja->transform().setPosition(Vec3(4, 0, 0));
+  ninja->setActive(false);
+  rt.endBuild();
+  for (int i = 0; i < 60; ++i) rt.frame(1.0f / 60.0f);
+  ASSERT_FALSE(z->zaply);
+  ninja->setActive(true);  // as the town's dinosaur is, about 2 s in
+  for (int i = 0; i < 150; ++i) rt.frame(1.0f / 60.0f);
+  EXPECT_TRUE(z->zaply);
+  EXPECT_TRUE(states->activeSelf());
+}

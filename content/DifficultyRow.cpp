@@ -1,0 +1,27 @@
+#include "content/DifficultyRow.h"
+
+#include "platform/gui/Widgets.h"
+#include "rampage/SelectDifficulty.h"
+
+namespace stomp {
+
+void buildDifficultyRow(Runtime& rt, GameObject* parent, Anchor anchor, Vec2 offset) {
+  GameObject* row = rt.createObject("DifficultyRow", parent);
+  row->addComponent<SelectDifficulty>();
+  static constexpr const char* kNames[3] = {"EASY", "MEDIUM", "HARD"};
+  static constexpr const char* kOps[3] = {"SelectEasy", "SelectMed", "SelectHard"};
+  Toggle* toggles[3];
+  for (int i = 0; i < 3; ++i) {
+    auto* t = rt.createObject(std::string("Difficulty") + kNames[i], row)->addComponent<Toggle>();
+    t->text = kNames[i];
+    t->anchor = anchor;
+    t->offset = offset + Vec2(100.0f * static_cast<float>(i), 0);
+    t->size = Vec2(92, 30);
+    toggles[i] = t;
+  }
+  const Args args = {toggles[0]->gameObject().handle(), toggles[1]->gameObject().handle(), toggles[2]->gameObject().handle()};
+  for (int i = 0; i < 3; ++i) toggles[i]->onValueChanged.push_back(WidgetBinding{row->handle(), "SelectDifficulty", kOps[i], args});
+  toggles[1]->setIsOnWithoutNotify(true);
+}
+
+}  // namespace stomp
