@@ -376,6 +376,33 @@ std::shared_ptr<AnimatorController> makeController(const Row& r) {
     l.addTransition(down, idle).exitAt(0.9f).blend(0.15f);
     if (runDown >= 0 && run >= 0) l.addTransition(runDown, run).exitAt(0.9f).blend(0.15f);
   }
+  // Flyers: take off standing or from a run, hover, cruise (flight, glide, dive) and land.
+  const int takeoff = S("Takeoff"), hover = S("Stationary"), flight = S("Flight"), glide = S("Glide"),
+            dive = S("Dive"), landing = S("Landing"), toFlight = S("RunToFlight"), toRun = S("FlightToRun");
+  if (takeoff >= 0 && hover >= 0 && flight >= 0 && landing >= 0) {
+    l.addTransition(idle, takeoff).when("State", Cond::Equals, 2).blend(0.1f);
+    l.addTransition(takeoff, hover).exitAt(0.9f).blend(0.2f);
+    if (run >= 0 && toFlight >= 0) {
+      l.addTransition(run, toFlight).when("State", Cond::Equals, 2).blend(0.1f);
+      l.addTransition(toFlight, flight).exitAt(0.9f).blend(0.2f);
+    }
+    l.addTransition(hover, flight).when("State", Cond::Equals, 1).blend(0.3f);
+    l.addTransition(flight, hover).when("State", Cond::Equals, -1).blend(0.3f);
+    if (dive >= 0) {
+      l.addTransition(flight, dive).when("State", Cond::Equals, -3).blend(0.3f);
+      l.addTransition(dive, flight).when("State", Cond::NotEqual, -3).blend(0.3f);
+    }
+    if (glide >= 0) {
+      l.addTransition(flight, glide).when("State", Cond::Equals, 0).blend(0.5f);
+      l.addTransition(glide, flight).when("State", Cond::NotEqual, 0).blend(0.5f);
+    }
+    // LeftShift over the ground sets a hovering flyer down; a cruising one lands running.
+    l.addTransition(hover, landing).when("Onground", Cond::If).when("State", Cond::Equals, -3).blend(0.1f);
+    for (int cruise : {flight, glide, dive})
+      if (cruise >= 0 && toRun >= 0) l.addTransition(cruise, toRun).when("Onground", Cond::If).blend(0.1f);
+    if (toRun >= 0 && run >= 0) l.addTransition(toRun, run).exitAt(0.9f).blend(0.2f);
+    l.addTransition(landing, idle).exitAt(0.9f).blend(0.2f);
+  }
   if (!c->finish()) Log::warning(std::string(r.className) + ": animator graph had to drop transitions");
   return c;
 }
