@@ -18,7 +18,8 @@ bool parseNumber(const std::string& s, T& out) {
 
 std::string usage() {
   return "usage: stomptown [--headless] [--data-dir DIR] [--seed N] [--fps N] [--seconds S]\n"
-         "                 [--script FILE] [--dump-store] [--dump-gui] [--server HOST:PORT] [--stats]\n";
+         "                 [--script FILE] [--dump-store] [--dump-gui] [--server HOST:PORT] [--stats]\n"
+         "                 [--viewer]\n";
 }
 
 bool parseCommandLine(const std::vector<std::string>& args, Options& o, std::string& error) {
@@ -37,6 +38,7 @@ bool parseCommandLine(const std::vector<std::string>& args, Options& o, std::str
     else if (a == "--dump-store") o.dumpStore = true;
     else if (a == "--dump-gui") o.dumpGui = true;
     else if (a == "--stats") o.stats = true;
+    else if (a == "--viewer") o.viewer = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--data-dir") {
       if (!value(o.dataDir)) return false;

@@ -17,6 +17,7 @@ struct Options {
   bool dumpStore = false;
   bool dumpGui = false;
   bool stats = false;  // frame count, fps and frame-time percentiles at exit
+  bool viewer = false;  // start in the creature viewer
   std::string server;  // HOST:PORT, empty: embedded server on loopback
   bool help = false;
 };
