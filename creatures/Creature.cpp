@@ -404,7 +404,7 @@ void FixedStepCreature::motionStep() {
   switch (g.rule) {
     case Rule::Lerp:
       velZ = lerp(velZ, g.target, g.factor);
-      if (g.rotate) turn(static_cast<float>(g.rotate) * ang);
+      if (g.rotate != 0.0f) turn(g.rotate * ang);
       translateLocal(g.axis == 0 ? Vec3(0, 0, velZ * step) : Vec3(static_cast<float>(g.axis) * velZ * step, 0, 0));
       break;
     case Rule::JumpUp: {
@@ -478,8 +478,8 @@ std::vector<FixedStepCreature::Group> FixedStepCreature::groupsFor(const species
 
   // The other fixed-step species: the same shape, members sorted by name.
   Group stop{{}, 0, sp.stop, 0, 0, {}};
-  Group walk{{}, sp.walk.target, sp.walk.factor, 1, 0, {{"", "Step", 6}, {"", "Step", 13}}};
-  Group back{{}, sp.back.target, sp.back.factor, -1, 0, {{"", "Step", 12}}};
+  Group walk{{}, sp.walk.target, sp.walk.factor, sp.walkTurn, 0, {{"", "Step", 6}, {"", "Step", 13}}};
+  Group back{{}, sp.back.target, sp.back.factor, -sp.walkTurn, 0, {{"", "Step", 12}}};
   Group run{{}, sp.run.target, sp.run.factor, 1, 0, {{"", "Step", 6}, {"", "Step", 13}}};
   Group strafeA{{}, sp.strafe.target, sp.strafe.factor, 1, -1, {{"", "Step", 6}, {"", "Step", 13}}};
   Group strafeB{{}, sp.strafe.target, sp.strafe.factor, 1, +1, {{"", "Step", 6}, {"", "Step", 13}}};

@@ -173,7 +173,7 @@ class FixedStepCreature : public Creature {
   struct Group {
     std::vector<Member> members;
     float target = 0, factor = 0.1f;
-    int rotate = 0;  // +1, -1 or 0
+    float rotate = 0;  // times ang
     int axis = 0;    // 0 forward, -1 / +1 sideways on x
     std::vector<Cue> cues;
     Rule rule = Rule::Lerp;

@@ -453,7 +453,7 @@ constexpr Speeds kPachySpeeds{{0.2f, 0.1f}, {-0.175f, 0.1f}, {0.45f, 0.5f}, {0.0
 constexpr Speeds kArgeSpeeds{{0.085f, 0.1f}, {-0.085f, 0.1f}, {0.3f, 0.1f}, {0.01f, 0.1f}, 0.1f, 0.1f};
 constexpr Speeds kKentSpeeds{{0.05f, 0.1f}, {-0.05f, 0.1f}, {0.2f, 0.1f}, {0.001f, 0.1f}, 0.1f, 0.1f};
 constexpr Speeds kIguaSpeeds{{0.05f, 0.1f}, {-0.05f, 0.1f}, {0.4f, 0.1f}, {0.001f, 0.1f}, 0.1f, 0.1f};
-constexpr Speeds kStyraSpeeds{{0.05f, 0.25f}, {-0.05f, 0.1f}, {0.4f, 0.1f}, {0.001f, 0.1f}, 0.25f, 0.1f};
+constexpr Speeds kStyraSpeeds{{0.05f, 0.25f}, {-0.05f, 0.1f}, {0.4f, 0.1f}, {0.001f, 0.1f}, 0.25f, 0.1f, 0.5f};
 constexpr Speeds kProtoSpeeds{{0.05f, 0.1f}, {-0.05f, 0.1f}, {0.4f, 0.1f}, {0.001f, 0.1f}, 0.25f, 0.1f};
 constexpr Speeds kGalliSpeeds{{0.2f, 0.1f}, {-0.2f, 0.1f}, {0.8f, 0.15f}, {0.001f, 0.1f}, 0.1f, 0.1f};
 // The per-frame series reaches these targets at rates per second (the rap pattern).
