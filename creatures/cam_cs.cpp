@@ -214,7 +214,7 @@ void cam_cs::onGUI() {
       c->scale = scale;
     }
   }
-  if (!gui) return;
+  if (!gui || !g.inPass()) return;  // a runtime without a GUI pass loads species only
 
   const float W = g.screenSize().x, H = g.screenSize().y;
   auto line = [&](float top, std::string_view text) { g.label(Rect{5, top, W, 20}, text); };
