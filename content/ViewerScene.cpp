@@ -36,7 +36,7 @@ void buildViewerScene(Runtime& rt) {
     o.ai = i != 0;
     Creature* c = buildCreature(rt, nullptr, *row, o);
     const float col = static_cast<float>(i % 6), line = static_cast<float>(i / 6);
-    c->transform().setPosition(Vec3((col - 2.5f) * 14.0f, 0, line * 16.0f));
+    c->transform().setPosition(Vec3((col - 2.5f) * 10.0f, 0, line * 12.0f));
     cam->target.push_back(c->gameObject().handle());
   }
 }

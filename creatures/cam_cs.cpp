@@ -10,6 +10,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LODGroup.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 
 namespace stomp {
 
@@ -78,6 +79,39 @@ void cam_cs::registerFields(FieldBuilder<cam_cs>& b) {
       .add<float>("scale", &cam_cs::scale)
       .add<bool>("load", &cam_cs::load)
       .add<bool>("AI", &cam_cs::AI);
+}
+
+void cam_cs::registerOperations(OperationBuilder<cam_cs>& ops) { ops.add("contactSheet", &cam_cs::contactSheet); }
+
+void cam_cs::contactSheet() {
+  const int n = static_cast<int>(target.size());
+  if (n == 0) return;
+  const int cols = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n) * 1.5f)));
+  const int rows = (n + cols - 1) / cols;
+  for (int i = 0; i < n; ++i) {
+    GameObject* m = runtime().resolve(target[static_cast<size_t>(i)]);
+    Creature* c = m ? m->getComponent<Creature>() : nullptr;
+    const viewer::Entry* e = c ? viewer::entryFor(c->row().prefix) : nullptr;
+    if (!e) continue;
+    c->LodLevel = lodselect::Lod_0;
+    GameObject* tile = runtime().createObject("Sheet " + std::string(e->prefix));
+    auto* cam = tile->addComponent<Camera>();
+    cam->depth = 1.0f + static_cast<float>(i);
+    const float col = static_cast<float>(i % cols), row = static_cast<float>(rows - 1 - i / cols);
+    cam->viewport = Vec4(col / static_cast<float>(cols), row / static_cast<float>(rows), 1.0f / static_cast<float>(cols),
+                         1.0f / static_cast<float>(rows));
+    // Frame the bones' spread, whatever the species' size.
+    Vec3 lo(1e9f), hi(-1e9f);
+    for (SkinnedMeshRenderer* r : m->getComponentsInChildren<SkinnedMeshRenderer>()) {
+      lo = glm::min(lo, r->transform().position());
+      hi = glm::max(hi, r->transform().position());
+    }
+    const Vec3 at = (lo + hi) * 0.5f;
+    const float radius = std::max(0.3f, glm::length(hi - lo) * 0.5f);
+    const float away = radius / std::tan(glm::radians(cam->fieldOfView * 0.5f)) * 1.15f;
+    tile->transform().setPosition(at + eulerToQuat(Vec3(18, -120, 0)) * Vec3(0, 0, -away));
+    tile->transform().lookAt(at);
+  }
 }
 
 GameObject* cam_cs::shownModel() const {

@@ -69,6 +69,11 @@ class cam_cs : public Component {
   void onGUI() override;
 
   static void registerFields(FieldBuilder<cam_cs>& b);
+  static void registerOperations(OperationBuilder<cam_cs>& ops);
+
+  // Tiles the screen with one camera per model, each framing its model in three-quarter view
+  // at full detail (for a contact sheet of every species).
+  void contactSheet();
 
   // The shown creature, or null (no models, or a first child the table does not know).
   Creature* shown() const;
