@@ -4,6 +4,7 @@
 
 #include "creatures/CreatureFixture.h"
 #include "platform/gui/GuiSystem.h"
+#include "platform/render/LODGroup.h"
 
 using namespace stomp;
 using stomp::test::CreatureWorld;
@@ -123,4 +124,19 @@ TEST(cam_cs, AFirstChildTheTableDoesNotKnowLoadsNothing) {
   w.frame(2);
   EXPECT_FALSE(w.cam->load);
   EXPECT_EQ(w.cam->name, "");
+}
+
+TEST(cam_cs, ALevelOfDetailTheGroupLacksIsClampedAndNotedOnce) {
+  ViewerWorld w{"rap_cs"};
+  std::vector<std::string> lines;
+  Log::setSink([&](LogLevel, const std::string& line) { lines.push_back(line); });
+  w.frame(2);
+  w.cam->lod = 2;
+  auto* group = w.shown[0]->gameObject().getComponent<LODGroup>();
+  ASSERT_TRUE(group->setLODs({LOD{0.25f, {}}, LOD{0.05f, {}}}));
+  for (int i = 0; i < 10; ++i) w.frame(2);
+  EXPECT_EQ(w.shown[0]->LodLevel, lodselect::Lod_2);
+  EXPECT_EQ(group->forcedLOD(), 1);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("no level of detail") != std::string::npos; }), 1);
+  EXPECT_EQ(cam_cs::nextLod(w.cam->lod, group->lodCount()), -1);
 }
