@@ -19,7 +19,7 @@ bool parseNumber(const std::string& s, T& out) {
 std::string usage() {
   return "usage: stomptown [--headless] [--data-dir DIR] [--seed N] [--fps N] [--seconds S]\n"
          "                 [--script FILE] [--dump-store] [--dump-gui] [--server HOST:PORT] [--stats]\n"
-         "                 [--realtime] [--dump-net]\n";
+         "                 [--realtime] [--dump-net] [--viewer]\n";
 }
 
 bool parseCommandLine(const std::vector<std::string>& args, Options& o, std::string& error) {
@@ -40,6 +40,7 @@ bool parseCommandLine(const std::vector<std::string>& args, Options& o, std::str
     else if (a == "--stats") o.stats = true;
     else if (a == "--realtime") o.realtime = true;
     else if (a == "--dump-net") o.dumpNet = true;
+    else if (a == "--viewer") o.viewer = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--data-dir") {
       if (!value(o.dataDir)) return false;

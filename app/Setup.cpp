@@ -2,6 +2,7 @@
 
 #include "app/Game.h"
 #include "content/Content.h"
+#include "creatures/cam_cs.h"
 #include "platform/controls/Joystick.h"
 #include "platform/gui/GuiSystem.h"
 #include "platform/animation/AnimationSystem.h"
@@ -59,13 +60,14 @@ GameServices::GameServices(Runtime& rt, const Options& options, std::string data
     if (!audio_->openDevice()) Log::warning("no audio device; the game runs silent");
   }
   registerContent(rt_);
+  if (window_) cam_cs::fullscreenToggle = [w = window_] { w->toggleFullscreen(); };
 }
 
 GameServices::~GameServices() {
   if (gui_ && window_) gui_->detachWindow();
 }
 
-void GameServices::start() { rt_.loadScene(0); }
+void GameServices::start() { rt_.loadScene(options_.viewer ? kViewerSceneIndex : 0); }
 
 ScriptHooks GameServices::scriptHooks() {
   ScriptHooks h;

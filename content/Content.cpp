@@ -11,6 +11,7 @@ void registerContent(Runtime& rt) {
   for (int i = 0; i < static_cast<int>(kTownScenes.size()); ++i)
     rt.registerScene(kFirstTownIndex + i, kTownScenes[static_cast<size_t>(i)], [i](Runtime& r) { buildTownScene(r, i); });
   rt.registerScene(kCreatureSceneIndex, "Creatures", buildCreatureScene);
+  rt.registerScene(kViewerSceneIndex, kViewerSceneName, buildViewerScene);
   registerTemplates(rt);
   registerPromo(rt);
 }

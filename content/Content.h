@@ -15,6 +15,10 @@ void registerTemplates(Runtime& rt);
 // The creature test ground ("Creatures"), reached only by loading it by name or index.
 void buildCreatureScene(Runtime& rt);
 constexpr int kCreatureSceneIndex = 8;
+// The creature viewer ("Viewer"): every species with the viewer camera and its debug panel.
+void buildViewerScene(Runtime& rt);
+constexpr int kViewerSceneIndex = 9;
+inline constexpr const char* kViewerSceneName = "Viewer";
 // The terrain of a town with its quality component, vegetation and detail objects.
 void buildTownQuality(Runtime& rt, int town);
 // Gives a town house (tagged "Rigid", with its mesh, solid collider, larger trigger volume and

@@ -172,6 +172,7 @@ void buildMenuScene(Runtime& rt) {
   buildBannerPanel(rt, main, &freeXp->gameObject());
   buildAdvertHolder(rt);
   call(main, "Exit", "EXIT", Anchor::TopRight, Vec2(-20, 16), Vec2(120, 44), "exit");
+  call(main, "Viewer", "VIEWER", Anchor::TopRight, Vec2(-20, 68), Vec2(120, 36), "viewer")->fontSize = 18.0f;
   static const std::array<std::pair<const char*, const char*>, 5> links = {
       {{"MORE GAMES", "moregames"}, {"RATE", "rate"}, {"FACEBOOK", "facebook"}, {"YOUTUBE", "youtube"},
        {"GOOGLE", "google"}}};

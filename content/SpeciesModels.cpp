@@ -218,6 +218,99 @@ void buildTree(Builder& b, GameObject* top) {
   }
 }
 
+// [SECTION] features: what tells one species from another at a glance
+
+// A rigid box on a bone, in the body's colours; it moves with the bone and never binds.
+void feature(Builder& b, Transform* at, const std::string& name, const Vec3& pos, const Vec3& size,
+             const Vec3& euler = Vec3(0.0f)) {
+  if (!at) return;
+  GameObject* o = b.rt.createObject(name, &at->gameObject());
+  o->transform().setLocalPosition(pos);
+  o->transform().setLocalRotation(eulerToQuat(euler));
+  auto* r = o->addComponent<SkinnedMeshRenderer>(Mesh::box(size), std::vector<std::shared_ptr<Material>>{b.skin, b.eyeMat});
+  b.lod0.push_back(r);
+  b.lod1.push_back(r);
+  ++b.renderers;
+}
+
+void addFeatures(Builder& b, GameObject* prefixObject) {
+  const Row& r = b.row;
+  const std::string_view k = r.prefix;
+  const Proportions P = proportions(bodyOf(r));
+  const float w = P.width;
+  Transform& top = prefixObject->transform();
+  std::vector<Transform*> spines, tails;
+  for (Transform* t = top.find("root/spine0"); t; t = t->find("spine" + std::to_string(spines.size()))) spines.push_back(t);
+  for (const std::string& path : species::bonePaths(r, species::Bone::Tail)) tails.push_back(top.parent()->find(path));
+  Transform* head = top.parent()->find(species::bonePaths(r, species::Bone::Head)[0]);
+  const float hw = w * 0.5f;  // head width
+  auto along = [&](const std::vector<Transform*>& chain, const char* name, float height, float thick, float len,
+                   float lift, bool pairs) {
+    for (size_t i = 0; i < chain.size(); ++i) {
+      const float rise = height * (0.6f + 0.4f * std::sin(3.1416f * (static_cast<float>(i) + 0.5f) / static_cast<float>(chain.size())));
+      if (pairs) {
+        feature(b, chain[i], std::string(name) + "L" + std::to_string(i), Vec3(-thick * 2, lift + rise * 0.5f, 0),
+                Vec3(thick, rise, len), Vec3(0, 0, -15));
+        feature(b, chain[i], std::string(name) + "R" + std::to_string(i), Vec3(thick * 2, lift + rise * 0.5f, 0),
+                Vec3(thick, rise, len), Vec3(0, 0, 15));
+      } else {
+        feature(b, chain[i], std::string(name) + std::to_string(i), Vec3(0, lift + rise * 0.5f, 0), Vec3(thick, rise, len));
+      }
+    }
+  };
+  if (k == "Spino") along(spines, "sail", w * 2.4f, 0.15f, w * 0.9f, w * 0.4f, false);
+  if (k == "Dime") along(spines, "sail", w * 2.0f, 0.12f, w * 0.8f, w * 0.4f, false);
+  if (k == "Oura") along(spines, "sail", w * 1.1f, 0.15f, w * 0.8f, w * 0.4f, false);
+  if (k == "Steg") {
+    along(spines, "plate", w * 1.3f, 0.18f, w * 0.7f, w * 0.4f, true);
+    along(std::vector<Transform*>(tails.begin(), tails.begin() + std::min<size_t>(3, tails.size())), "plate", w * 0.8f, 0.15f,
+          w * 0.5f, w * 0.2f, true);
+  }
+  if (k == "Kent") {
+    along(spines, "plate", w * 0.8f, 0.15f, w * 0.5f, w * 0.4f, true);
+    along(tails, "spike", w * 0.9f, 0.1f, 0.15f, w * 0.1f, true);
+  }
+  if (k == "Anky") {
+    feature(b, spines.empty() ? nullptr : spines[1], "armour", Vec3(0, w * 0.45f, 0), Vec3(w * 1.5f, w * 0.25f, w * 2.4f));
+    if (!tails.empty()) feature(b, tails.back(), "club", Vec3(0, 0, -w * 0.3f), Vec3(w * 0.9f, w * 0.5f, w * 0.6f));
+  }
+  if (!head) return;
+  if (k == "Tric" || k == "Styra" || k == "Proto") {
+    const float frill = k == "Proto" ? 1.4f : k == "Tric" ? 2.0f : 2.4f;
+    feature(b, head, "frill", Vec3(0, hw * 0.9f, -hw * 0.1f), Vec3(hw * frill * 1.3f, hw * frill, 0.15f), Vec3(-25, 0, 0));
+    if (k == "Tric")
+      for (int i = -1; i <= 1; i += 2)
+        feature(b, head, i < 0 ? "hornL" : "hornR", Vec3(i * hw * 0.35f, hw * 0.6f, hw * 0.9f), Vec3(0.12f, 0.12f, hw * 1.8f),
+                Vec3(-30, 0, 0));
+    if (k == "Tric" || k == "Styra")
+      feature(b, head, "nose horn", Vec3(0, hw * 0.5f, hw * 1.6f), Vec3(0.14f, hw * (k == "Styra" ? 1.4f : 0.7f), 0.14f), Vec3(20, 0, 0));
+    if (k == "Styra")
+      for (int i = 0; i < 6; ++i)
+        feature(b, head, "frill spike" + std::to_string(i), Vec3((static_cast<float>(i) - 2.5f) * hw * 0.5f, hw * 2.6f, -hw * 0.6f),
+                Vec3(0.1f, hw * 1.1f, 0.1f), Vec3(-25, 0, (static_cast<float>(i) - 2.5f) * 12.0f));
+  }
+  if (k == "Carn")
+    for (int i = -1; i <= 1; i += 2)
+      feature(b, head, i < 0 ? "hornL" : "hornR", Vec3(i * hw * 0.45f, hw * 0.5f, hw * 0.4f), Vec3(0.15f, hw * 0.8f, 0.15f),
+              Vec3(0, 0, i * 35.0f));
+  if (k == "Pachy") feature(b, head, "dome", Vec3(0, hw * 0.45f, hw * 0.5f), Vec3(hw * 1.05f, hw * 0.7f, hw * 1.1f));
+  if (k == "Para") feature(b, head, "crest", Vec3(0, hw * 0.9f, -hw * 0.6f), Vec3(0.2f, 0.25f, hw * 3.2f), Vec3(-30, 0, 0));
+  if (k == "Dilo")
+    for (int i = -1; i <= 1; i += 2)
+      feature(b, head, i < 0 ? "crestL" : "crestR", Vec3(i * hw * 0.2f, hw * 0.7f, hw * 0.6f), Vec3(0.06f, hw * 0.7f, hw * 1.2f));
+  if (k == "Ovi") feature(b, head, "crest", Vec3(0, hw * 0.8f, hw * 0.4f), Vec3(0.12f, hw * 1.0f, hw * 0.8f));
+  if (k == "Bary") feature(b, head, "snout", Vec3(0, -hw * 0.1f, hw * 2.0f), Vec3(hw * 0.45f, hw * 0.4f, hw * 1.6f));
+  if (k == "Rex") feature(b, head, "skull", Vec3(0, 0, hw * 0.9f), Vec3(hw * 1.5f, hw * 1.3f, hw * 1.9f));
+  if (k == "Brach") feature(b, head, "crest", Vec3(0, hw * 0.55f, hw * 0.3f), Vec3(hw * 0.6f, hw * 0.6f, hw * 0.6f));
+  if (k == "Igua") feature(b, head, "beak", Vec3(0, -hw * 0.15f, hw * 1.8f), Vec3(hw * 0.6f, hw * 0.4f, hw * 0.8f));
+  if (k == "Galli" || k == "Troo") feature(b, head, "beak", Vec3(0, -hw * 0.1f, hw * 1.7f), Vec3(hw * 0.35f, hw * 0.3f, hw * 1.2f));
+  if (k == "Ptera" || k == "Quet")
+    feature(b, head, "crest", Vec3(0, hw * 0.5f, -hw * (k == "Ptera" ? 1.2f : 0.2f)), Vec3(0.1f, hw * (k == "Quet" ? 1.4f : 0.5f),
+            hw * (k == "Ptera" ? 2.6f : 1.4f)), Vec3(k == "Ptera" ? -10.0f : -40.0f, 0, 0));
+  if (k == "Ptera" || k == "Quet" || k == "Dimo")
+    feature(b, head, "beak", Vec3(0, -hw * 0.1f, hw * 2.0f), Vec3(hw * 0.3f, hw * 0.35f, hw * (k == "Dimo" ? 1.0f : 2.2f)));
+}
+
 // [SECTION] animator graphs
 
 std::string_view firstOf(const Row& r, std::initializer_list<std::string_view> names) {
@@ -376,6 +469,33 @@ std::shared_ptr<AnimatorController> makeController(const Row& r) {
     l.addTransition(down, idle).exitAt(0.9f).blend(0.15f);
     if (runDown >= 0 && run >= 0) l.addTransition(runDown, run).exitAt(0.9f).blend(0.15f);
   }
+  // Flyers: take off standing or from a run, hover, cruise (flight, glide, dive) and land.
+  const int takeoff = S("Takeoff"), hover = S("Stationary"), flight = S("Flight"), glide = S("Glide"),
+            dive = S("Dive"), landing = S("Landing"), toFlight = S("RunToFlight"), toRun = S("FlightToRun");
+  if (takeoff >= 0 && hover >= 0 && flight >= 0 && landing >= 0) {
+    l.addTransition(idle, takeoff).when("State", Cond::Equals, 2).blend(0.1f);
+    l.addTransition(takeoff, hover).exitAt(0.9f).blend(0.2f);
+    if (run >= 0 && toFlight >= 0) {
+      l.addTransition(run, toFlight).when("State", Cond::Equals, 2).blend(0.1f);
+      l.addTransition(toFlight, flight).exitAt(0.9f).blend(0.2f);
+    }
+    l.addTransition(hover, flight).when("State", Cond::Equals, 1).blend(0.3f);
+    l.addTransition(flight, hover).when("State", Cond::Equals, -1).blend(0.3f);
+    if (dive >= 0) {
+      l.addTransition(flight, dive).when("State", Cond::Equals, -3).blend(0.3f);
+      l.addTransition(dive, flight).when("State", Cond::NotEqual, -3).blend(0.3f);
+    }
+    if (glide >= 0) {
+      l.addTransition(flight, glide).when("State", Cond::Equals, 0).blend(0.5f);
+      l.addTransition(glide, flight).when("State", Cond::NotEqual, 0).blend(0.5f);
+    }
+    // LeftShift over the ground sets a hovering flyer down; a cruising one lands running.
+    l.addTransition(hover, landing).when("Onground", Cond::If).when("State", Cond::Equals, -3).blend(0.1f);
+    for (int cruise : {flight, glide, dive})
+      if (cruise >= 0 && toRun >= 0) l.addTransition(cruise, toRun).when("Onground", Cond::If).blend(0.1f);
+    if (toRun >= 0 && run >= 0) l.addTransition(toRun, run).exitAt(0.9f).blend(0.2f);
+    l.addTransition(landing, idle).exitAt(0.9f).blend(0.2f);
+  }
   if (!c->finish()) Log::warning(std::string(r.className) + ": animator graph had to drop transitions");
   return c;
 }
@@ -406,6 +526,7 @@ Creature* buildCreature(Runtime& rt, GameObject* parent, const Row& row, const C
   }
   Builder b{rt, row, mats.first, mats.second, {}, {}};
   buildTree(b, top);
+  addFeatures(b, &top->transform().child(0)->gameObject());
 
   // The far level: one low box for the whole body.
   const Proportions P = proportions(bodyOf(row));

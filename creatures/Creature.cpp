@@ -249,13 +249,7 @@ void Creature::pose() {
   if (row_->ground == species::Ground::Flyer) balance = std::clamp(balance, -10.0f, 10.0f);
 
   // 2. Bones, on top of this frame's animated pose.
-  const float p = spinePitch, y = spineYaw, r = spineRoll, b = balance;
-  for (const species::PoseRow& row : P.rows) {
-    const Quat q = species::partEuler(row.x.of(p, y, r, b), row.y.of(p, y, r, b), row.z.of(p, y, r, b));
-    const auto& chain = bones_[static_cast<size_t>(row.bone)];
-    for (int i = row.first; i <= row.last && i < static_cast<int>(chain.size()); ++i)
-      if (Transform* t = chain[static_cast<size_t>(i)]) t->setLocalRotation(t->localRotation() * q);
-  }
+  poseBones(spinePitch, spineYaw, spineRoll, balance);
 
   const States s = states();
   if (state != s.current) state = s.current;
@@ -280,6 +274,11 @@ void Creature::pose() {
   applySkins();
   if (lods) {
     const int want = std::min(static_cast<int>(LodLevel), lods->lodCount() - 1);
+    if (want != static_cast<int>(LodLevel) && !lodWarned_) {
+      lodWarned_ = true;
+      Log::info(std::string(row_->className) + ": no level of detail " + std::to_string(static_cast<int>(LodLevel)) +
+                ", showing " + std::to_string(want));
+    }
     if (lods->forcedLOD() != want) lods->forceLOD(want);
   }
 
@@ -288,10 +287,20 @@ void Creature::pose() {
   if (rg && rg->mass() != scale * P.massFactor) rg->setMass(scale * P.massFactor);
 }
 
+void Creature::poseBones(float p, float y, float r, float b) {
+  for (const species::PoseRow& row : row_->posing.rows) {
+    const Quat q = species::partEuler(row.x.of(p, y, r, b), row.y.of(p, y, r, b), row.z.of(p, y, r, b));
+    const auto& chain = bones_[static_cast<size_t>(row.bone)];
+    for (int i = row.first; i <= row.last && i < static_cast<int>(chain.size()); ++i)
+      if (Transform* t = chain[static_cast<size_t>(i)]) t->setLocalRotation(t->localRotation() * q);
+  }
+}
+
 void Creature::groundAndSlide() {
   const species::Posing& P = row_->posing;
-  const bool jumper = row_->ground == species::Ground::Jumper;
-  if (jumper && intParam("Idle") == 100) return;
+  const bool flyer = row_->ground == species::Ground::Flyer;
+  const bool jumper = row_->ground == species::Ground::Jumper || flyer;
+  if (!flyer && jumper && intParam("Idle") == 100) return;
   PhysicsSystem* physics = PhysicsSystem::of(runtime());
   if (!physics) return;
   Transform& t = transform();
@@ -308,19 +317,23 @@ void Creature::groundAndSlide() {
     t.setPosition(pos);
     t.setRotation(glm::slerp(t.rotation(), slope, 0.025f));
   } else {
-    if (!listHas(P.noSnap, s.current)) {
+    // A flyer whose landing has begun comes down at once, though the state it leaves flies.
+    const bool landing = flyer && (s.next == "Landing" || s.next == "StandA");
+    if (!listHas(P.noSnap, s.current) || landing) {
       pos.y = lerp(pos.y, hit.point.y, P.snap);
       t.setPosition(pos);
     }
     const bool onGround = roundEven(10.0f * t.position().y - 10.0f * hit.point.y) <= 0.0f;
     Onground = onGround;
     if (anim && anim->hasParameter("Onground")) anim->setBool("Onground", onGround);
+    // dimo_cs turns to the slope at once, the others by a tenth a frame.
+    const float turnFactor = flyer ? P.snap : 0.1f;
     if (onGround) {
-      t.setRotation(glm::slerp(t.rotation(), slope, 0.1f));
+      t.setRotation(glm::slerp(t.rotation(), slope, turnFactor));
     } else {
       const Vec3 f = t.forward();
       const Vec3 flat = glm::length(Vec3(f.x, 0, f.z)) > 1e-4f ? glm::normalize(Vec3(f.x, 0, f.z)) : Vec3(0, 0, 1);
-      t.setRotation(glm::slerp(t.rotation(), lookRotation(flat), 0.1f));
+      t.setRotation(glm::slerp(t.rotation(), lookRotation(flat), turnFactor));
     }
   }
 
@@ -391,7 +404,7 @@ void FixedStepCreature::motionStep() {
   switch (g.rule) {
     case Rule::Lerp:
       velZ = lerp(velZ, g.target, g.factor);
-      if (g.rotate) turn(static_cast<float>(g.rotate) * ang);
+      if (g.rotate != 0.0f) turn(g.rotate * ang);
       translateLocal(g.axis == 0 ? Vec3(0, 0, velZ * step) : Vec3(static_cast<float>(g.axis) * velZ * step, 0, 0));
       break;
     case Rule::JumpUp: {
@@ -465,8 +478,8 @@ std::vector<FixedStepCreature::Group> FixedStepCreature::groupsFor(const species
 
   // The other fixed-step species: the same shape, members sorted by name.
   Group stop{{}, 0, sp.stop, 0, 0, {}};
-  Group walk{{}, sp.walk.target, sp.walk.factor, 1, 0, {{"", "Step", 6}, {"", "Step", 13}}};
-  Group back{{}, sp.back.target, sp.back.factor, -1, 0, {{"", "Step", 12}}};
+  Group walk{{}, sp.walk.target, sp.walk.factor, sp.walkTurn, 0, {{"", "Step", 6}, {"", "Step", 13}}};
+  Group back{{}, sp.back.target, sp.back.factor, -sp.walkTurn, 0, {{"", "Step", 12}}};
   Group run{{}, sp.run.target, sp.run.factor, 1, 0, {{"", "Step", 6}, {"", "Step", 13}}};
   Group strafeA{{}, sp.strafe.target, sp.strafe.factor, 1, -1, {{"", "Step", 6}, {"", "Step", 13}}};
   Group strafeB{{}, sp.strafe.target, sp.strafe.factor, 1, +1, {{"", "Step", 6}, {"", "Step", 13}}};

@@ -37,6 +37,7 @@ class Creature : public Component {
   // [SECTION] fields (names as the scenes and the viewer use them)
   float spineYaw = 0, spinePitch = 0, spineRoll = 0, balance = 0;
   float ang = 0, velZ = 0, velY = 0;
+  float flyRoll = 0, flyPitch = 0;  // bank and nose pitch of the flyers' root, degrees
   bool onwater = false, isdead = false;
   float Health = 100;
   float scale = 0.25f;
@@ -85,6 +86,8 @@ class Creature : public Component {
         .template add<float>("ang", &Creature::ang)
         .template add<float>("velZ", &Creature::velZ)
         .template add<float>("velY", &Creature::velY)
+        .template add<float>("flyRoll", &Creature::flyRoll)
+        .template add<float>("flyPitch", &Creature::flyPitch)
         .template add<bool>("onwater", &Creature::onwater)
         .template add<bool>("isdead", &Creature::isdead)
         .template add<float>("scale", &Creature::scale)
@@ -124,6 +127,8 @@ class Creature : public Component {
   void turn(float degrees);
   void play(std::string_view clip, float pitchLo, float pitchHi, float volume, bool keepPitch = false);
   int intParam(std::string_view name) const;
+  // Step 2 of posing: the row's bone rows on top of the animated pose (flyers pose their own).
+  virtual void poseBones(float p, float y, float r, float b);
 
   Animator* anim = nullptr;
   AudioSource* source = nullptr;
@@ -138,6 +143,7 @@ class Creature : public Component {
   void groundAndSlide();
   const species::Row* row_;
   bool setUp_ = false;
+  bool lodWarned_ = false;
   std::array<std::vector<Transform*>, 9> bones_;
 };
 
@@ -167,7 +173,7 @@ class FixedStepCreature : public Creature {
   struct Group {
     std::vector<Member> members;
     float target = 0, factor = 0.1f;
-    int rotate = 0;  // +1, -1 or 0
+    float rotate = 0;  // times ang
     int axis = 0;    // 0 forward, -1 / +1 sideways on x
     std::vector<Cue> cues;
     Rule rule = Rule::Lerp;

@@ -2,6 +2,7 @@
 // The 26 creature classes: each is its engine and its table row, under its own name, so type
 // lookups, field dumps and scripts see "carn_cs", "rap_cs" …
 #include "creatures/Creature.h"
+#include "creatures/Flight.h"
 
 namespace stomp {
 
@@ -24,8 +25,8 @@ STOMP_CREATURE(igua_cs, FixedStepCreature, "Igua")
 STOMP_CREATURE(oura_cs, FixedStepCreature, "Oura")
 STOMP_CREATURE(troo_cs, FixedStepCreature, "Troo")
 STOMP_CREATURE(galli_cs, FixedStepCreature, "Galli")
-STOMP_CREATURE(dimo_cs, FixedStepCreature, "Dimo")
-STOMP_CREATURE(quet_cs, FixedStepCreature, "Quet")
+STOMP_CREATURE(dimo_cs, FlyingFixedStep, "Dimo")
+STOMP_CREATURE(quet_cs, FlyingFixedStep, "Quet")
 STOMP_CREATURE(rex_cs, PerFrameCreature, "Rex")
 STOMP_CREATURE(spino_cs, PerFrameCreature, "Spino")
 STOMP_CREATURE(brach_cs, PerFrameCreature, "Brach")
@@ -38,7 +39,7 @@ STOMP_CREATURE(rap_cs, PerFrameCreature, "Rap")
 STOMP_CREATURE(dilo_cs, PerFrameCreature, "Dilo")
 STOMP_CREATURE(ovi_cs, PerFrameCreature, "Ovi")
 STOMP_CREATURE(comp_cs, PerFrameCreature, "Comp")
-STOMP_CREATURE(ptera_cs, PerFrameCreature, "Ptera")
+STOMP_CREATURE(ptera_cs, FlyingPerFrame, "Ptera")
 
 #undef STOMP_CREATURE
 

@@ -123,16 +123,7 @@ constexpr PoseRow kBrachRows[] = {
     {Bone::Spine, 0, 2, kZero, kZero, M(0, 0, 0, 1)},
     {Bone::Tail, 0, 8, kZero, kZero, M(0, 0, 0, -1)},
 };
-// Flyers: flight posing belongs with the flight engine; on the ground they look with the neck.
-constexpr PoseRow kDimoRows[] = {
-    {Bone::Neck, 0, 3, M(-1, 0, 0, 0), M(0, 0, 1, 0), M(0, -1, 0, 1)},
-    {Bone::Head, 0, 0, M(-1, 0, 0, 0), M(0, 0, 1, 0), M(0, -1, 0, 1)},
-    {Bone::Tail, 0, 5, kZero, kZero, M(0, 0, 0, -1)},
-};
-constexpr PoseRow kQuetRows[] = {
-    {Bone::Neck, 0, 6, M(-1, 0, 0, 0), M(0, 0, 1, 0), M(0, -1, 0, 1)},
-    {Bone::Head, 0, 0, M(-1, 0, 0, 0), M(0, 0, 1, 0), M(0, -1, 0, 1)},
-};
+// Flyers pose root, wings, neck and tail in the flight engine (creatures/Flight.cpp).
 
 // [SECTION] sounds
 
@@ -330,8 +321,27 @@ constexpr FrameCue kTricCues[] = {BIG_CUES("Tric", "step")};
 constexpr FrameCue kParaCues[] = {BIG_CUES("Para", "step")};
 constexpr FrameCue kDimeCues[] = {BIG_CUES("Dime", "step")};
 constexpr FrameCue kBrachCues[] = {BIG_CUES("Brach", "Largestep")};
-constexpr FrameCue kPteraCues[] = {BIG_CUES("Ptera", "step")};
 #undef BIG_CUES
+
+// ptera_cs: the dimo_cs cue pattern on the 30-step counter (frames doubled).
+constexpr FrameCue kPteraCues[] = {
+    {"Walk Walk- Strafe+ Strafe-", {10, 24, -1}, "step", 1, 1.25f, 0.3f},
+    {"Run RunToFlight FlightToRun", {10, 12, -1}, "step", 1, 1.25f, 0.5f},
+    {"Takeoff", {10, 12, -1}, "Sniff2", 1, 1.25f, 0.5f},
+    {"Landing", {4, 6, -1}, "step", 1, 1.25f, 0.5f},
+    {"StationaryGrowl", {10, -1, -1}, "Ptera1", 1, 1.25f, 1},
+    {"AttackFly", {4, -1, -1}, "Ptera2", 1, 1.25f, 1},
+    {"AttackFly", {16, -1, -1}, "Bite", 1, 1.25f, 0.5f},
+    {"Stationary StationaryUp", {10, 12, -1}, "Sniff2", 1, 1.25f, 0.5f},
+    {"FlightGrowl GlideGrowl", {12, -1, -1}, "Ptera1", 1, 1.25f, 1},
+    {"Flight Dive Glide", {2, -1, -1}, "Wind", 1, 1.25f, 0.5f},
+    {"Fall", {2, -1, -1}, "Ptera2", 1, 1.25f, 1},
+    {"StandGrowl StandC", {4, -1, -1}, "Ptera1", 1, 1.25f, 1},
+    {"SleepLoop", {2, -1, -1}, "Idlecarn", 1, 1.25f, 0.25f},
+    {"Die1 Die2", {2, -1, -1}, "Ptera2", 0.75f, 1, 1, true},
+    {"Die1 Die2", {22, -1, -1}, "Bigstep", 1, 1.25f, 1, true},
+    {"Rise", {2, -1, -1}, "Ptera1", 1, 1.25f, 1},
+};
 
 // [SECTION] state vocabularies
 
@@ -443,7 +453,7 @@ constexpr Speeds kPachySpeeds{{0.2f, 0.1f}, {-0.175f, 0.1f}, {0.45f, 0.5f}, {0.0
 constexpr Speeds kArgeSpeeds{{0.085f, 0.1f}, {-0.085f, 0.1f}, {0.3f, 0.1f}, {0.01f, 0.1f}, 0.1f, 0.1f};
 constexpr Speeds kKentSpeeds{{0.05f, 0.1f}, {-0.05f, 0.1f}, {0.2f, 0.1f}, {0.001f, 0.1f}, 0.1f, 0.1f};
 constexpr Speeds kIguaSpeeds{{0.05f, 0.1f}, {-0.05f, 0.1f}, {0.4f, 0.1f}, {0.001f, 0.1f}, 0.1f, 0.1f};
-constexpr Speeds kStyraSpeeds{{0.05f, 0.25f}, {-0.05f, 0.1f}, {0.4f, 0.1f}, {0.001f, 0.1f}, 0.25f, 0.1f};
+constexpr Speeds kStyraSpeeds{{0.05f, 0.25f}, {-0.05f, 0.1f}, {0.4f, 0.1f}, {0.001f, 0.1f}, 0.25f, 0.1f, 0.5f};
 constexpr Speeds kProtoSpeeds{{0.05f, 0.1f}, {-0.05f, 0.1f}, {0.4f, 0.1f}, {0.001f, 0.1f}, 0.25f, 0.1f};
 constexpr Speeds kGalliSpeeds{{0.2f, 0.1f}, {-0.2f, 0.1f}, {0.8f, 0.15f}, {0.001f, 0.1f}, 0.1f, 0.1f};
 // The per-frame series reaches these targets at rates per second (the rap pattern).
@@ -459,8 +469,11 @@ constexpr Posing carnPosing(float mass, std::string_view rest, float slide) {
 constexpr Posing rapPosing(std::span<const PoseRow> rows, float slide, float snap = 0.1f) {
   return {-16, 16, -9, 9, -4, 0.05f, 1.0f / 24, false, rows, kRapRest, slide, 8, snap, kJumpNoSnap};
 }
-constexpr Posing flyPosing(std::span<const PoseRow> rows, float slide) {
-  return {-25, 25, -12, 12, 16, 0.05f, 1.0f / 24, true, rows, kFlyRest, slide, 2};
+constexpr std::string_view kFlyNoSnap =
+    "Takeoff Landing RunToFlight StationaryUp Stationary StationaryGrowl Dive Glide GlideGrowl Flight FlightGrowl "
+    "AttackFly Fall";
+constexpr Posing flyPosing(float yaw, float pitch, float slide, float snap) {
+  return {-yaw, yaw, -pitch, pitch, 16, 0.05f, 1.0f / 24, true, {}, kFlyRest, slide, 2, snap, kFlyNoSnap};
 }
 
 using S = Series;
@@ -581,15 +594,15 @@ const Row kRows[] = {
   {"Dimo", "dimo_cs", S::FixedStep, L::Flyer, kDimoChains, "Dimorphodon",
    "Smallstep Smallsplash Idlecarn Bite Sniff2 Swallow Wind Medstep Medsplash Dimo1 Dimo2 Dimo3", kDimoNames,
    9, {2, 0.05f, 0.05f}, 5, false, A::Attack, "EatA EatB EatC StandB SleepLoop Fall Die1 Die2",
-   flyPosing(kDimoRows, 0.05f), G::Flyer, kFlySpeeds, kDimoCues, {}, "Smallstep", "Smallsplash"},
+   flyPosing(20, 15, 0.05f, 1.0f), G::Flyer, kFlySpeeds, kDimoCues, {}, "Smallstep", "Smallsplash"},
   {"Quet", "quet_cs", S::FixedStep, L::Flyer, kQuetChains, "Quetzalcoatlus",
    "Medstep Medsplash Swallow Idlecarn Sniff2 Wind Bigstep Largesplash Quet1 Quet2 Quet3", kDimoNames,
    9, {2, 0.05f, 0.05f}, 5, false, A::Attack, "EatA EatB EatC StandB SleepLoop Fall Die1 Die2",
-   flyPosing(kQuetRows, 0.05f), G::Flyer, kFlySpeeds, kQuetCues, {}, "Medstep", "Medsplash"},
+   flyPosing(15, 12, 0.05f, 0.1f), G::Flyer, kFlySpeeds, kQuetCues, {}, "Medstep", "Medsplash"},
   {"Ptera", "ptera_cs", S::PerFrame, L::Flyer, kQuetChains, "Pteranodon",
    "Smallstep Smallsplash Idlecarn Bite Sniff2 Wind Bigstep Largesplash Ptera1 Ptera2", kPteraNames,
    9, {2, 0.05f, 0.05f}, 5, false, A::Attack, "StandB",
-   flyPosing(kQuetRows, 0.5f), G::Flyer, kFlySpeeds, {}, kPteraCues, "Smallstep", "Smallsplash"},
+   flyPosing(15, 12, 0.5f, 0.1f), G::Flyer, kFlySpeeds, {}, kPteraCues, "Smallstep", "Smallsplash"},
 };
 // clang-format on
 

@@ -72,6 +72,7 @@ struct Speed {
 struct Speeds {
   Speed walk, back, run, strafe;
   float stop, otherStop;
+  float walkTurn = 1.0f;  // walking and backing turn at this times ang
 };
 
 // A fixed-step sound: clips joined by '|' are alternatives; `water` replaces them in water.

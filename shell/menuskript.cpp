@@ -48,7 +48,7 @@ void menuskript::registerOperations(OperationBuilder<menuskript>& ops) {
   ops.add("reklamaReward", &menuskript::reklamaReward);
   ops.add("facebook", &menuskript::facebook).add("youtube", &menuskript::youtube).add("google", &menuskript::google);
   ops.add("moregames", &menuskript::moregames).add("rate", &menuskript::rate).add("exit", &menuskript::exit);
-  ops.add("updateLabel", &menuskript::updateLabel);
+  ops.add("updateLabel", &menuskript::updateLabel).add("viewer", &menuskript::viewer);
   ops.add("play2", &menuskript::play2).add("play3", &menuskript::play3).add("google2", &menuskript::google2);
   ops.add("pripojit", &menuskript::pripojit).add("LoadLevel", &menuskript::LoadLevel);
 }
@@ -323,5 +323,6 @@ void menuskript::moregames() {
 }
 
 void menuskript::exit() { runtime().requestQuit(); }
+void menuskript::viewer() { runtime().loadSceneAsync("Viewer"); }
 
 }  // namespace stomp

@@ -79,6 +79,7 @@ class menuskript : public Component {
   void moregames();
   void rate() {}
   void exit();
+  void viewer();  // the creature viewer scene
   void updateLabel();
 
   // Delayed calls.
