@@ -109,6 +109,7 @@ int GameServices::runHeadless(ScriptPlayer* script) {
     // Headless frames run back to back: their cost is the wall time each took to compute.
     if (options_.stats) stats_.add(std::chrono::duration<double>(Clock::now() - begin).count());
   }
+  if (options_.stats) std::printf("stats: wall_s=%.3f\n", std::chrono::duration<double>(Clock::now() - runStart).count());
   return finish();
 }
 

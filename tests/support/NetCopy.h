@@ -138,14 +138,15 @@ inline bool until(const std::vector<Copy*>& copies, const std::function<bool()>&
 
 inline bool enter(Copy& c, const std::string& room, bool create, int maxPlayers = 4) {
   if (!c.s.connect(protocol::kGameVersion)) return false;
-  if (!until({&c}, [&] { return c.s.clientState() == ClientState::ConnectedToServer; })) return false;
+  // Generous: under loss ENet resends the handshake with a doubling time-out.
+  if (!until({&c}, [&] { return c.s.clientState() == ClientState::ConnectedToServer; }, 10000)) return false;
   RoomOptions o;
   o.maxPlayers = maxPlayers;
   o.playerTtlMs = 300;
   o.customProperties = {{"MapName", std::string("Hra")}, {"RoundDuration", int32_t{300}}, {"GameMode", std::string("DM")}};
   o.lobbyProperties = {"MapName"};
   if (create ? !c.s.createRoom(room, o) : !c.s.joinRoom(room)) return false;
-  return until({&c}, [&] { return c.s.inRoom(); });
+  return until({&c}, [&] { return c.s.inRoom(); }, 10000);
 }
 
 
