@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -243,8 +244,9 @@ TEST(CommandLine, SecondsMustBeFinite) {
 
 namespace {
 
+// Named per process: copies of the suite in other checkouts share the temporary directory.
 std::string tempPath(const std::string& name) {
-  const std::string p = ::testing::TempDir() + name;
+  const std::string p = ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
   std::remove(p.c_str());
   return p;
 }
