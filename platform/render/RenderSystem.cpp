@@ -77,63 +77,78 @@ layout(location = 9) in vec3 aN2;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform float uNormalOffset;
-out vec3 vNormal;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uCamPos;
+// Lit per vertex: the town's faces are flat, so a face's light is the same at every corner,
+// and a software rasteriser pays for every operation left to the pixels.
+out vec3 vLight;
+out vec3 vEye;
+#ifdef TEXTURED
 out vec2 vUv;
-out vec3 vWorld;
+#endif
+#ifdef SHADOWS
+out vec3 vSun;
 out vec3 vShadow;
+#endif
 void main() {
   vec4 w = mat4(aM0, aM1, aM2, aM3) * vec4(aPos, 1.0);
-  vWorld = w.xyz;
-  vNormal = mat3(aN0, aN1, aN2) * aNormal;
+  vec3 n = normalize(mat3(aN0, aN1, aN2) * aNormal);
+  vec3 sun = uSunColor * max(dot(n, uToSun), 0.0);
+  vLight = mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5);
+  // Interpolated as a vector, its length stays exact across a large ground triangle.
+  vEye = w.xyz - uCamPos;
+#ifdef TEXTURED
   vUv = aUv;
+#endif
 #ifdef SHADOWS
+  vSun = sun;
   // Looked up a little off the surface, along its normal, so a face never shadows itself.
-  vec4 l = uLightViewProj * vec4(w.xyz + normalize(vNormal) * uNormalOffset, 1.0);
+  vec4 l = uLightViewProj * vec4(w.xyz + n * uNormalOffset, 1.0);
   vShadow = l.xyz / l.w * 0.5 + 0.5;
 #else
-  vShadow = vec3(0.0);
+  vLight += sun;
 #endif
   gl_Position = uViewProj * w;
 }
 )";
 
 const char* kMeshFs = R"(
-in vec3 vNormal;
+in vec3 vLight;
+in vec3 vEye;
+#ifdef TEXTURED
 in vec2 vUv;
-in vec3 vWorld;
+#endif
+#ifdef SHADOWS
+in vec3 vSun;
 in vec3 vShadow;
+#endif
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform sampler2D uTex;
 uniform vec4 uTexST;
-uniform vec3 uToSun;
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
-uniform vec3 uGroundAmbient;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowStrength;
-uniform vec3 uCamPos;
 uniform float uFogDensity;
 uniform float uFogStart;
 uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
 #ifdef TEXTURED
   vec4 base = uColor * texture(uTex, vUv * uTexST.xy + uTexST.zw);
 #else
   vec4 base = uColor;
 #endif
-  float lit = 1.0;
+  vec3 light = vLight;
 #ifdef SHADOWS
   // One hardware-filtered compare: a soft edge one texel wide. Outside the map is sunlit.
   vec3 inMap = step(vec3(0.0), vShadow) * step(vShadow, vec3(1.0));
-  lit = 1.0 - uShadowStrength * (1.0 - texture(uShadowMap, vShadow)) * inMap.x * inMap.y * inMap.z;
+  light += vSun * (1.0 - uShadowStrength * (1.0 - texture(uShadowMap, vShadow)) * inMap.x * inMap.y * inMap.z);
 #endif
-  vec3 ambient = mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5);
-  vec3 c = base.rgb * (ambient + uSunColor * max(dot(n, uToSun), 0.0) * lit) + uEmission;
-  float d = uFogDensity * max(length(vWorld - uCamPos) - uFogStart, 0.0);
+  vec3 c = base.rgb * light + uEmission;
+  float d = uFogDensity * max(sqrt(dot(vEye, vEye)) - uFogStart, 0.0);
   fragColor = vec4(mix(uFogColor, c, clamp(exp(-d * d), 0.0, 1.0)), base.a);
 }
 )";
@@ -436,7 +451,9 @@ struct RenderSystem::Gpu {
     if (size <= 0) return false;
     glGenTextures(1, &shadowTex);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    // Sixteen bits: half the memory a software rasteriser writes and reads, and still
+    // millimetres over the sun's 300 m of depth.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
     // Linear filtering compares four texels: a soft edge, at four times the lookups.
     const GLint filter = soft ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -623,7 +640,9 @@ void RenderSystem::cull(Runtime& rt, Camera& cam, const Vec2& screen) {
       ++stats_.culledByFrustum;
       continue;
     }
-    if (terrain && !terrain->allows(*r, glm::length(b.center - eye))) continue;
+    const float centre = glm::length(b.center - eye);
+    if (terrain && !terrain->allows(*r, centre)) continue;
+    const float near = std::max(centre - glm::length(b.extents), 0.0f);
     if (!r->isVisible()) ++stats_.visible;
     r->setVisible(true);
     Mesh* mesh = r->sharedMesh().get();
@@ -632,7 +651,7 @@ void RenderSystem::cull(Runtime& rt, Camera& cam, const Vec2& screen) {
     // Material i draws submesh i; spare submeshes take the last material.
     for (int s = 0; s < subs; ++s) {
       Material* m = mats == 0 ? nullptr : r->materials()[std::min(s, mats - 1)].get();
-      items_.push_back({m, mesh, s, r, model, r->castShadows});
+      items_.push_back({m, mesh, s, r, model, r->castShadows, near});
     }
   }
   std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
@@ -645,9 +664,16 @@ void RenderSystem::cull(Runtime& rt, Camera& cam, const Vec2& screen) {
     const Item& it = items_[i];
     if (runs_.empty() || runs_.back().material != it.material || items_[runs_.back().first].mesh != it.mesh ||
         runs_.back().submesh != it.submesh || runs_.back().casts != it.casts)
-      runs_.push_back({it.material, it.renderer, it.submesh, i, 0, it.casts});
+      runs_.push_back({it.material, it.renderer, it.submesh, i, 0, it.casts, it.near});
     ++runs_.back().count;
+    runs_.back().near = std::min(runs_.back().near, it.near);
   }
+  // Casters near to far: a software rasteriser tests depth before shading, so what the nearest
+  // houses hide behind them costs little. What lies flat keeps its place after them.
+  std::stable_sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) {
+    if (a.casts != b.casts) return a.casts;
+    return a.casts && a.near < b.near;
+  });
 }
 
 void RenderSystem::render(Runtime& rt) {
@@ -790,7 +816,6 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
   glActiveTexture(GL_TEXTURE0);
   const MeshShader* current = nullptr;
 
-  size_t first = 0;
   const GLsizei stride = kInstanceFloats * sizeof(float);
   for (const Run& b : runs_) {
     const std::shared_ptr<Mesh>& meshPtr = b.renderer->sharedMesh();
@@ -798,7 +823,7 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
     GpuMesh& gm = g.mesh(meshPtr);
     glBindVertexArray(gm.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
-    const size_t base = first * kInstanceFloats * sizeof(float);
+    const size_t base = b.first * kInstanceFloats * sizeof(float);
     for (int c = 0; c < 4; ++c)
       glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
     for (int c = 0; c < 3; ++c)
@@ -826,7 +851,6 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
                             reinterpret_cast<void*>(sub.firstIndex * sizeof(uint32_t)),
                             static_cast<GLsizei>(b.count));
     stats_.triangles += static_cast<int>(sub.indexCount / 3 * b.count);
-    first += b.count;
     ++stats_.batches;
   }
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -868,27 +892,22 @@ void RenderSystem::drawShadowMap(const Mat4& lightViewProj) {
   glPolygonOffset(2.0f, 4.0f);
   glUseProgram(g.depthProgram);
   glUniformMatrix4fv(g.dLightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-  size_t first = 0;
   const GLsizei stride = kInstanceFloats * sizeof(float);
   for (const Run& b : runs_) {
     const std::shared_ptr<Mesh>& meshPtr = b.renderer->sharedMesh();
     const Mesh::Submesh& sub = meshPtr->submeshes()[b.submesh];
     // Translucent surfaces let the sun through.
-    if (!b.casts || (b.material && b.material->color().a < 0.5f)) {
-      first += b.count;
-      continue;
-    }
+    if (!b.casts || (b.material && b.material->color().a < 0.5f)) continue;
     GpuMesh& gm = g.mesh(meshPtr);
     glBindVertexArray(gm.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
-    const size_t base = first * kInstanceFloats * sizeof(float);
+    const size_t base = b.first * kInstanceFloats * sizeof(float);
     for (int c = 0; c < 4; ++c)
       glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
                             reinterpret_cast<void*>(sub.firstIndex * sizeof(uint32_t)),
                             static_cast<GLsizei>(b.count));
     stats_.shadowCasters += static_cast<int>(b.count);
-    first += b.count;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

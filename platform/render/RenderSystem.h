@@ -79,14 +79,17 @@ class RenderSystem : public RuntimeSystem {
     Renderer* renderer;
     Mat4 model;
     bool casts;
+    float near;  // from the camera to the renderer's bounds
   };
-  // A run of items_ with one material, mesh and submesh: one instanced draw.
+  // A run of items_ with one material, mesh and submesh: one instanced draw. Runs are drawn in
+  // their order in runs_, each from its own first item.
   struct Run {
     Material* material;
     Renderer* renderer;  // any renderer of the run; it holds the mesh
     int submesh;
     size_t first, count;
     bool casts;  // into the shadow map
+    float near;  // the nearest of its items
   };
   // Fills items_ (sorted into runs) and runs_ for one camera; buffers are reused each frame.
   void cull(Runtime& rt, Camera& cam, const Vec2& screen);

@@ -325,3 +325,20 @@ TEST(Renderer, MaterialIndexOutOfRangeIsLoggedNotFatal) {
   EXPECT_NEAR(r->bounds().extents.x, 1.0f, 1e-5f);
   EXPECT_NEAR(r->bounds().center.z, 0.0f, 1e-5f);
 }
+
+// A software rasteriser tests depth before it shades: the nearest casters go first so what
+// they hide is skipped; flat non-casters (ground, markings) come after all of them.
+TEST(RenderSystem, CastersAreDrawnNearToFarAndFlatThingsAfterThem) {
+  RenderFixture f;
+  Camera* cam = f.camera();
+  cam->farClipPlane = 200.0f;
+  const float depths[] = {40.0f, 8.0f, 90.0f, 20.0f, 60.0f, 12.0f};
+  for (float z : depths) f.box({0, 0, z}, nullptr, Material::make("own", Vec4(1.0f)));
+  auto* flat = f.box({0, 0, 4}, nullptr, Material::make("flat", Vec4(1.0f)));
+  flat->castShadows = false;
+  const std::vector<DrawBatch> batches = f.render->collect(f.rt, *cam, Vec2(640, 360));
+  ASSERT_EQ(batches.size(), 7u);
+  for (size_t i = 1; i < 6; ++i)
+    EXPECT_LT(batches[i - 1].models[0][3].z, batches[i].models[0][3].z) << "batch " << i;
+  EXPECT_EQ(batches.back().material, flat->material());
+}
