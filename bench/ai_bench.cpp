@@ -3,6 +3,8 @@
 // AI alone (crowd step and state machines) is timed beside them.
 #include <benchmark/benchmark.h>
 
+#include "BusiestTown.h"
+
 #include "app/Setup.h"
 #include "content/TownNavigation.h"
 #include "platform/ai/AIStateMachine.h"
@@ -16,49 +18,37 @@ using namespace stomp;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
+constexpr float kDt = stomp::bench::kTownDt;
 
-struct BusiestTown {
-  PrefsStore store;
-  std::unique_ptr<Runtime> rt;
-  std::unique_ptr<GameServices> services;
+// `agents` pedestrians in all: the town's own and more like them on pavement points; with 0
+// the town's own stand still, their machines and the crowd switched off.
+struct BusiestTown : stomp::bench::BusiestTown {
   NavCrowd* crowd = nullptr;
-
-  // `agents` pedestrians in all: the town's own and more like them on pavement points; with 0
-  // the town's own stand still, their machines and the crowd switched off.
-  explicit BusiestTown(int agents) {
-    store.SetInt("single", 1);
-    store.SetInt("selectedDino", 16);
-    rt = std::make_unique<Runtime>(&store);
-    Options o;
-    o.headless = true;
-    services = std::make_unique<GameServices>(*rt, o, "/nonexistent", nullptr);
-    rt->loadScene(6);
+  explicit BusiestTown(int agents) : stomp::bench::BusiestTown([agents](Runtime& rt) { addAgents(rt, agents); }) {
     crowd = rt->findComponent<NavCrowd>();
     if (!crowd) return;
-    const int own = static_cast<int>(rt->findComponents<AIStateMachine>().size());
-    for (int i = own; i < agents; ++i) {
-      Vec3 at;
-      if (!crowd->mesh()->randomPoint(rt->random(), kNavAreaGround, &at)) break;
-      GameObject* ped = rt->createObject("Extra" + std::to_string(i));
-      ped->setTag("male");
-      ped->transform().setPosition(at + Vec3(0, 0.9f, 0));
-      ped->addComponent<CapsuleCollider>(0.35f, 1.8f);
-      auto* rb = ped->addComponent<Rigidbody>();
-      rb->setMass(70.0f);
-      rb->setFreezeRotation(true);
-      addPedestrianAI(*rt, ped, 1.6f);
-    }
-    for (int i = 0; i < 6 * 60; ++i) rt->frame(kDt);
     if (agents == 0) {
       for (AIStateMachine* m : rt->findComponents<AIStateMachine>()) m->setEnabled(false);
       crowd->setEnabled(false);
     }
     for (int i = 0; i < 60; ++i) rt->frame(kDt);
   }
-  ~BusiestTown() {
-    services.reset();
-    rt.reset();
+  static void addAgents(Runtime& rt, int agents) {
+    NavCrowd* crowd = rt.findComponent<NavCrowd>();
+    if (!crowd) return;
+    const int own = static_cast<int>(rt.findComponents<AIStateMachine>().size());
+    for (int i = own; i < agents; ++i) {
+      Vec3 at;
+      if (!crowd->mesh()->randomPoint(rt.random(), kNavAreaGround, &at)) break;
+      GameObject* ped = rt.createObject("Extra" + std::to_string(i));
+      ped->setTag("male");
+      ped->transform().setPosition(at + Vec3(0, 0.9f, 0));
+      ped->addComponent<CapsuleCollider>(0.35f, 1.8f);
+      auto* rb = ped->addComponent<Rigidbody>();
+      rb->setMass(70.0f);
+      rb->setFreezeRotation(true);
+      addPedestrianAI(rt, ped, 1.6f);
+    }
   }
 };
 

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "AllocCounter.h"
+#include "BusiestTown.h"
 #include "app/Setup.h"
 #include "content/SpeciesModels.h"
 #include "creatures/CreatureClasses.h"
@@ -63,36 +64,25 @@ BENCHMARK(BM_SixtyFourCreaturesFrame)->Iterations(2000)->Unit(benchmark::kMicros
 // A single-player game in "Hra 5" past the countdown, the dinosaur running a circle and
 // attacking every 1.5 s; `animated` false switches its animator and creature off.
 void rampage(benchmark::State& state, bool animated) {
-  PrefsStore store;
-  store.SetInt("single", 1);
-  store.SetInt("selectedDino", 16);
-  auto rt = std::make_unique<Runtime>(&store);
-  Options o;
-  o.headless = true;
-  auto services = std::make_unique<GameServices>(*rt, o, "/nonexistent", nullptr);
-  rt->loadScene(6);
-  for (int i = 0; i < 6 * 60; ++i) rt->frame(kDt);
-  auto* stick = rt->findComponent<Joystick>();
-  auto* dino = rt->findComponent<kozaskript>();
-  if (!stick || !dino) {
+  stomp::bench::BusiestTown town;
+  if (!town.ok()) {
     state.SkipWithError("the town did not start a single-player game");
     return;
   }
+  kozaskript* dino = town.dino;
   if (!animated) {
     for (auto* a : dino->gameObject().getComponentsInChildren<Animator>()) a->setEnabled(false);
     for (auto* c : dino->gameObject().getComponentsInChildren<Creature>()) c->setEnabled(false);
   }
-  stick->scriptInput(Vec2(0.35f, 1.0f));
+  town.stick->scriptInput(Vec2(0.35f, 1.0f));
   int frame = 0;
   const stomp::bench::AllocationMeter meter;
   for (auto _ : state) {
     if (frame % 90 == 0) dino->attack();
-    rt->frame(kDt);
+    town.rt->frame(kDt);
     ++frame;
   }
   meter.report(state);
-  services.reset();
-  rt.reset();
 }
 void BM_RampageFrameRigidPlayer(benchmark::State& state) { rampage(state, false); }
 void BM_RampageFrameAnimatedPlayer(benchmark::State& state) { rampage(state, true); }

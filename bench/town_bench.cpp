@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "AllocCounter.h"
+#include "BusiestTown.h"
 #include "app/Setup.h"
 #include "platform/controls/Joystick.h"
 #include "platform/physics/PhysicsSystem.h"
@@ -13,33 +14,10 @@ using namespace stomp;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
+constexpr float kDt = stomp::bench::kTownDt;
 
-// A single-player game in "Hra 5", past the loading screen and the countdown.
-struct BusiestTown {
-  PrefsStore store;
-  std::unique_ptr<Runtime> rt;
-  std::unique_ptr<GameServices> services;
-  Joystick* stick = nullptr;
-  kozaskript* dino = nullptr;
-
-  BusiestTown() {
-    store.SetInt("single", 1);
-    store.SetInt("selectedDino", 16);
-    rt = std::make_unique<Runtime>(&store);
-    Options o;
-    o.headless = true;
-    services = std::make_unique<GameServices>(*rt, o, "/nonexistent", nullptr);
-    rt->loadScene(6);  // "Hra 5"
-    for (int i = 0; i < 6 * 60; ++i) rt->frame(kDt);
-    stick = rt->findComponent<Joystick>();
-    dino = rt->findComponent<kozaskript>();
-  }
-  ~BusiestTown() {
-    services.reset();
-    rt.reset();
-  }
-  bool ok() const { return stick && dino; }
+// The busiest town with its object count and score as counters.
+struct BusiestTown : stomp::bench::BusiestTown {
   void report(benchmark::State& state) const {
     state.counters["objects"] = static_cast<double>(rt->allObjects().size());
     state.counters["score"] = static_cast<double>(dino->konecnySkore + dino->aktualniSkore);

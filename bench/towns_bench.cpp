@@ -4,6 +4,8 @@
 // batching of the ground, edges and roads.
 #include <benchmark/benchmark.h>
 
+#include "BusiestTown.h"
+
 #include "app/Setup.h"
 #include "content/TownLife.h"
 #include "platform/controls/Joystick.h"
@@ -16,34 +18,19 @@ using namespace stomp;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
+constexpr float kDt = stomp::bench::kTownDt;
 
-struct Town {
-  PrefsStore store;
-  std::unique_ptr<Runtime> rt;
-  std::unique_ptr<GameServices> services;
-  Joystick* stick = nullptr;
-  kozaskript* dino = nullptr;
-
-  Town(bool life, bool batching) {
-    const TownLifeSwitches saved = townLifeSwitches();
+// Sets the town's life switches for as long as the town is being built and played in.
+struct SwitchesWhileBuilding {
+  SwitchesWhileBuilding(bool life, bool batching) : saved(townLifeSwitches()) {
     townLifeSwitches() = TownLifeSwitches{life, batching};
-    store.SetInt("single", 1);
-    store.SetInt("selectedDino", 16);
-    rt = std::make_unique<Runtime>(&store);
-    Options o;
-    o.headless = true;
-    services = std::make_unique<GameServices>(*rt, o, "/nonexistent", nullptr);
-    rt->loadScene(6);  // "Hra 5"
-    for (int i = 0; i < 6 * 60; ++i) rt->frame(kDt);
-    townLifeSwitches() = saved;
-    stick = rt->findComponent<Joystick>();
-    dino = rt->findComponent<kozaskript>();
   }
-  ~Town() {
-    services.reset();
-    rt.reset();
-  }
+  TownLifeSwitches saved;
+};
+
+// Bases are built in order: the switches are set before the town is.
+struct Town : SwitchesWhileBuilding, stomp::bench::BusiestTown {
+  Town(bool life, bool batching) : SwitchesWhileBuilding(life, batching) { townLifeSwitches() = saved; }
   int batches() {
     GameObject* cam = rt->findWithTag("MainCamera");
     RenderSystem* render = rt->system<RenderSystem>();

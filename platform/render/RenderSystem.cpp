@@ -670,9 +670,12 @@ void RenderSystem::cull(Runtime& rt, Camera& cam, const Vec2& screen) {
   }
   // Casters near to far: a software rasteriser tests depth before shading, so what the nearest
   // houses hide behind them costs little. What lies flat keeps its place after them.
-  std::stable_sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) {
+  // Ties keep their collected order through `first`, which is unique: a stable sort would
+  // allocate its buffer every frame.
+  std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) {
     if (a.casts != b.casts) return a.casts;
-    return a.casts && a.near < b.near;
+    if (a.casts && a.near != b.near) return a.near < b.near;
+    return a.first < b.first;
   });
 }
 

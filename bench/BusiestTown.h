@@ -1,0 +1,47 @@
+#pragma once
+// A headless single-player game in the busiest town, "Hra 5", past the loading screen and the
+// countdown: the fixture of the town frame benchmarks.
+#include <functional>
+#include <memory>
+
+#include "app/Setup.h"
+#include "platform/controls/Joystick.h"
+#include "platform/store/PrefsStore.h"
+#include "rampage/kozaskript.h"
+
+namespace stomp::bench {
+
+constexpr float kTownDt = 1.0f / 60.0f;
+
+struct BusiestTown {
+  PrefsStore store;
+  std::unique_ptr<Runtime> rt;
+  std::unique_ptr<GameServices> services;
+  Joystick* stick = nullptr;
+  kozaskript* dino = nullptr;
+
+  // `afterLoad` runs once the scene is built, before the 6 s that take the game past its
+  // loading screen and countdown.
+  explicit BusiestTown(const std::function<void(Runtime&)>& afterLoad = {}) {
+    store.SetInt("single", 1);
+    store.SetInt("selectedDino", 16);
+    rt = std::make_unique<Runtime>(&store);
+    Options o;
+    o.headless = true;
+    services = std::make_unique<GameServices>(*rt, o, "/nonexistent", nullptr);
+    rt->loadScene(6);  // "Hra 5"
+    if (afterLoad) afterLoad(*rt);
+    for (int i = 0; i < 6 * 60; ++i) rt->frame(kTownDt);
+    stick = rt->findComponent<Joystick>();
+    dino = rt->findComponent<kozaskript>();
+  }
+  ~BusiestTown() {
+    services.reset();
+    rt.reset();
+  }
+  BusiestTown(const BusiestTown&) = delete;
+  BusiestTown& operator=(const BusiestTown&) = delete;
+  bool ok() const { return stick && dino; }
+};
+
+}  // namespace stomp::bench
