@@ -446,7 +446,8 @@ int NetSession::instantiate(const std::string& templateName, const Vec3& pos, co
 bool NetSession::destroy(int viewId) {
   auto it = views_.find(viewId);
   if (!inRoom() || (it == views_.end() && viewId >= 1000)) return false;
-  if (it != views_.end() && !isMine(viewId) && !isMasterClient()) return false;
+  const bool shared = it != views_.end() && schema_ && schema_->sharedTemplates.count(it->second.templateName);
+  if (it != views_.end() && !isMine(viewId) && !isMasterClient() && !shared) return false;
   Message m;
   m.type = MsgType::Destroy;
   m.view = viewId;
