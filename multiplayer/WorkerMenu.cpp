@@ -256,6 +256,9 @@ void WorkerMenu::onCreatedRoom() {
 
 void WorkerMenu::onJoinedRoom() {
   loading(true);
+  // What the room replays belongs to the town that loads now, not to this menu: it waits
+  // until the town's room session resumes delivery.
+  net().setMessageQueueRunning(false);
   runtime().prefs().SetInt(keys::single, 0);
   Log::info("lobby: joined room " + net().roomName());
 }

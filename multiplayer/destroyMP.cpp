@@ -1,6 +1,7 @@
 #include "multiplayer/destroyMP.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/net/NetSession.h"
 #include "platform/net/NetworkedObject.h"
@@ -21,6 +22,7 @@ void destroyMP::konec() {
   }
   auto* n = gameObject().getComponent<NetworkedObject>();
   if (n && !n->isMine()) return;
+  if (n) Log::info("food: " + gameObject().templateName() + " " + std::to_string(n->viewId) + " ends");
   if (GameObject* room = rt.findWithTag("Room"))
     rt.sendMessage(*room, "DestroyZradlo", {gameObject().handle()}, MessageOptions::DontRequireReceiver);
 }

@@ -666,10 +666,23 @@ void NetSession::handle(const Message& m) {
       rtt_ = rtt_ == 0.0 ? rtt : rtt_ * 0.8 + rtt * 0.2;
       // The offset from the quickest of the recent pongs: its half-trip guess errs least.
       samples_.push_back({rtt, m.time2 + rtt / 2.0 - local});
-      if (samples_.size() > 16) samples_.erase(samples_.begin());
+      sampleAt_.push_back(local);
+      if (samples_.size() > 16) {
+        samples_.erase(samples_.begin());
+        sampleAt_.erase(sampleAt_.begin());
+      }
       auto best = std::min_element(samples_.begin(), samples_.end());
       offset_ = best->second;
       bestRtt_ = best->first;
+      offsetAt_ = sampleAt_[static_cast<size_t>(best - samples_.begin())];
+      // A server whose clock runs at another rate (a sped-up test server) drifts away from
+      // the quickest sample; its rate is read from the oldest and newest samples.
+      rate_ = 1.0;
+      const double span = sampleAt_.back() - sampleAt_.front();
+      if (span > 0.5) {
+        const double r = 1.0 + (samples_.back().second - samples_.front().second) / span;
+        if (std::abs(r - 1.0) > 0.01) rate_ = std::clamp(r, 0.01, 1000.0);
+      }
       return;
     }
     default: return;
@@ -747,7 +760,8 @@ void NetSession::sendPing() {
 
 double NetSession::serverTime() const {
   if (samples_.empty()) return 0.0;
-  return monotonicSeconds() - clockBase_ + offset_;
+  const double local = monotonicSeconds() - clockBase_;
+  return offsetAt_ + offset_ + (local - offsetAt_) * rate_;
 }
 
 std::string NetSession::dump() const {

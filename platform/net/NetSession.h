@@ -248,6 +248,9 @@ class NetSession {
   double lastPing_ = -1e9, lastStream_ = 0.0;
   int pingsSent_ = 0;
   std::vector<std::pair<double, double>> samples_;  // (rtt, offset) of recent pongs
+  std::vector<double> sampleAt_;                    // local arrival time of each
+  double offsetAt_ = 0.0;                           // arrival of the sample offset_ is from
+  double rate_ = 1.0;                               // server seconds per local second
 };
 
 // Once a frame, before the fixed steps: the runtime's session, if one is in use.

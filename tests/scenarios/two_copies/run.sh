@@ -3,7 +3,8 @@
 #   run.sh SERVER GAME CASE_DIR WORKDIR
 # Starts "SERVER --port 0 [flags of CASE_DIR/server.args]", then every CASE_DIR/*.script at once
 # through run_scenario.sh, each with "@PORT@" replaced by the server's port; each copy's output
-# is checked against its own .expect. Fails when any copy fails.
+# is checked against its own .expect, then CASE_DIR/check.sh WORKDIR (if any) compares the
+# copies. Fails when any copy or the check fails.
 set -u
 SERVER=$1
 GAME=$2
@@ -47,4 +48,8 @@ for i in "${!pids[@]}"; do
     status=1
   fi
 done
+# Checks across the copies' outputs (a shared clock, say) live in the case's check.sh.
+if [ $status = 0 ] && [ -f "$CASE/check.sh" ]; then
+  bash "$CASE/check.sh" "$WORK" || status=1
+fi
 exit $status
