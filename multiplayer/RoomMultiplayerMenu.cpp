@@ -303,9 +303,9 @@ Sequence RoomMultiplayerMenu::fadeAndLoad(std::string scene) {
   net().setMessageQueueRunning(false);
   fadeDir = 1;
   co_await wait(1.0);
-  auto op = runtime().loadSceneAsync(scene);
-  co_await until([op] { return !op || op->isDone; });
-  Log::info("Loading complete");
+  // Nothing here waits for the load: this town and its sequences end with it.
+  runtime().loadSceneAsync(scene);
+  Log::info("room: loading " + scene);
 }
 
 // [SECTION] GUI pass
@@ -313,6 +313,7 @@ Sequence RoomMultiplayerMenu::fadeAndLoad(std::string scene) {
 void RoomMultiplayerMenu::onGUI() {
   if (!live_ || delayAction) return;
   Gui& gui = Gui::of(runtime());
+  if (!gui.inPass()) return;  // no GUI system runs (a bare runtime)
   const Vec2 screen = gui.screenSize();
   const int self = net().localPlayer().actorNumber;
   gui.beginArea(Rect{5, 0, 300, 500});

@@ -87,6 +87,7 @@ void WhoKilledWho::update() {
 void WhoKilledWho::onGUI() {
   if (whoKillWho.empty()) return;
   Gui& gui = Gui::of(runtime());
+  if (!gui.inPass()) return;  // no GUI system runs (a bare runtime)
   const Vec2 screen = gui.screenSize();
   gui.beginArea(Rect{screen.x - screen.x / 3.5f, 85, screen.x / 3.5f, 400});
   for (const WhoKillWho& e : whoKillWho) {

@@ -77,7 +77,6 @@ void WorkerMenu::registerFields(FieldBuilder<WorkerMenu>& fields) {
 NetSession& WorkerMenu::net() { return runtime().service<NetSession>(); }
 
 void WorkerMenu::awake() {
-  roomName = protocol::randomRoomName(runtime().random());
   warning_ = skin_.style("label");
   warning_.font = "CartoonFont";
   warning_.bold = true;
@@ -85,6 +84,13 @@ void WorkerMenu::awake() {
   warning_.textColor = Vec4(1, 0, 0, 1);
   net().addListener(this);
   listening_ = true;
+}
+
+void WorkerMenu::setPlay2(bool on) {
+  play2 = on;
+  // Drawn when the lobby first opens, so a single-player game's random numbers stay its own.
+  if (on && !named_) roomName = protocol::randomRoomName(runtime().random());
+  named_ = named_ || on;
 }
 
 void WorkerMenu::onDestroy() {
@@ -135,6 +141,7 @@ void WorkerMenu::update() {
 void WorkerMenu::onGUI() {
   if (!show) return;
   Gui& gui = Gui::of(runtime());
+  if (!gui.inPass()) return;  // no GUI system runs (a bare runtime)
   skin_.setFont(runtime().prefs().GetInt(keys::language) == 1 ? "ruskyFont" : "CartoonFont");
   gui.setSkin(&skin_);
   if (!net().connected())

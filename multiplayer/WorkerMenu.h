@@ -37,7 +37,7 @@ class WorkerMenu : public Component, public NetListener {
   void onGUI() override;
 
   void setShow(bool on) { show = on; }
-  void setPlay2(bool on) { play2 = on; }
+  void setPlay2(bool on);
   void setIndexCheckboxu(int i) { indexCheckboxu = i; }
   void setCas2(float left) { cas2 = left; }
   void refreshRooms() { allRooms = net().roomList(); }
@@ -78,6 +78,7 @@ class WorkerMenu : public Component, public NetListener {
   NetSession& net();
   double nextTry_ = 0.0;
   bool listening_ = false;
+  bool named_ = false;
   GuiSkin skin_;
   GuiStyle warning_;
 };
