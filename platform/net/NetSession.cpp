@@ -380,8 +380,16 @@ bool NetSession::loadLevel(const std::string& scene) {
   return true;
 }
 
+// A write after the room is gone (a round's restart after its goodbye) changes nothing; it
+// is said once, not once a frame.
+bool NetSession::outsideRoom(const char* what) {
+  if (!warnedOutsideRoom_) Log::info(std::string("net: ") + what + " outside a room does nothing (said once)");
+  warnedOutsideRoom_ = true;
+  return false;
+}
+
 bool NetSession::setRoomProperties(const net::Props& props) {
-  if (!inRoom()) return false;
+  if (!inRoom()) return outsideRoom("setRoomProperties");
   Message m;
   m.type = MsgType::SetRoomProps;
   m.props = props;
@@ -390,7 +398,7 @@ bool NetSession::setRoomProperties(const net::Props& props) {
 }
 
 bool NetSession::addRoomProperty(const std::string& key, int delta) {
-  if (!inRoom()) return false;
+  if (!inRoom()) return outsideRoom("addRoomProperty");
   Message m;
   m.type = MsgType::AddRoomProp;
   m.text = key;
@@ -400,7 +408,7 @@ bool NetSession::addRoomProperty(const std::string& key, int delta) {
 }
 
 bool NetSession::setLocalPlayerProperties(const net::Props& props) {
-  if (!inRoom()) return false;
+  if (!inRoom()) return outsideRoom("setLocalPlayerProperties");
   Message m;
   m.type = MsgType::SetPlayerProps;
   m.props = props;

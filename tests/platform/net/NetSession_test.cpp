@@ -281,3 +281,17 @@ TEST(ServerClock, AServerClockRunningTwentyTimesFasterIsFollowedNotLeftBehind) {
   // quickest pong and fell seconds behind.
   EXPECT_NEAR(a.s.serverTime(), fast.server.serverTime(), 0.5);
 }
+
+TEST_F(Session, WritesAfterTheRoomIsGoneChangeNothingAndAreSaidOnce) {
+  Copy a(server.port(), "DINO 1");
+  ASSERT_TRUE(enter(a, "R", true));
+  a.s.disconnect();
+  ASSERT_TRUE(until({&a}, [&] { return !a.s.active() || a.s.clientState() == ClientState::Disconnected; }));
+  LogCapture log;
+  for (int frame = 0; frame < 3; ++frame) {
+    EXPECT_FALSE(a.s.setLocalPlayerProperties({{"Kills", int32_t{0}}}));
+    EXPECT_FALSE(a.s.setRoomProperties({{"RefTime", 1.0f}}));
+    EXPECT_FALSE(a.s.addRoomProperty("Team1Score", 1));
+  }
+  EXPECT_EQ(log.count("outside a room does nothing"), 1);
+}
