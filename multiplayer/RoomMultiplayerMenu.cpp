@@ -266,6 +266,11 @@ void RoomMultiplayerMenu::onRoomPropertiesChanged(const net::Props& changed) {
   if (referenceTime == 0.0f) prop(changed, "RefTime", referenceTime);
 }
 
+void RoomMultiplayerMenu::onPlayerPropertiesChanged(const NetPlayer& p, const net::Props& changed) {
+  std::string team;
+  if (prop(changed, "TeamName", team)) Log::info("room: " + p.nick + " is now " + team);
+}
+
 Sequence RoomMultiplayerMenu::roundEnd() {
   prop(net().roomProperties(), "GameMode", gameMode);
   if (gameMode == "TDM") {

@@ -78,6 +78,7 @@ class RoomMultiplayerMenu : public Component, public NetListener {
   void onConnectionLost() override;
   void onDisconnected() override;
   void onRoomPropertiesChanged(const net::Props& changed) override;
+  void onPlayerPropertiesChanged(const NetPlayer& p, const net::Props& changed) override;
 
  private:
   bool active() const { return live_; }
