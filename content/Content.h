@@ -10,7 +10,11 @@ void registerContent(Runtime& rt);
 // Scene builders, one per scene kind.
 void buildStartupScene(Runtime& rt);
 void buildMenuScene(Runtime& rt);
+// The lobby panel on the menu's controller object (LobbyScene.cpp).
+void buildLobby(Runtime& rt, GameObject* menuObject);
 void buildTownScene(Runtime& rt, int town);  // town 0 … 5
+// The online room session on the town's holder (RoomSession.cpp).
+void buildRoomSession(Runtime& rt, GameObject* holder, GameObject* foodPoints);
 void registerTemplates(Runtime& rt);
 // The creature test ground ("Creatures"), reached only by loading it by name or index.
 void buildCreatureScene(Runtime& rt);

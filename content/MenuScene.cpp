@@ -141,6 +141,7 @@ void buildMenuScene(Runtime& rt) {
 
   GameObject* menuObj = rt.createObject("Menu");
   auto* menu = menuObj->addComponent<menuskript>();
+  buildLobby(rt, menuObj);
   menu->amazon = GameSettings::from(rt.settings()).alternativeStore;
   GameObject* canvas = rt.createObject("MenuCanvas");
   const Vec4 green(0.55f, 0.85f, 0.35f, 1), orange(0.98f, 0.7f, 0.25f, 1), grey(0.8f, 0.82f, 0.85f, 1);
@@ -239,15 +240,14 @@ void buildMenuScene(Runtime& rt) {
                  ObjectRef(s6)};
   for (GameObject* s : {s1, s2, s3, s4, s5, s6}) s->setActive(false);
 
-  // The lobby panel. The session is not part of the game yet, so it only shows that state.
+  // The lobby's frame and its way back; the lobby itself is drawn in the GUI pass.
   GameObject* lobby = rt.createObject("LobbyPanel", canvas);
-  addSprite(rt, lobby, "LobbyBack", Vec4(0.08f, 0.08f, 0.12f, 0.9f), Anchor::Center, Vec2(0, 0), Vec2(620, 320));
-  addLabel(rt, lobby, "LobbyTitle", "MULTIPLAYER", Anchor::Center, Vec2(0, -110), Vec2(500, 44), 34.0f)->order = 1;
-  addLabel(rt, lobby, "LobbyState", "Not connected", Anchor::Center, Vec2(0, -40), Vec2(500, 36), 26.0f)->order = 1;
+  addSprite(rt, lobby, "LobbyBack", Vec4(0.08f, 0.08f, 0.12f, 0.9f), Anchor::Top, Vec2(0, 10), Vec2(620, 110));
+  addLabel(rt, lobby, "LobbyTitle", "MULTIPLAYER", Anchor::Top, Vec2(0, 20), Vec2(500, 44), 34.0f)->order = 1;
   menu->lobbyTimeLabel =
-      addLabel(rt, lobby, "LobbyTime", "TIME TO CHOOSE ROOM: 38", Anchor::Center, Vec2(0, 20), Vec2(500, 32), 22.0f);
+      addLabel(rt, lobby, "LobbyTime", "TIME TO CHOOSE ROOM: 38", Anchor::Top, Vec2(0, 70), Vec2(500, 32), 22.0f);
   menu->lobbyTimeLabel->order = 1;
-  call(lobby, "LeaveLobby", "LEAVE LOBBY", Anchor::Center, Vec2(0, 100), Vec2(220, 50), "BackMP")->order = 1;
+  call(lobby, "LeaveLobby", "LEAVE LOBBY", Anchor::TopLeft, Vec2(20, 90), Vec2(220, 50), "BackMP")->order = 1;
   lobby->setActive(false);
   menu->MPObjekty.emplace_back(lobby);
 

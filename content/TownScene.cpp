@@ -231,6 +231,7 @@ class TownBuilder {
       GameObject* p = rt_.createObject("FoodPoint" + std::to_string(i), spawns);
       p->transform().setPosition(roadPoint());
     }
+    buildRoomSession(rt_, roomHolder, spawns);
     GameObject* food = rt_.createObject("CatMeal");
     food->setTemplateName("CatMeal");
     food->setTag("zradlo");

@@ -54,6 +54,8 @@ net::Schema build() {
   call("autoMP", {}, Target::AllBuffered);
   for (std::string_view t : kNetworkTemplates) s.templates.emplace(t);
   s.templates.emplace(protocol::kFoodTemplate);
+  // Food is eaten by whoever reaches it, not only by the peer that put it down.
+  s.sharedTemplates.emplace(protocol::kFoodTemplate);
   s.templates.emplace(protocol::kPlayerTemplate);
   for (const char* town : kTownScenes) s.scenes.emplace(town);
   s.streams = {

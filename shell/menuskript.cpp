@@ -5,7 +5,9 @@
 #include "platform/animation/LegacyAnimation.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "multiplayer/Protocol.h"
 #include "platform/input/Input.h"
+#include "platform/net/NetSession.h"
 #include "platform/render/Camera.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/rewards/RewardPanel.h"
@@ -108,6 +110,7 @@ void menuskript::update() {
     cas = now;
     cas2 -= 1.0f;
     if (Label* l = lobbyTimeLabel.get()) l->text = "TIME TO CHOOSE ROOM: " + std::to_string(static_cast<int>(cas2));
+    lobby("setCas2", cas2);
     if (cas2 <= 0.0f) {
       BackMP();
       odpocet = false;
@@ -234,7 +237,7 @@ void menuskript::town(int k) {
 
 void menuskript::lobby(const char* op, const Value& v) {
   // The lobby component sits on this object once multiplayer exists; until then nobody listens.
-  if (Component* w = gameObject().getComponent("WorkerMenu")) w->call(op, {v});
+  if (Component* w = gameObject().getComponent("WorkerMenu")) w->call(op, typeOf(v) == ValueType::None ? Args{} : Args{v});
 }
 
 void menuskript::pripojit() {
@@ -243,12 +246,22 @@ void menuskript::pripojit() {
   if (Label* l = lobbyTimeLabel.get()) l->text = "TIME TO CHOOSE ROOM: " + std::to_string(static_cast<int>(cas2));
   setShown(daily, false);
   advert("InterstitialAd");
+  lobby("setCas2", cas2);
   lobby("setPlay2", true);
-  // Connecting, the player's name and the room list belong to the session, which is not
-  // part of the game yet: the lobby panel shows its "Not connected" state.
+  NetSession& net = runtime().service<NetSession>();
+  net.automaticallySyncScene = true;
+  net.setMessageQueueRunning(true);
+  if (net.clientState() == ClientState::PeerCreated) net.connect(protocol::kGameVersion);
+  if (net.nick().empty()) net.setNick(protocol::randomNick(runtime().random()));
+  lobby("refreshRooms", Value{});
 }
 
 void menuskript::BackMP() {
+  NetSession& net = runtime().service<NetSession>();
+  if (net.connected()) {
+    net.leaveRoom();
+    net.disconnect();
+  }
   lobby("setPlay2", false);
   lobby("setShow", false);
   for (size_t i = 0; i < 4 && i < MPObjekty.size(); ++i) setShown(MPObjekty[i], true);

@@ -380,8 +380,16 @@ bool NetSession::loadLevel(const std::string& scene) {
   return true;
 }
 
+// A write after the room is gone (a round's restart after its goodbye) changes nothing; it
+// is said once, not once a frame.
+bool NetSession::outsideRoom(const char* what) {
+  if (!warnedOutsideRoom_) Log::info(std::string("net: ") + what + " outside a room does nothing (said once)");
+  warnedOutsideRoom_ = true;
+  return false;
+}
+
 bool NetSession::setRoomProperties(const net::Props& props) {
-  if (!inRoom()) return false;
+  if (!inRoom()) return outsideRoom("setRoomProperties");
   Message m;
   m.type = MsgType::SetRoomProps;
   m.props = props;
@@ -390,7 +398,7 @@ bool NetSession::setRoomProperties(const net::Props& props) {
 }
 
 bool NetSession::addRoomProperty(const std::string& key, int delta) {
-  if (!inRoom()) return false;
+  if (!inRoom()) return outsideRoom("addRoomProperty");
   Message m;
   m.type = MsgType::AddRoomProp;
   m.text = key;
@@ -400,7 +408,7 @@ bool NetSession::addRoomProperty(const std::string& key, int delta) {
 }
 
 bool NetSession::setLocalPlayerProperties(const net::Props& props) {
-  if (!inRoom()) return false;
+  if (!inRoom()) return outsideRoom("setLocalPlayerProperties");
   Message m;
   m.type = MsgType::SetPlayerProps;
   m.props = props;
@@ -446,7 +454,8 @@ int NetSession::instantiate(const std::string& templateName, const Vec3& pos, co
 bool NetSession::destroy(int viewId) {
   auto it = views_.find(viewId);
   if (!inRoom() || (it == views_.end() && viewId >= 1000)) return false;
-  if (it != views_.end() && !isMine(viewId) && !isMasterClient()) return false;
+  const bool shared = it != views_.end() && schema_ && schema_->sharedTemplates.count(it->second.templateName);
+  if (it != views_.end() && !isMine(viewId) && !isMasterClient() && !shared) return false;
   Message m;
   m.type = MsgType::Destroy;
   m.view = viewId;
@@ -665,10 +674,23 @@ void NetSession::handle(const Message& m) {
       rtt_ = rtt_ == 0.0 ? rtt : rtt_ * 0.8 + rtt * 0.2;
       // The offset from the quickest of the recent pongs: its half-trip guess errs least.
       samples_.push_back({rtt, m.time2 + rtt / 2.0 - local});
-      if (samples_.size() > 16) samples_.erase(samples_.begin());
+      sampleAt_.push_back(local);
+      if (samples_.size() > 16) {
+        samples_.erase(samples_.begin());
+        sampleAt_.erase(sampleAt_.begin());
+      }
       auto best = std::min_element(samples_.begin(), samples_.end());
       offset_ = best->second;
       bestRtt_ = best->first;
+      offsetAt_ = sampleAt_[static_cast<size_t>(best - samples_.begin())];
+      // A server whose clock runs at another rate (a sped-up test server) drifts away from
+      // the quickest sample; its rate is read from the oldest and newest samples.
+      rate_ = 1.0;
+      const double span = sampleAt_.back() - sampleAt_.front();
+      if (span > 0.5) {
+        const double r = 1.0 + (samples_.back().second - samples_.front().second) / span;
+        if (std::abs(r - 1.0) > 0.01) rate_ = std::clamp(r, 0.01, 1000.0);
+      }
       return;
     }
     default: return;
@@ -746,7 +768,8 @@ void NetSession::sendPing() {
 
 double NetSession::serverTime() const {
   if (samples_.empty()) return 0.0;
-  return monotonicSeconds() - clockBase_ + offset_;
+  const double local = monotonicSeconds() - clockBase_;
+  return offsetAt_ + offset_ + (local - offsetAt_) * rate_;
 }
 
 std::string NetSession::dump() const {

@@ -204,6 +204,7 @@ class NetSession {
   void sendStreams();
   void sendPing();
   void resetRoom();
+  bool outsideRoom(const char* what);
   void lost(bool wasConnecting);
   bool ensureEmbeddedServer(std::string& host, uint16_t& port);
   template <class F>
@@ -248,6 +249,10 @@ class NetSession {
   double lastPing_ = -1e9, lastStream_ = 0.0;
   int pingsSent_ = 0;
   std::vector<std::pair<double, double>> samples_;  // (rtt, offset) of recent pongs
+  std::vector<double> sampleAt_;                    // local arrival time of each
+  double offsetAt_ = 0.0;                           // arrival of the sample offset_ is from
+  double rate_ = 1.0;
+  bool warnedOutsideRoom_ = false;                               // server seconds per local second
 };
 
 // Once a frame, before the fixed steps: the runtime's session, if one is in use.

@@ -34,6 +34,16 @@ void ensureEnet() {
 namespace {
 using Clock = std::chrono::steady_clock;
 constexpr size_t kMaxRoomName = 64;
+constexpr size_t kMaxNick = 32;
+
+// Nicks longer than kMaxNick are cut, at a character boundary.
+std::string cappedNick(std::string s) {
+  if (s.size() <= kMaxNick) return s;
+  size_t n = kMaxNick;
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  s.resize(n);
+  return s;
+}
 constexpr int kSceneViewLimit = 1000;  // scene views are 1 … 999
 constexpr int kViewBits = 20;
 }  // namespace
@@ -62,6 +72,7 @@ struct RoomServer::Impl {
   };
   struct View {
     int owner = 0;
+    bool shared = false;  // any peer of the room may remove it
   };
   struct LogEntry {
     int view = 0;
@@ -209,7 +220,7 @@ struct RoomServer::Impl {
     if (!p->hello && m.type != MsgType::Hello) return refuse(p, context, "a message before the hello");
     switch (m.type) {
       case MsgType::Hello: return onHello(p, m);
-      case MsgType::SetNick: p->nick = m.text; return;
+      case MsgType::SetNick: p->nick = cappedNick(m.text); return;
       case MsgType::ListRooms: return send(p, roomList());
       case MsgType::CreateRoom: return onCreate(p, m);
       case MsgType::JoinRoom: return onJoin(p, m, false);
@@ -245,7 +256,7 @@ struct RoomServer::Impl {
                        cfg.schema.gameVersion);
     }
     p->hello = true;
-    p->nick = m.text2;
+    p->nick = cappedNick(m.text2);
     Message w;
     w.type = MsgType::Welcome;
     w.actor = static_cast<int32_t>(onlinePlayers());
@@ -440,7 +451,7 @@ struct RoomServer::Impl {
     if (r.views.count(m.view)) return refuse(p, m.type, "a duplicate view id " + std::to_string(m.view));
     if (pl.liveViews >= cfg.schema.maxObjectsPerPlayer)
       return refuse(p, m.type, "more than " + std::to_string(cfg.schema.maxObjectsPerPlayer) + " live objects");
-    r.views[m.view] = View{p->actor};
+    r.views[m.view] = View{p->actor, cfg.schema.sharedTemplates.count(m.text) > 0};
     ++pl.liveViews;
     Message out = m;
     out.type = MsgType::Instantiated;
@@ -455,7 +466,7 @@ struct RoomServer::Impl {
     const bool scene = m.view > 0 && m.view < kSceneViewLimit;
     auto it = r.views.find(m.view);
     if (!scene && it == r.views.end()) return refuse(p, m.type, "a destroy of no live view " + std::to_string(m.view));
-    if (!isMaster(p) && (scene || it->second.owner != p->actor))
+    if (!isMaster(p) && (scene || (it->second.owner != p->actor && !it->second.shared)))
       return refuse(p, m.type, "a destroy of view " + std::to_string(m.view) + ", which the sender does not own");
     Message out;
     out.type = MsgType::Destroyed;

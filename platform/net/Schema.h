@@ -38,6 +38,7 @@ struct Schema {
   std::map<std::string, NetType> playerProps;
   std::map<std::string, RemoteCallEntry> calls;
   std::set<std::string> templates;
+  std::set<std::string> sharedTemplates;  // made objects any peer of the room may remove
   std::set<std::string> scenes;  // what the master may load
   std::map<std::string, std::vector<NetType>> streams;  // component: fields in write order
   int maxObjectsPerPlayer = 64;

@@ -6,7 +6,9 @@
 
 #include "content/Content.h"
 #include "platform/animation/AnimationSystem.h"
+#include "multiplayer/Protocol.h"
 #include "platform/core/Log.h"
+#include "platform/net/NetSession.h"
 #include "platform/input/Input.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/store/PrefsStore.h"
@@ -22,6 +24,8 @@ class MenuGame : public ::testing::Test {
     rt.random().seed(7);
     rt.addSystem<AnimationSystem>();
     registerContent(rt);
+    // The lobby connects as the game does: the game's vocabulary, the embedded server.
+    rt.service<NetSession>().setSchema(&gameProtocol());
   }
   // Builds the menu scene; it starts on the next frame.
   void openMenu(int memoryMB = 2048) {

@@ -271,3 +271,27 @@ TEST(EmbeddedServer, TheSecondCopyJoinsTheFirstCopysServer) {
   EXPECT_EQ(log.count("room server: 127.0.0.1:" + std::to_string(port) + " in use, joining it"), 1);
   EXPECT_EQ(a.s.serverAddress(), b.s.serverAddress());
 }
+
+TEST(ServerClock, AServerClockRunningTwentyTimesFasterIsFollowedNotLeftBehind) {
+  TestServer fast(gameProtocol(), [](ServerConfig& c) { c.clockRate = 20.0; });
+  Copy a(fast.port(), "DINO 1");
+  ASSERT_TRUE(a.s.connect("0.9"));
+  until({&a}, [] { return false; }, 2500);  // pings over more than the rate's half-second span
+  // Before the rate was read, the estimate ran at one server second a second from the
+  // quickest pong and fell seconds behind.
+  EXPECT_NEAR(a.s.serverTime(), fast.server.serverTime(), 0.5);
+}
+
+TEST_F(Session, WritesAfterTheRoomIsGoneChangeNothingAndAreSaidOnce) {
+  Copy a(server.port(), "DINO 1");
+  ASSERT_TRUE(enter(a, "R", true));
+  a.s.disconnect();
+  ASSERT_TRUE(until({&a}, [&] { return !a.s.active() || a.s.clientState() == ClientState::Disconnected; }));
+  LogCapture log;
+  for (int frame = 0; frame < 3; ++frame) {
+    EXPECT_FALSE(a.s.setLocalPlayerProperties({{"Kills", int32_t{0}}}));
+    EXPECT_FALSE(a.s.setRoomProperties({{"RefTime", 1.0f}}));
+    EXPECT_FALSE(a.s.addRoomProperty("Team1Score", 1));
+  }
+  EXPECT_EQ(log.count("outside a room does nothing"), 1);
+}

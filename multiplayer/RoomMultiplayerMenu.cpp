@@ -1,0 +1,410 @@
+#include "multiplayer/RoomMultiplayerMenu.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "multiplayer/Protocol.h"
+#include "multiplayer/WhoKilledWho.h"
+#include "multiplayer/destroyMP.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/gui/Gui.h"
+#include "platform/input/Input.h"
+#include "platform/net/NetworkedObject.h"
+#include "platform/store/PrefsStore.h"
+#include "shell/StoreKeys.h"
+#include "shell/typhry.h"
+
+namespace stomp {
+
+namespace {
+
+constexpr std::array<const char*, 32> kDinousi = {
+    "carno",  "ankylo", "veloc", "stego", "apato",  "tricera", "tirano",   "spino", "para",    "_Dilo",  "_Brach",
+    "_Comp",  "_Dimo",  "_Ovi",  "_Para", "_Rap",   "_Rex",    "_Spino",   "_Steg", "_Tricera", "_Ankylo", "XTroo",
+    "XStyra", "XProto", "XPachy", "XOura", "XKent", "XIgua",   "XGalli",   "XCarn", "XBary",   "XArge"};
+
+const char* kSpectators = "Spectators";
+
+template <class T>
+bool prop(const net::Props& props, const char* key, T& out) {
+  auto it = props.find(key);
+  if (it == props.end() || !std::holds_alternative<T>(it->second)) return false;
+  out = std::get<T>(it->second);
+  return true;
+}
+
+std::string teamOf(const NetPlayer& p) {
+  std::string t;
+  prop(p.props, "TeamName", t);
+  return t;
+}
+
+}  // namespace
+
+bool killsBefore(const NetPlayer& a, const NetPlayer& b) {
+  int32_t ka = 0, kb = 0;
+  const bool ha = prop(a.props, "Kills", ka), hb = prop(b.props, "Kills", kb);
+  if (ha != hb) return ha;
+  if (ha && ka != kb) return ka > kb;
+  return a.actor < b.actor;
+}
+
+void sortPlayers(std::vector<NetPlayer>& players) { std::stable_sort(players.begin(), players.end(), killsBefore); }
+
+std::string roundClockText(float secondsLeft) {
+  const int s = static_cast<int>(std::ceil(std::max(0.0f, secondsLeft)));
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d", (s / 60) % 60, s % 60);
+  return buf;
+}
+
+void RoomMultiplayerMenu::registerOperations(OperationBuilder<RoomMultiplayerMenu>& ops) {
+  ops.add("Join", &RoomMultiplayerMenu::Join).add("SpawnPlayer", &RoomMultiplayerMenu::SpawnPlayer);
+  ops.add("LeaveRoom", &RoomMultiplayerMenu::LeaveRoom).add("zradlo", &RoomMultiplayerMenu::zradlo);
+  ops.add("DestroyZradlo", &RoomMultiplayerMenu::DestroyZradlo).add("pausezovat", &RoomMultiplayerMenu::pausezovat);
+}
+
+void RoomMultiplayerMenu::registerFields(FieldBuilder<RoomMultiplayerMenu>& f) {
+  f.add("isPaused", &RoomMultiplayerMenu::isPaused)
+      .add("joined", &RoomMultiplayerMenu::joined)
+      .add("roundDuration", &RoomMultiplayerMenu::roundDuration)
+      .add("referenceTime", &RoomMultiplayerMenu::referenceTime)
+      .add("currentRoundTime", &RoomMultiplayerMenu::currentRoundTime)
+      .add("gameMode", &RoomMultiplayerMenu::gameMode)
+      .add("roundEnded", &RoomMultiplayerMenu::roundEnded)
+      .add("team1Score", &RoomMultiplayerMenu::team1Score)
+      .add("team2Score", &RoomMultiplayerMenu::team2Score)
+      .add("finalText", &RoomMultiplayerMenu::finalText)
+      .add("leadingPlayer", &RoomMultiplayerMenu::leadingPlayer)
+      .add("delayAction", &RoomMultiplayerMenu::delayAction)
+      .add("foodPeriod", &RoomMultiplayerMenu::foodPeriod)
+      .add("Player", &RoomMultiplayerMenu::Player);
+}
+
+RoomMultiplayerMenu::RoomMultiplayerMenu() {
+  for (size_t i = 0; i < dinousi.size(); ++i) dinousi[i] = kDinousi[i];
+}
+
+NetSession& RoomMultiplayerMenu::net() { return runtime().service<NetSession>(); }
+
+// [SECTION] scene start
+
+void RoomMultiplayerMenu::start() {
+  Runtime& rt = runtime();
+  if (rt.prefs().GetInt(keys::single) != 0) return;
+  live_ = true;
+  NetSession& n = net();
+  n.addListener(this);
+  listening_ = true;
+  n.setMessageQueueRunning(true);
+  isPaused = true;
+  playerList = true;
+  team_1.teamName = "TEAM A";
+  team_2.teamName = "TEAM B";
+  int32_t duration = 0;
+  prop(n.roomProperties(), "RoundDuration", duration);
+  roundDuration = duration;
+  prop(n.roomProperties(), "GameMode", gameMode);
+  n.setLocalPlayerProperties({{"TeamName", std::string(kSpectators)}});
+  n.setLocalPlayerProperties({{"Kills", int32_t{0}}});
+  n.setLocalPlayerProperties({{"Deaths", int32_t{0}}});
+  if (n.isMasterClient()) {
+    referenceTime = static_cast<float>(n.serverTime());
+    n.setRoomProperties({{"RefTime", referenceTime}});
+    n.setRoomProperties({{"Team1Score", int32_t{0}}});
+    n.setRoomProperties({{"Team2Score", int32_t{0}}});
+  } else {
+    prop(n.roomProperties(), "RefTime", referenceTime);
+  }
+  startSequence(startDelay());
+  foodPeriod = rt.random().range(15, 70);
+  invokeRepeating("zradlo", 0.0f, static_cast<float>(foodPeriod));
+  invoke("Join", 1.0f);
+  Log::info("room: session in " + n.roomName() + (n.isMasterClient() ? " (master)" : ""));
+}
+
+void RoomMultiplayerMenu::onDestroy() {
+  if (listening_) net().removeListener(this);
+  listening_ = false;
+}
+
+Sequence RoomMultiplayerMenu::startDelay() {
+  delayAction = true;
+  co_await wait(3.0);
+  delayAction = false;
+}
+
+// [SECTION] joining and spawning
+
+void RoomMultiplayerMenu::Join() {
+  if (!live_) return;
+  joined = true;
+  SpawnPlayer(team_1.teamName);
+  isPaused = false;
+  if (auto* feed = gameObject().getComponent<WhoKilledWho>()) feed->PlayerJoinedTeam("battle");
+}
+
+void RoomMultiplayerMenu::SpawnPlayer(std::string teamName) {
+  if (!net().inRoom()) return;  // outside a room nothing spawns
+  net().setLocalPlayerProperties({{"TeamName", teamName}});
+  // Until the player's dinosaur is replicated, the town's own one plays in multiplayer mode.
+  auto* mode = runtime().findComponent<typhry>();
+  const int i = runtime().prefs().GetInt(keys::selectedDino);
+  auto pick = [i](const std::vector<ObjectRef>& list) {
+    return i >= 0 && i < static_cast<int>(list.size()) ? list[static_cast<size_t>(i)].get() : nullptr;
+  };
+  GameObject* d = mode ? pick(mode->dino) : nullptr;
+  if (!d) {
+    Log::error("room: no dinosaur " + std::to_string(i) + " in this town");
+    return;
+  }
+  if (GameObject* u = pick(mode->ui)) u->setActive(true);
+  d->setActive(true);
+  std::vector<ObjectRef> points = team_1.spawnPoints;
+  points.insert(points.end(), team_2.spawnPoints.begin(), team_2.spawnPoints.end());
+  if (!points.empty())
+    if (GameObject* p = points[static_cast<size_t>(runtime().random().range(0, static_cast<int>(points.size())))].get())
+      d->transform().setPosition(p->transform().position());
+  d->setName(net().nick());
+  Player = d;
+  if (GameObject* c = roomCamera.get()) c->setActive(false);
+}
+
+void RoomMultiplayerMenu::LeaveRoom() {
+  if (!net().connected()) return;
+  net().setLocalPlayerProperties({{"TeamName", std::string(kSpectators)}});
+  net().disconnect();
+}
+
+// [SECTION] food
+
+void RoomMultiplayerMenu::zradlo() {
+  if (!live_ || bodyNaZradlo.empty() || !net().inRoom()) return;
+  Random& r = runtime().random();
+  GameObject* point = bodyNaZradlo[static_cast<size_t>(r.range(0, static_cast<int>(bodyNaZradlo.size())))].get();
+  if (!point) return;
+  const Vec3 at = point->transform().position() +
+                  Vec3(static_cast<float>(r.range(-1, 1)), 1.5f, static_cast<float>(r.range(-1, 1)));
+  const int id = net().instantiate(protocol::kFoodTemplate, at, kIdentityRotation);
+  auto v = net().views().find(id);
+  if (v == net().views().end() || !v->second.object) return;
+  GameObject& food = v->second.object->gameObject();
+  food.addComponent<destroyMP>();  // the owner's copy ends it for everyone
+  zradloObject = &food;
+}
+
+void RoomMultiplayerMenu::DestroyZradlo(ObjectHandle food) {
+  GameObject* o = runtime().resolve(food);
+  if (!o) return;
+  auto* n = o->getComponent<NetworkedObject>();
+  if (!n) {
+    runtime().destroy(o);
+    return;
+  }
+  if (!net().destroy(n->viewId)) Log::warning("room: food view " + std::to_string(n->viewId) + " could not be removed");
+}
+
+void ZradloHolder::registerOperations(OperationBuilder<ZradloHolder>& ops) {
+  ops.add("DestroyZradlo", &ZradloHolder::DestroyZradlo);
+}
+
+void ZradloHolder::DestroyZradlo(ObjectHandle food) {
+  if (GameObject* holder = gameObject().transform().parent() ? &gameObject().transform().parent()->gameObject() : nullptr)
+    if (auto* rmm = holder->getComponent<RoomMultiplayerMenu>()) rmm->DestroyZradlo(food);
+}
+
+// [SECTION] frame
+
+void RoomMultiplayerMenu::update() {
+  if (!live_) return;
+  Runtime& rt = runtime();
+  if (rt.input().getKeyDown("Tab")) isPaused = !isPaused;
+  const float now = static_cast<float>(rt.time().time);
+  if (now - nextUpdateTime > updateRate) nextUpdateTime = now - rt.time().deltaTime;
+  while (nextUpdateTime < now) {
+    net().setLocalPlayerProperties({{"Ping", int32_t{net().roundTripMs()}}});
+    nextUpdateTime += updateRate;
+  }
+}
+
+void RoomMultiplayerMenu::fixedUpdate() {
+  if (!live_) return;
+  NetSession& n = net();
+  if (isPaused || gameMode == "DM") {
+    std::vector<NetPlayer> players;
+    for (const auto& [actor, p] : n.players()) players.push_back(p);
+    if (!players.empty()) {
+      sortPlayers(players);
+      allPlayers = std::move(players);
+      leadingPlayer = allPlayers.front().nick;
+    }
+  }
+  if (!delayAction) {
+    const float t = (referenceTime - static_cast<float>(n.serverTime())) + static_cast<float>(roundDuration);
+    if (t > 0.0f) {
+      currentRoundTime = t;
+    } else {
+      currentRoundTime = 0.0f;
+      if (!roundEnded) {
+        startSequence(roundEnd());
+        isPaused = false;
+        roundEnded = true;
+      }
+    }
+  }
+  if (n.inRoom()) {
+    prop(n.roomProperties(), "Team1Score", team1Score);
+    prop(n.roomProperties(), "Team2Score", team2Score);
+  }
+}
+
+void RoomMultiplayerMenu::onRoomPropertiesChanged(const net::Props& changed) {
+  // A joiner that started before the master's clock arrived takes it when it comes.
+  if (referenceTime == 0.0f) prop(changed, "RefTime", referenceTime);
+}
+
+void RoomMultiplayerMenu::onPlayerPropertiesChanged(const NetPlayer& p, const net::Props& changed) {
+  std::string team;
+  if (prop(changed, "TeamName", team)) Log::info("room: " + p.nick + " is now " + team);
+}
+
+Sequence RoomMultiplayerMenu::roundEnd() {
+  prop(net().roomProperties(), "GameMode", gameMode);
+  if (gameMode == "TDM") {
+    finalText = team1Score == team2Score ? "Draw... Restarting"
+                : team1Score > team2Score ? team_1.teamName + " Won... Restarting"
+                                          : team_2.teamName + " Won... Restarting";
+  } else {
+    finalText = leadingPlayer + " is Winner... Restarting";
+  }
+  Log::info("room: " + finalText);
+  co_await wait(5.0);
+  // The restart leaves the room, and leaving brings every peer back to the menu; a round
+  // restarted after the goodbye would only write to a session that is gone.
+  net().disconnect();
+}
+
+// [SECTION] leaving
+
+void RoomMultiplayerMenu::onLeftRoom() { backToMenu("room left"); }
+void RoomMultiplayerMenu::onDisconnected() { backToMenu("disconnected"); }
+void RoomMultiplayerMenu::onConnectionLost() { backToMenu("connection lost"); }
+
+void RoomMultiplayerMenu::backToMenu(const char* why) {
+  if (leaving_) return;
+  leaving_ = true;
+  Log::info(std::string("room: ") + why + ", back to the menu");
+  if (GameObject* p = Player.get()) p->setActive(false);
+  Player = ObjectRef();
+  isPaused = false;
+  if (GameObject* c = roomCamera.get()) c->setActive(true);
+  startSequence(fadeAndLoad("menuNovy"));
+}
+
+Sequence RoomMultiplayerMenu::fadeAndLoad(std::string scene) {
+  net().setMessageQueueRunning(false);
+  fadeDir = 1;
+  co_await wait(1.0);
+  // Nothing here waits for the load: this town and its sequences end with it.
+  runtime().loadSceneAsync(scene);
+  Log::info("room: loading " + scene);
+}
+
+// [SECTION] GUI pass
+
+void RoomMultiplayerMenu::onGUI() {
+  if (!live_ || delayAction) return;
+  Gui& gui = Gui::of(runtime());
+  if (!gui.inPass()) return;  // no GUI system runs (a bare runtime)
+  const Vec2 screen = gui.screenSize();
+  const int self = net().localPlayer().actorNumber;
+  gui.beginArea(Rect{5, 0, 300, 500});
+  for (const NetPlayer& p : allPlayers) {
+    if (teamOf(p) == kSpectators) continue;
+    gui.color = p.actor == self ? Vec4(1, 0.92f, 0.016f, 1) : Vec4(1);
+    gui.beginHorizontal("box");
+    gui.label(p.nick, LayoutOpts{150});
+    int32_t kills = 0;
+    if (prop(p.props, "Kills", kills)) gui.label("SCORE: " + std::to_string(kills), LayoutOpts{115});
+    gui.endHorizontal();
+  }
+  gui.color = Vec4(1);
+  gui.endArea();
+  gui.color = Vec4(1, 1, 1, 0.7f);
+  if (isPaused)
+    gui.window(0, Rect{screen.x / 2 - 300, screen.y / 2 - 210, 600, 500}, [this](int) { pauseWindow(); }, "");
+  gui.color = Vec4(1);
+  gui.box(Rect{screen.x / 2 - 15, 5, 100, 30}, roundClockText(currentRoundTime));
+  gui.color = Vec4(1, 1, 1, 0.7f);
+  if (gameMode == "TDM") {
+    const float third = static_cast<float>(static_cast<int>(screen.x) / 3);
+    gui.box(Rect{third - 100, 45, 200, 30}, team_1.teamName + ": " + std::to_string(team1Score));
+    gui.box(Rect{screen.x - third - 100, 45, 200, 30}, team_2.teamName + ": " + std::to_string(team2Score));
+  } else {
+    gui.box(Rect{screen.x / 2 - 90, 35, 270, 30}, "LEADING PLAYER:" + leadingPlayer);
+  }
+  if (gui.button(Rect{screen.x - 170, 5, 150, 35}, "PAUSE")) isPaused = !isPaused;
+  if (roundEnded) gui.box(Rect{screen.x / 2 - 200, screen.y / 2 - 100, 400, 30}, finalText);
+  if (fadeDir == 1) {
+    fadeValue = std::clamp(fadeValue + 15.0f * runtime().time().deltaTime, 0.0f, 1.0f);
+    gui.color = Vec4(0, 0, 0, fadeValue);
+    gui.box(Rect{0, 0, screen.x, screen.y});
+    gui.color = Vec4(1);
+    gui.label(Rect{screen.x / 2 - 75, screen.y / 2 - 15, 150, 30}, "Loading...");
+  }
+}
+
+void RoomMultiplayerMenu::pauseWindow() {
+  Gui& gui = Gui::of(runtime());
+  gui.space(10);
+  gui.beginHorizontal();
+  gui.space(205);
+  gui.beginVertical();
+  if (gui.button("JOIN", LayoutOpts{200, 35})) {
+    joined = true;
+    SpawnPlayer(team_1.teamName);
+    isPaused = false;
+    if (auto* feed = gameObject().getComponent<WhoKilledWho>()) feed->PlayerJoinedTeam("battle");
+  }
+  if (Player.get() && gui.button("RESUME", LayoutOpts{200, 35})) isPaused = false;
+  if (gui.button("LEAVE ROOM", LayoutOpts{200, 35})) LeaveRoom();
+  gui.color = Vec4(0.5f, 1, 0.5f, 0.7f);
+  if (gui.button("PLAYER LIST", LayoutOpts{200, 35})) playerList = true;
+  gui.color = Vec4(1, 1, 1, 0.7f);
+  gui.endVertical();
+  gui.endHorizontal();
+  gui.space(10);
+  if (!playerList) return;
+  gui.beginScrollView(Vec2(0), LayoutOpts{580, 300});
+  auto ping = [](const NetPlayer& p) {
+    int32_t v = 0;
+    return prop(p.props, "Ping", v) ? "PING: " + std::to_string(v) : std::string();
+  };
+  gui.label("ALL PLAYERS");
+  for (const NetPlayer& p : allPlayers) {
+    if (teamOf(p) == kSpectators) continue;
+    int32_t kills = 0;
+    prop(p.props, "Kills", kills);
+    gui.beginHorizontal("box");
+    gui.label(p.nick, LayoutOpts{150});
+    gui.label("SCORE: " + std::to_string(kills), LayoutOpts{115});
+    gui.flexibleSpace();
+    gui.label(ping(p));
+    gui.endHorizontal();
+  }
+  gui.label("- SPECTATORS -");
+  for (const NetPlayer& p : allPlayers) {
+    if (teamOf(p) != kSpectators) continue;
+    gui.beginHorizontal("box");
+    gui.label(p.nick);
+    gui.flexibleSpace();
+    gui.label(ping(p));
+    gui.endHorizontal();
+  }
+  gui.endScrollView();
+}
+
+}  // namespace stomp

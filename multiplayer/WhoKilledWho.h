@@ -1,0 +1,51 @@
+#pragma once
+// The feed at the upper right: "connected", "joined battle", "left", kills and falls, sent to
+// every peer through the room object's remote call and shown for 30 s, the newest five.
+#include <deque>
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/net/NetSession.h"
+
+namespace stomp {
+
+class RoomMultiplayerMenu;
+
+struct WhoKillWho {
+  std::string killer, killed, middleText;
+  Vec4 killerColor{1.0f}, killedColor{1.0f};
+  float timer = 30.0f;
+};
+
+class WhoKilledWho : public Component, public NetListener {
+  STOMP_COMPONENT(WhoKilledWho)
+ public:
+  static void registerOperations(OperationBuilder<WhoKilledWho>& ops);
+
+  std::deque<WhoKillWho> whoKillWho;
+  static constexpr size_t kMaxLines = 5;
+  static constexpr float kLineSeconds = 30.0f;
+  // The scene view the town gives its "Network" object, which carries the feed's remote call.
+  static constexpr int kViewId = 999;
+
+  void start() override;
+  void onDestroy() override;
+  void update() override;
+  void onGUI() override;
+
+  void AddKillNotification(std::string killed);
+  void PlayerFellDown(std::string nick);
+  void PlayerJoinedTeam(std::string team);
+  void PlayerLeftRoom(std::string nick);
+  void PlayerJoinedRoom();
+  void networkAddMessage(std::string killer, std::string killed, std::string middleText, std::string team);
+
+  void onPlayerLeft(const NetPlayer& p) override;
+  void onLeftRoom() override;
+
+ private:
+  void send(const std::string& killer, const std::string& killed, const std::string& middle, const std::string& team);
+  bool listening_ = false;
+};
+
+}  // namespace stomp
