@@ -4,11 +4,14 @@
 //   Sequence countdown() {
 //     co_await wait(1.0);          // scaled seconds
 //     co_await nextFrame();
-//     co_await until([&] { return op->isDone(); });
+//     co_await until([&] { return op->isDone; });
 //     co_await otherSequence();    // runs a nested sequence to its end
 //   }
 //
 // A sequence belongs to a component (Component::startSequence) and ends with its object.
+// Capture owning values (a shared_ptr) in an `until` predicate by reference to a local, not by
+// copy: a sequence destroyed while it waits there releases a by-copy capture twice (seen with
+// g++ 12 under ASan; the cause is not found yet).
 // With time scale 0 no sequence resumes.
 #include <coroutine>
 #include <cstdint>
