@@ -249,6 +249,38 @@ void report(benchmark::State& state, Harness& h, double seconds) {
 
 constexpr double kSeconds = 2.0;
 
+// The room server as every benchmark here runs it: the game's vocabulary, no log, room for
+// 256 rooms of four.
+ServerConfig benchConfig() {
+  ServerConfig cfg;
+  cfg.schema = gameProtocol();
+  cfg.log = [](const std::string&) {};
+  cfg.maxPeers = 1100;
+  cfg.maxRooms = 300;
+  return cfg;
+}
+
+// One of the two relays under test, on a thread of its own; `error` says why a room server
+// did not start.
+struct Relay {
+  std::unique_ptr<RawRelay> raw;
+  std::unique_ptr<RoomServer> server;
+  uint16_t port = 0;
+  std::string error;
+  explicit Relay(bool roomServer, const ServerConfig& cfg = benchConfig()) {
+    if (!roomServer) {
+      raw = std::make_unique<RawRelay>();
+      port = raw->port;
+      return;
+    }
+    server = std::make_unique<RoomServer>(cfg);
+    if (!server->start(error)) return;
+    server->startThread();
+    port = server->port();
+  }
+  bool ok() const { return port != 0; }
+};
+
 void BM_RawRelay(benchmark::State& state) {
   const size_t rooms = static_cast<size_t>(state.range(0));
   for (auto _ : state) {
@@ -263,27 +295,20 @@ void BM_RawRelay(benchmark::State& state) {
 void BM_RoomServer(benchmark::State& state) {
   const size_t rooms = static_cast<size_t>(state.range(0));
   for (auto _ : state) {
-    ServerConfig cfg;
-    cfg.schema = gameProtocol();
-    cfg.log = [](const std::string&) {};
-    cfg.maxPeers = 1100;
-    cfg.maxRooms = 300;
-    RoomServer server(cfg);
-    std::string why;
-    if (!server.start(why)) {
-      state.SkipWithError(why.c_str());
+    Relay relay(true);
+    if (!relay.ok()) {
+      state.SkipWithError(relay.error.c_str());
       return;
     }
-    server.startThread();
     Harness h;
-    h.connect(server.port(), rooms * 4);
+    h.connect(relay.port, rooms * 4);
     if (!h.enterRooms(rooms)) {
       state.SkipWithError("the rooms did not fill");
       return;
     }
     h.run(kSeconds, 20, 10);
     report(state, h, kSeconds);
-    state.counters["refused"] = static_cast<double>(server.stats().refused);
+    state.counters["refused"] = static_cast<double>(relay.server->stats().refused);
   }
 }
 
@@ -294,27 +319,15 @@ template <bool kRoomServer>
 void rampOn(benchmark::State& state) {
   const size_t rooms = 64;
   for (auto _ : state) {
-    std::unique_ptr<RawRelay> relay;
-    std::unique_ptr<RoomServer> server;
-    uint16_t port = 0;
-    if (kRoomServer) {
-      ServerConfig cfg;
-      cfg.schema = gameProtocol();
-      cfg.log = [](const std::string&) {};
-      cfg.maxPeers = 1100;
-      cfg.maxRooms = 300;
-      cfg.maxMessagesPerSecond = 1 << 20;  // the flood limit would end the ramp, not the load
-      server = std::make_unique<RoomServer>(cfg);
-      std::string why;
-      server->start(why);
-      server->startThread();
-      port = server->port();
-    } else {
-      relay = std::make_unique<RawRelay>();
-      port = relay->port;
+    ServerConfig cfg = benchConfig();
+    cfg.maxMessagesPerSecond = 1 << 20;  // the flood limit would end the ramp, not the load
+    Relay relay(kRoomServer, cfg);
+    if (!relay.ok()) {
+      state.SkipWithError(relay.error.c_str());
+      return;
     }
     Harness h;
-    h.connect(port, rooms * 4);
+    h.connect(relay.port, rooms * 4);
     if (kRoomServer && !h.enterRooms(rooms)) {
       state.SkipWithError("the rooms did not fill");
       return;
@@ -340,22 +353,18 @@ void BM_RampRoomServer(benchmark::State& s) { rampOn<true>(s); }
 void BM_RoomServerIdleMemory(benchmark::State& state) {
   const size_t rooms = static_cast<size_t>(state.range(0));
   for (auto _ : state) {
-    ServerConfig cfg;
-    cfg.schema = gameProtocol();
-    cfg.log = [](const std::string&) {};
-    cfg.maxPeers = 1100;
-    cfg.maxRooms = 300;
-    RoomServer server(cfg);
-    std::string why;
-    server.start(why);
-    server.startThread();
+    Relay relay(true);
+    if (!relay.ok()) {
+      state.SkipWithError(relay.error.c_str());
+      return;
+    }
     Harness h;
     h.host = enet_host_create(nullptr, rooms * 4, 2, 0, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const size_t before = mallinfo2().uordblks;
     ENetAddress a{};
     enet_address_set_host_ip(&a, "127.0.0.1");
-    a.port = server.port();
+    a.port = relay.port;
     for (size_t i = 0; i < rooms * 4; ++i) h.peers.push_back(enet_host_connect(h.host, &a, 2, 0));
     size_t up = 0;
     while (up < rooms * 4) {
@@ -432,26 +441,12 @@ void lossOn(benchmark::State& state) {
   const size_t rooms = 4;
   const auto& cond = kLossConditions[state.range(0)];
   for (auto _ : state) {
-    std::unique_ptr<RawRelay> relay;
-    std::unique_ptr<RoomServer> server;
-    uint16_t port = 0;
-    if (kRoomServer) {
-      ServerConfig cfg;
-      cfg.schema = gameProtocol();
-      cfg.log = [](const std::string&) {};
-      server = std::make_unique<RoomServer>(cfg);
-      std::string why;
-      if (!server->start(why)) {
-        state.SkipWithError(why.c_str());
-        return;
-      }
-      server->startThread();
-      port = server->port();
-    } else {
-      relay = std::make_unique<RawRelay>();
-      port = relay->port;
+    Relay relay(kRoomServer);
+    if (!relay.ok()) {
+      state.SkipWithError(relay.error.c_str());
+      return;
     }
-    stomp::testing::UdpProxy proxy(port, cond, 11);
+    stomp::testing::UdpProxy proxy(relay.port, cond, 11);
     Harness h;
     h.connect(proxy.port(), rooms * 4);
     if (kRoomServer && !h.enterRooms(rooms)) {
