@@ -18,58 +18,20 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/VirtualDisplay.h"
 #include "platform/render/Window.h"
+#include "tests/platform/render/WindowedFixture.h"
 
 using namespace stomp;
 
 namespace {
 
-struct Shot {
-  int w = 0, h = 0;
-  std::vector<uint8_t> rgb;
-  Vec3 at(int x, int y) const {
-    const size_t i = (static_cast<size_t>(y) * w + x) * 3;
-    return Vec3(rgb[i], rgb[i + 1], rgb[i + 2]) / 255.0f;
-  }
-};
+using stomp::testing::Image;
 
-class Lighting : public ::testing::Test {
+class Lighting : public stomp::testing::WindowedTest<320, 180> {
  protected:
-  static void SetUpTestSuite() {
-    if (!VirtualDisplay::available()) return;
-    display_ = new VirtualDisplay();
-    if (!display_->start(640, 360)) {
-      delete display_;
-      display_ = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete display_;
-    display_ = nullptr;
-  }
-  void SetUp() override {
-    if (!VirtualDisplay::available()) GTEST_SKIP() << "Xvfb is not on PATH (apt-get install xvfb)";
-    ASSERT_NE(display_, nullptr) << "Xvfb would not start";
-    RenderSettings::reset();
-    WindowOptions o;
-    o.width = 320;
-    o.height = 180;
-    o.vsync = false;
-    ASSERT_TRUE(window.open(o));
-    rt = std::make_unique<Runtime>();
-    rt->setScreenSize(window.size());
-    renderer = rt->addSystem<RenderSystem>(&window);
-  }
-  void TearDown() override {
-    rt.reset();
-    window.close();
-    RenderSettings::reset();
-  }
   Camera* camera(const Vec3& pos, const Vec3& target) {
-    GameObject* o = rt->createObject("camera");
-    o->setTag("MainCamera");
-    o->transform().setPosition(pos);
-    o->transform().lookAt(target);
-    return o->addComponent<Camera>();
+    Camera* cam = WindowedTest::camera(pos);
+    cam->transform().lookAt(target);
+    return cam;
   }
   GameObject* place(std::shared_ptr<Mesh> mesh, const Vec4& colour, const Vec3& pos) {
     GameObject* o = rt->createObject(mesh->name());
@@ -77,29 +39,10 @@ class Lighting : public ::testing::Test {
     o->addComponent<MeshRenderer>(std::move(mesh), Material::make("m", colour));
     return o;
   }
-  Shot shoot(const char* name) {
-    for (int i = 0; i < 2; ++i) rt->frame(1.0f / 30.0f);
-    const std::string path = ::testing::TempDir() + "light_" + name + "_" + std::to_string(getpid()) + ".png";
-    EXPECT_TRUE(renderer->screenshot(path));
-    Shot s;
-    int comp = 0;
-    if (unsigned char* d = stbi_load(path.c_str(), &s.w, &s.h, &comp, 3)) {
-      s.rgb.assign(d, d + static_cast<size_t>(s.w) * s.h * 3);
-      stbi_image_free(d);
-    }
-    std::remove(path.c_str());
-    return s;
-  }
-  Vec2 pixel(Camera* cam, const Vec3& world) { return Vec2(cam->worldToScreenPoint(world, window.size())); }
-  Vec3 at(const Shot& s, Camera* cam, const Vec3& world) {
-    const Vec2 p = pixel(cam, world);
+  Vec3 at(const Image& s, Camera* cam, const Vec3& world) {
+    const Vec2 p = pixelOf(cam, world);
     return s.at(static_cast<int>(p.x), static_cast<int>(p.y));
   }
-
-  static inline VirtualDisplay* display_ = nullptr;
-  Window window;
-  std::unique_ptr<Runtime> rt;
-  RenderSystem* renderer = nullptr;
 };
 
 }  // namespace
@@ -111,12 +54,12 @@ TEST_F(Lighting, SkyFadesFromTheZenithColourToTheHorizonColour) {
   rs.skyHorizonColor = Vec4(0.9f, 0.9f, 0.8f, 1.0f);
   // Looking up at 30 degrees, so the horizon is near the bottom and the top is high in the sky.
   Camera* cam = camera(Vec3(0), Vec3(0, std::tan(glm::radians(30.0f)), 1));
-  const Shot s = shoot("sky");
+  const Image s = frameAndShoot("sky");
   const Vec3 low = at(s, cam, Vec3(0, 0.02f, 100)), high = s.at(160, 1);
   EXPECT_LT(glm::length(low - Vec3(rs.skyHorizonColor)), 0.12f) << "at the horizon";
   EXPECT_GT(high.b - high.r, 0.3f) << "high up, the zenith colour";
   // In between, it is neither.
-  const Vec3 mid = s.at(160, static_cast<int>(pixel(cam, Vec3(0, 0.02f, 100)).y) / 2);
+  const Vec3 mid = s.at(160, static_cast<int>(pixelOf(cam, Vec3(0, 0.02f, 100)).y) / 2);
   EXPECT_GT(glm::length(mid - low), 0.1f);
   EXPECT_GT(glm::length(mid - high), 0.1f);
   // The CPU's answer is the same as the screen's.
@@ -135,10 +78,10 @@ TEST_F(Lighting, HemisphericAmbientLightsFacesByWhichWayTheyLook) {
   ceiling->transform().setRotation(angleAxis(180.0f, Vec3(0, 0, 1)));
   Camera* cam = camera(Vec3(0), Vec3(0, 0, 1));
   (void)floor;
-  const Shot flat = shoot("flat");
+  const Image flat = frameAndShoot("flat");
   EXPECT_NEAR(at(flat, cam, Vec3(-3, -2, 6)).b, at(flat, cam, Vec3(3, 2, 6)).b, 0.02f) << "one ambient for all";
   rs.hemisphericAmbient = true;
-  const Shot hemi = shoot("hemi");
+  const Image hemi = frameAndShoot("hemi");
   const Vec3 up = at(hemi, cam, Vec3(-3, -2, 6)), down = at(hemi, cam, Vec3(3, 2, 6));
   EXPECT_LT(glm::length(up - rs.ambientColor), 0.06f);
   EXPECT_LT(glm::length(down - rs.groundAmbientColor), 0.06f);
@@ -161,8 +104,8 @@ class SunShadow : public Lighting {
     slab = place(Mesh::box(Vec3(3, 0.3f, 3)), Vec4(0.9f, 0.2f, 0.2f, 1), Vec3(0, 2, 0));
   }
   // Floor in the slab's shadow (seen past the slab's edge), and floor well clear of it.
-  Vec3 shaded(const Shot& s) { return at(s, cam, Vec3(0, 0, 1.9f)); }
-  Vec3 open(const Shot& s) { return at(s, cam, Vec3(5, 0, 1.9f)); }
+  Vec3 shaded(const Image& s) { return at(s, cam, Vec3(0, 0, 1.9f)); }
+  Vec3 open(const Image& s) { return at(s, cam, Vec3(5, 0, 1.9f)); }
   Camera* cam = nullptr;
   GameObject* slab = nullptr;
 };
@@ -170,7 +113,7 @@ class SunShadow : public Lighting {
 TEST_F(SunShadow, ShadowMapDarkensTheFloorUnderTheSlabAtHighQuality) {
   rt->quality().setQualityLevel(4);
   scene();
-  const Shot s = shoot("map");
+  const Image s = frameAndShoot("map");
   EXPECT_GT(open(s).g - shaded(s).g, 0.35f);
   // The map is redrawn every shadowEvery frames: over that many, the slab went into it.
   int casters = 0;
@@ -181,25 +124,25 @@ TEST_F(SunShadow, ShadowMapDarkensTheFloorUnderTheSlabAtHighQuality) {
   EXPECT_GT(casters, 0);
   // A caster that is switched off leaves the floor lit.
   slab->getComponent<MeshRenderer>()->castShadows = false;
-  const Shot off = shoot("nocast");
+  const Image off = frameAndShoot("nocast");
   EXPECT_LT(std::abs(open(off).g - shaded(off).g), 0.05f);
 }
 
 TEST_F(SunShadow, LowestQualityDrawsNoMapButABlobUnderItsCarrier) {
   rt->quality().setQualityLevel(0);
   scene();
-  const Shot bare = shoot("nomap");
+  const Image bare = frameAndShoot("nomap");
   EXPECT_LT(std::abs(open(bare).g - shaded(bare).g), 0.05f) << "no shadow map at VeryLow";
   EXPECT_EQ(renderer->stats().shadowCasters, 0);
   // A blob under the slab, at its feet on the ground.
   GameObject* b = rt->createObject("blob");
   b->transform().setPosition(Vec3(0, 2, 1.9f));
   b->addComponent<BlobShadow>(1.2f);
-  const Shot blob = shoot("blob");
+  const Image blob = frameAndShoot("blob");
   EXPECT_GT(open(blob).g - shaded(blob).g, 0.2f);
   EXPECT_EQ(renderer->stats().blobShadows, 1);
   // It fades as its carrier rises and is gone above fadeHeight.
   b->transform().setPosition(Vec3(0, 20, 1.9f));
-  const Shot high = shoot("blob_high");
+  const Image high = frameAndShoot("blob_high");
   EXPECT_LT(std::abs(open(high).g - shaded(high).g), 0.05f);
 }

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "RenderFixture.h"
+#include "WindowedFixture.h"
 #include "platform/input/Input.h"
 #include "platform/render/LODGroup.h"
 #include "platform/render/ParticleSystem.h"
@@ -21,80 +22,10 @@ using namespace stomp;
 
 namespace {
 
-struct Image {
-  int w = 0, h = 0;
-  std::vector<uint8_t> rgb;
-  Vec3 at(int x, int y) const {
-    const size_t i = (static_cast<size_t>(y) * w + x) * 3;
-    return Vec3(rgb[i], rgb[i + 1], rgb[i + 2]) / 255.0f;
-  }
-  int distinctColours() const {
-    std::set<uint32_t> s;
-    for (size_t i = 0; i + 2 < rgb.size(); i += 3) s.insert(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
-    return static_cast<int>(s.size());
-  }
-  // Pixels whose colour is within tol of c.
-  int count(const Vec3& c, float tol) const {
-    int n = 0;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) n += glm::length(at(x, y) - c) < tol;
-    return n;
-  }
-};
+using stomp::testing::Image;
 
-Image load(const std::string& path) {
-  Image img;
-  int comp = 0;
-  unsigned char* data = stbi_load(path.c_str(), &img.w, &img.h, &comp, 3);
-  if (!data) return img;
-  img.rgb.assign(data, data + static_cast<size_t>(img.w) * img.h * 3);
-  stbi_image_free(data);
-  return img;
-}
-
-class WindowedRender : public ::testing::Test {
+class WindowedRender : public stomp::testing::WindowedTest<640, 360> {
  protected:
-  static void SetUpTestSuite() {
-    if (!VirtualDisplay::available()) return;
-    display_ = new VirtualDisplay();
-    if (!display_->start(1280, 720)) {
-      startError_ = display_->error();
-      delete display_;
-      display_ = nullptr;
-    }
-  }
-  static void TearDownTestSuite() {
-    delete display_;
-    display_ = nullptr;
-  }
-
-  void SetUp() override {
-    if (!VirtualDisplay::available())
-      GTEST_SKIP() << "Xvfb is not on PATH (apt-get install xvfb); windowed drawing is not tested";
-    ASSERT_NE(display_, nullptr) << "Xvfb would not start: " << startError_;
-    RenderSettings::reset();
-    WindowOptions o;
-    o.width = 640;
-    o.height = 360;
-    o.vsync = false;
-    ASSERT_TRUE(window.open(o));
-    rt = std::make_unique<Runtime>();
-    rt->setScreenSize(window.size());
-    renderer = rt->addSystem<RenderSystem>(&window);
-    ASSERT_TRUE(renderer->windowed());
-  }
-  void TearDown() override {
-    rt.reset();  // GL objects go while the context lives
-    window.close();
-    RenderSettings::reset();
-  }
-
-  Camera* camera(const Vec3& pos) {
-    GameObject* o = rt->createObject("camera");
-    o->setTag("MainCamera");
-    o->transform().setPosition(pos);
-    return o->addComponent<Camera>();
-  }
   MeshRenderer* place(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat, const Vec3& pos,
                       const Quat& rot = kIdentityRotation) {
     GameObject* o = rt->createObject(mesh->name());
@@ -102,21 +33,6 @@ class WindowedRender : public ::testing::Test {
     o->transform().setRotation(rot);
     return o->addComponent<MeshRenderer>(std::move(mesh), std::move(mat));
   }
-  Image frameAndShoot(const char* name, int frames = 2) {
-    for (int i = 0; i < frames; ++i) rt->frame(1.0f / 30.0f);
-    const std::string path = ::testing::TempDir() + "render_" + name + "_" + std::to_string(getpid()) + ".png";
-    EXPECT_TRUE(renderer->screenshot(path));
-    Image img = load(path);
-    if (!std::getenv("STOMP_KEEP_SHOTS")) std::remove(path.c_str());
-    return img;
-  }
-  Vec2 pixelOf(Camera* cam, const Vec3& world) { return Vec2(cam->worldToScreenPoint(world, window.size())); }
-
-  static inline VirtualDisplay* display_ = nullptr;
-  static inline std::string startError_;
-  Window window;
-  std::unique_ptr<Runtime> rt;
-  RenderSystem* renderer = nullptr;
 };
 
 }  // namespace
