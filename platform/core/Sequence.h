@@ -9,14 +9,22 @@
 //   }
 //
 // A sequence belongs to a component (Component::startSequence) and ends with its object.
-// Capture owning values (a shared_ptr) in an `until` predicate by reference to a local, not by
-// copy: a sequence destroyed while it waits there releases a by-copy capture twice (seen with
-// g++ 12 under ASan; the cause is not found yet).
 // With time scale 0 no sequence resumes.
+//
+// g++ 12 destroys a closure written inside a co_await expression once more than it builds it,
+// whether the sequence resumes or is destroyed while it waits. A closure that owns something
+// (a by-copy shared_ptr, string, vector) would release it twice, so `until` refuses such a
+// temporary at compile time; name the predicate first:
+//
+//     auto loaded = [op] { return op->isDone; };
+//     co_await until(loaded);
+//
+// Closures holding only pointers and references ([this], [&]) have nothing to release twice.
 #include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace stomp {
@@ -91,6 +99,16 @@ struct SequenceWait {
 
 inline SequenceWait wait(double seconds) { return {SequenceWait::Kind::Seconds, seconds, {}}; }
 inline SequenceWait nextFrame() { return {SequenceWait::Kind::NextFrame, 0.0, {}}; }
-inline SequenceWait until(std::function<bool()> pred) { return {SequenceWait::Kind::Until, 0.0, std::move(pred)}; }
+// A predicate `until` may take as written: a named one (copied), or a temporary with nothing to
+// destroy.
+template <class F>
+concept UntilPredicate = std::is_invocable_r_v<bool, F&> &&
+                         (std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>);
+
+template <class F>
+  requires UntilPredicate<F>
+SequenceWait until(F&& pred) {
+  return {SequenceWait::Kind::Until, 0.0, std::function<bool()>(std::forward<F>(pred))};
+}
 
 }  // namespace stomp

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "platform/core/Runtime.h"
 
 using namespace stomp;
@@ -30,7 +33,57 @@ class Steps : public Component {
   }
 };
 
+// Waits on a predicate that owns a share of the state it watches.
+class OwningWait : public Component {
+  STOMP_COMPONENT(OwningWait)
+ public:
+  std::weak_ptr<bool> watched;
+  bool resumed = false;
+  Sequence run() {
+    auto done = std::make_shared<bool>(false);
+    watched = done;
+    auto isDone = [done] { return *done; };
+    co_await until(isDone);
+    resumed = true;
+  }
+};
+
 }  // namespace
+
+// A temporary closure that owns something would be destroyed twice inside co_await (g++ 12):
+// `until` takes it only named; temporaries with nothing to destroy are fine.
+namespace {
+auto owningClosure = [s = std::string("x")] { return s.empty(); };
+auto plainClosure = [p = static_cast<int*>(nullptr)] { return p == nullptr; };
+static_assert(!UntilPredicate<decltype(owningClosure)>);
+static_assert(UntilPredicate<decltype(owningClosure)&>);
+static_assert(UntilPredicate<decltype(plainClosure)>);
+}  // namespace
+
+TEST(Sequences, AnOwningPredicateIsReleasedOnceWhenResumedOrDestroyed) {
+  for (bool destroyWhileWaiting : {false, true}) {
+    SCOPED_TRACE(destroyWhileWaiting ? "destroyed while waiting" : "resumed");
+    Runtime rt;
+    GameObject* o = rt.createObject("a");
+    auto* w = o->addComponent<OwningWait>();
+    rt.frame(0.02f);
+    w->startSequence(w->run());
+    rt.frame(0.02f);
+    std::shared_ptr<bool> done = w->watched.lock();
+    ASSERT_TRUE(done);
+    const long waitingShares = done.use_count();
+    if (destroyWhileWaiting) {
+      rt.destroy(o);
+      rt.frame(0.02f);
+    } else {
+      *done = true;
+      rt.frame(0.02f);
+      EXPECT_TRUE(w->resumed);
+    }
+    EXPECT_EQ(rt.sequences().count(), 0u);
+    EXPECT_EQ(done.use_count(), 1) << "shares while waiting: " << waitingShares;
+  }
+}
 
 TEST(Sequences, RunToTheFirstWaitAtOnceThenResumeFrameByFrame) {
   Runtime rt;
