@@ -4,7 +4,8 @@
 // sinks into the ground with a jitter, dust over its footprint and small explosions round
 // its base, then hands its points to the controller through the store key "SkoreDomy".
 // Its per-frame step stays off until the dinosaur first touches it; contacts arrive anyway.
-// With "single" 0 the hit, shake, collapse and removal go through all-buffered remote calls.
+// With "single" 0 the hit, shake, collapse and removal go through all-buffered remote calls,
+// and only the peer whose "HitDestroy" began the collapse gets the points.
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,9 @@ class Destrukce_domu : public Component {
   bool killed_ = false;
   bool reportedNoSound_ = false;
   bool reportedNoNetwork_ = false;
+  bool removed_ = false;
+  // Whether this peer sent the "HitDestroy" that began the collapse (always so alone).
+  bool pointsHere_ = true;
 };
 
 }  // namespace stomp
