@@ -123,6 +123,7 @@ void Destrukce_domu::Shake() {
 void Destrukce_domu::HitDestroy() {
   if (dead || !destructible_ || state == State::HIT_DESTROY || state == State::DESTROY) return;
   state = State::HIT_DESTROY;
+  collapsing_ = true;
   pointsHere_ = single() || !networkedObject || networkedObject->callSentHere();
 }
 
@@ -254,24 +255,30 @@ void Destrukce_domu::Kill() {
   if (killed_) return;
   killed_ = true;
   releaseEmitter();
-  if (pointsHere_) {
-    Log::info("house " + gameObject().name() + " down: " + std::to_string(points()));
-    runtime().prefs().SetInt(keys::skoreDomy, points());
-  } else {
-    Log::info("house " + gameObject().name() + " down: its points are another player's");
-  }
+  if (pointsHere_) payPoints();
+  else Log::info("house " + gameObject().name() + " down: its points are another player's");
   if (single()) runtime().destroy(&gameObject());
   else sendAllBuffered("KillMP");
 }
 
 // Each copy that finished the collapse sends one, so a second can come before the first
-// removal has taken effect at the end of the frame.
+// removal has taken effect at the end of the frame. Another peer's copy may finish first: the
+// peer whose "HitDestroy" began the collapse is paid all the same.
 void Destrukce_domu::KillMP() {
   if (removed_) return;
   removed_ = true;
+  if (collapsing_ && pointsHere_ && !killed_) {
+    killed_ = true;
+    payPoints();
+  }
   Log::info("house " + gameObject().name() + " removed");
   releaseEmitter();
   runtime().destroy(&gameObject());
+}
+
+void Destrukce_domu::payPoints() {
+  Log::info("house " + gameObject().name() + " down: " + std::to_string(points()));
+  runtime().prefs().SetInt(keys::skoreDomy, points());
 }
 
 void Destrukce_domu::releaseEmitter() {

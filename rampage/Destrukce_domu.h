@@ -78,6 +78,7 @@ class Destrukce_domu : public Component {
   void spawnSmallExplosion();
   void playHitSound();
   void releaseEmitter();
+  void payPoints();
   bool single() const;
   // Sends a remote call; without a networked object the change is made here only.
   void sendAllBuffered(std::string_view method);
@@ -88,6 +89,7 @@ class Destrukce_domu : public Component {
   bool reportedNoSound_ = false;
   bool reportedNoNetwork_ = false;
   bool removed_ = false;
+  bool collapsing_ = false;  // a "HitDestroy" was taken
   // Whether this peer sent the "HitDestroy" that began the collapse (always so alone).
   bool pointsHere_ = true;
 };
