@@ -16,8 +16,8 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
-#include "rampage/ExplosionDamage.h"
 #include "multiplayer/WhoKilledWho.h"
+#include "rampage/ExplosionDamage.h"
 #include "rampage/explozeAuta.h"
 
 namespace stomp {
