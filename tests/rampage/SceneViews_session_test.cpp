@@ -168,6 +168,7 @@ TEST_P(HouseCredit, OnlyThePeerWhoseHitDestroyBeganTheCollapseIsPaidAndALateJoin
   // A third player joins afterwards: the log replays, its house goes and pays nobody.
   Peer late(server.port(), "DINO 3", 13);
   ASSERT_TRUE(enter(late, false));
+  ASSERT_TRUE(until({&master, &joiner, &late}, [&] { return late.s.replayedEvents() > 0; }));  // the whole log is in
   late.buildHouse();
   late.store.SetInt("utok", 0);
   ASSERT_TRUE(until({&master, &joiner, &late}, [&] { return late.houseGone(); }));
@@ -197,8 +198,9 @@ TEST(CarOnline, TheKnockOffAndTheExplosionReachEveryCopyAndALateJoinerSeesTheWre
   a.dinoAtCar();
   a.store.SetInt("utok", 2);
   b.store.SetInt("utok", 0);
-  ASSERT_TRUE(until({&a, &b}, [&] { return b.carObject.get()->tag() == "Untagged"; }));
-  EXPECT_EQ(a.carObject.get()->tag(), "Untagged");
+  ASSERT_TRUE(until({&a, &b}, [&] {
+    return a.carObject.get()->tag() == "Untagged" && b.carObject.get()->tag() == "Untagged";
+  }));
   EXPECT_FALSE(b.carObject.get()->getComponent<PathFollower>()->enabled());
   ASSERT_TRUE(until({&a, &b}, [&] { return a.car->dead && b.car->dead; }));
   EXPECT_TRUE(b.car->exploze.get()->activeSelf());
