@@ -25,9 +25,15 @@ constexpr int kViewerSceneIndex = 9;
 inline constexpr const char* kViewerSceneName = "Viewer";
 // The terrain of a town with its quality component, vegetation and detail objects.
 void buildTownQuality(Runtime& rt, int town);
+// Scene views: the networked objects every peer of a room builds alike, numbered in build
+// order (1 … 999). Houses take kFirstHouseView + n, cars kFirstCarView + n; 999 is the room
+// session's.
+inline constexpr int kFirstHouseView = 1;
+inline constexpr int kFirstCarView = 900;
 // Gives a town house (tagged "Rigid", with its mesh, solid collider, larger trigger volume and
-// audio source) its destruction component; `sceneValue` sets its points.
-void addHouseComponent(Runtime& rt, GameObject* house, int sceneValue);
+// audio source) its destruction component; `sceneValue` sets its points. With a `viewId` the
+// house also gets its networked object, through which it shares its collapse online.
+void addHouseComponent(Runtime& rt, GameObject* house, int sceneValue, int viewId = 0);
 // Registers the effect templates collapsing houses load by path.
 void registerHouseEffects(Runtime& rt);
 

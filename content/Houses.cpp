@@ -7,6 +7,7 @@
 #include "content/EffectsHouses.h"
 #include "content/Sounds.h"
 #include "platform/core/Log.h"
+#include "platform/net/NetworkedObject.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "rampage/Destrukce_domu.h"
@@ -14,7 +15,7 @@
 namespace stomp {
 
 // Gives a town house its destruction component; `sceneValue` sets its points (× 4).
-void addHouseComponent(Runtime& rt, GameObject* house, int sceneValue) {
+void addHouseComponent(Runtime& rt, GameObject* house, int sceneValue, int viewId) {
   if (!house) {
     Log::error("addHouseComponent: no house");
     return;
@@ -29,6 +30,16 @@ void addHouseComponent(Runtime& rt, GameObject* house, int sceneValue) {
   const SoundBank& sounds = gameSounds();
   for (const char* name : {"houseHit1", "houseHit2", "houseHit3"})
     if (AudioClipRef clip = sounds.get(name)) d->zvuky.push_back(clip);
+  if (viewId == 0) return;
+  if (viewId < kFirstHouseView || viewId >= kFirstCarView) {
+    // Past its range a house would take a car's calls, or the room session's.
+    Log::error("house " + house->name() + ": view " + std::to_string(viewId) + " is outside the houses' " +
+               std::to_string(kFirstHouseView) + " … " + std::to_string(kFirstCarView - 1) + ": it stays offline");
+    return;
+  }
+  auto* view = house->addComponent<NetworkedObject>();
+  view->viewId = viewId;
+  d->networkedObject = handleOf(*view);
 }
 
 // The effect templates a collapsing house loads by path.

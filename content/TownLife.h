@@ -25,8 +25,9 @@ struct TownLifeSwitches {
 TownLifeSwitches& townLifeSwitches();
 
 // One car, tagged "auto", with its kinematic body, trigger volume, path follower, sounds and
-// inactive explosion child, not yet on a path.
-GameObject* buildCar(Runtime& rt, const std::string& name, int paint);
+// inactive explosion child, not yet on a path. With a `viewId` (kFirstCarView + n) it also
+// gets its networked object, through which it shares its knock-off and explosion online.
+GameObject* buildCar(Runtime& rt, const std::string& name, int paint, int viewId = 0);
 // Cars on closed loops of the town's roads.
 void buildTownTraffic(Runtime& rt, const TownGrid& grid);
 

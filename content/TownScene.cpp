@@ -144,7 +144,7 @@ class TownBuilder {
     src->clip = gameSounds().get("houseHit1");
     src->spatialBlend = 1.0f;
     dressHouse(rt_, house, Vec3(w, h, d), town_, n);
-    addHouseComponent(rt_, house, whole(100, 251));
+    addHouseComponent(rt_, house, whole(100, 251), kFirstHouseView + n);
   }
 
   void buildProps() {

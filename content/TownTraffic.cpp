@@ -2,10 +2,13 @@
 
 #include "platform/core/Runtime.h"
 #include "platform/core/Transform.h"
+#include "content/Content.h"
 #include "content/Particles.h"
 #include "content/Sounds.h"
 #include "content/TownLife.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
+#include "platform/net/NetworkedObject.h"
 #include "platform/paths/PathFollower.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
@@ -13,6 +16,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "multiplayer/WhoKilledWho.h"
 #include "rampage/ExplosionDamage.h"
 #include "rampage/explozeAuta.h"
 
@@ -89,7 +93,7 @@ std::vector<Vec3> roundCorners(const std::vector<Vec3>& loop, float radius, int 
 
 }  // namespace
 
-GameObject* buildCar(Runtime& rt, const std::string& name, int paint) {
+GameObject* buildCar(Runtime& rt, const std::string& name, int paint, int viewId) {
   const CarLook& look = carLook();
   const SoundBank& sounds = gameSounds();
   GameObject* car = rt.createObject(name);
@@ -116,6 +120,15 @@ GameObject* buildCar(Runtime& rt, const std::string& name, int paint) {
   k->exploze = boom;
   k->zvuky = {sounds.get("carHit1"), sounds.get("carHit2"), sounds.get("carHit3")};
   k->Vybuch = {sounds.get("explosion1"), sounds.get("explosion2"), sounds.get("explosion3")};
+  if (viewId == 0) return car;
+  if (viewId < kFirstCarView || viewId >= WhoKilledWho::kViewId) {
+    Log::error("car " + name + ": view " + std::to_string(viewId) + " is outside the cars' " + std::to_string(kFirstCarView) +
+               " … " + std::to_string(WhoKilledWho::kViewId - 1) + ": it stays offline");
+    return car;
+  }
+  auto* view = car->addComponent<NetworkedObject>();
+  view->viewId = viewId;
+  k->networkedObject = handleOf(*view);
   return car;
 }
 
@@ -141,7 +154,7 @@ void buildTownTraffic(Runtime& rt, const TownGrid& g) {
     const float y = kBodySize.y * 0.5f + 0.45f;
     std::vector<Vec3> loop = {Vec3(ax, y, az), Vec3(ax, y, bz), Vec3(bx, y, bz), Vec3(bx, y, az)};
     if (n % 2) std::reverse(loop.begin(), loop.end());
-    GameObject* car = buildCar(rt, "Car" + std::to_string(n), whole(0, 5));
+    GameObject* car = buildCar(rt, "Car" + std::to_string(n), whole(0, 5), kFirstCarView + n);
     car->setParent(traffic, false);
     auto* path = car->getComponent<PathFollower>();
     path->speed = uniform(5.0f, 9.0f);

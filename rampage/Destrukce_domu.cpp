@@ -118,9 +118,13 @@ void Destrukce_domu::Shake() {
 }
 
 // Every hit after the hit points ran out asks again; only the first begins the collapse.
+// Every peer sees the calls in one order, so all agree whose first call it was: that peer
+// alone is paid for the house, whichever copies finish the collapse.
 void Destrukce_domu::HitDestroy() {
   if (dead || !destructible_ || state == State::HIT_DESTROY || state == State::DESTROY) return;
   state = State::HIT_DESTROY;
+  collapsing_ = true;
+  pointsHere_ = single() || !networkedObject || networkedObject->callSentHere();
 }
 
 // [SECTION] per-frame step
@@ -250,16 +254,31 @@ void Destrukce_domu::spawnSmallExplosion() {
 void Destrukce_domu::Kill() {
   if (killed_) return;
   killed_ = true;
-  Log::info("house " + gameObject().name() + " down: " + std::to_string(points()));
   releaseEmitter();
-  runtime().prefs().SetInt(keys::skoreDomy, points());
+  if (pointsHere_) payPoints();
+  else Log::info("house " + gameObject().name() + " down: its points are another player's");
   if (single()) runtime().destroy(&gameObject());
   else sendAllBuffered("KillMP");
 }
 
+// Each copy that finished the collapse sends one, so a second can come before the first
+// removal has taken effect at the end of the frame. Another peer's copy may finish first: the
+// peer whose "HitDestroy" began the collapse is paid all the same.
 void Destrukce_domu::KillMP() {
+  if (removed_) return;
+  removed_ = true;
+  if (collapsing_ && pointsHere_ && !killed_) {
+    killed_ = true;
+    payPoints();
+  }
+  Log::info("house " + gameObject().name() + " removed");
   releaseEmitter();
   runtime().destroy(&gameObject());
+}
+
+void Destrukce_domu::payPoints() {
+  Log::info("house " + gameObject().name() + " down: " + std::to_string(points()));
+  runtime().prefs().SetInt(keys::skoreDomy, points());
 }
 
 void Destrukce_domu::releaseEmitter() {

@@ -4,7 +4,8 @@
 // sinks into the ground with a jitter, dust over its footprint and small explosions round
 // its base, then hands its points to the controller through the store key "SkoreDomy".
 // Its per-frame step stays off until the dinosaur first touches it; contacts arrive anyway.
-// With "single" 0 the hit, shake, collapse and removal go through all-buffered remote calls.
+// With "single" 0 the hit, shake, collapse and removal go through all-buffered remote calls,
+// and only the peer whose "HitDestroy" began the collapse gets the points.
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,7 @@ class Destrukce_domu : public Component {
   void spawnSmallExplosion();
   void playHitSound();
   void releaseEmitter();
+  void payPoints();
   bool single() const;
   // Sends a remote call; without a networked object the change is made here only.
   void sendAllBuffered(std::string_view method);
@@ -86,6 +88,10 @@ class Destrukce_domu : public Component {
   bool killed_ = false;
   bool reportedNoSound_ = false;
   bool reportedNoNetwork_ = false;
+  bool removed_ = false;
+  bool collapsing_ = false;  // a "HitDestroy" was taken
+  // Whether this peer sent the "HitDestroy" that began the collapse (always so alone).
+  bool pointsHere_ = true;
 };
 
 }  // namespace stomp

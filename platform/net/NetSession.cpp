@@ -716,12 +716,16 @@ void NetSession::deliverRpc(const Message& m) {
   for (const net::NetValue& v : m.values) args.push_back(fromNet(v, views_));
   GameObject& obj = it->second.object->gameObject();
   bool ran = false;
+  // A call can cause another delivery (an attach in a receiver); each restores its caller's.
+  const int outer = callSender_;
+  callSender_ = m.actor;
   for (const auto& c : obj.components()) {
     const CallStatus s = c->operations().callRemote(*c, m.text, args);
     if (s == CallStatus::Ok) ran = true;
     else if (s == CallStatus::NotRemotelyCallable)
       Log::error("net: " + std::string(c->typeName()) + "." + escapeForLog(m.text, 64) + " is not remotely callable");
   }
+  callSender_ = outer;
   if (!ran) Log::warning("net: no receiver for remote call " + quotedForLog(m.text) + " on view " + std::to_string(m.view));
 }
 

@@ -185,6 +185,9 @@ class NetSession {
   // The remote call of a view, sent to its target group; the sender's own copy changes only
   // when the call comes back from the server.
   bool rpc(int viewId, const std::string& method, net::Target target, const Args& args = {});
+  // While a remote call runs on this peer: the actor the server stamped as its sender (a
+  // replayed buffered call keeps its first sender); 0 at any other time.
+  int callSender() const { return callSender_; }
   double sendRate = 10.0;  // stream updates a second
   // NetworkedObject components announce themselves; calls that arrived before them wait.
   void attach(NetworkedObject& obj);
@@ -242,6 +245,7 @@ class NetSession {
   std::map<int, net::Message> latestStream_;  // newest per view while paused
   size_t replayed_ = 0;
   bool replaying_ = false;
+  int callSender_ = 0;
   double clockBase_ = 0.0;  // local monotonic seconds at the session's start
   double offset_ = 0.0;     // server time - local time
   double bestRtt_ = 1e9;

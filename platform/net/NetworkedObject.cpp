@@ -1,6 +1,7 @@
 #include "platform/net/NetworkedObject.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
 #include "platform/core/Runtime.h"
 #include "platform/net/NetSession.h"
 
@@ -35,6 +36,30 @@ void NetworkedObject::rpc(std::string_view method, net::Target target, const Arg
 void NetworkedObject::rpcAllBuffered(std::string_view method, const Args& args) {
   rpc(method, net::Target::AllBuffered, args);
 }
+
+bool NetworkedObject::callSentHere() const {
+  if (!session_ || session_->callSender() == 0) return true;
+  return session_->callSender() == session_->localPlayer().actorNumber;
+}
+
+namespace {
+class ViewHandle : public NetworkedObjectHandle {
+ public:
+  explicit ViewHandle(NetworkedObject& obj) : obj_(&obj) {}
+  void rpcAllBuffered(std::string_view method, const Args& args) override {
+    if (NetworkedObject* o = obj_.get()) o->rpcAllBuffered(method, args);
+  }
+  bool callSentHere() const override {
+    NetworkedObject* o = obj_.get();
+    return !o || o->callSentHere();
+  }
+
+ private:
+  Ref<NetworkedObject> obj_;
+};
+}  // namespace
+
+std::shared_ptr<NetworkedObjectHandle> handleOf(NetworkedObject& obj) { return std::make_shared<ViewHandle>(obj); }
 
 std::vector<NetStreamed*> NetworkedObject::streamed() const {
   if (!observed.empty()) return observed;

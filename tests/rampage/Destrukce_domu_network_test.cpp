@@ -13,45 +13,56 @@ using namespace stomp::testing;
 namespace {
 
 // A room in miniature: each copy of the house has a handle into it; calls are kept in order,
-// delivered to every copy between frames, and replayed to copies that join later.
+// delivered to every copy between frames with their sender, and replayed to copies that join
+// later.
 class FakeRoom {
  public:
+  struct Call {
+    std::string sender, method;
+  };
   class Handle : public NetworkedObjectHandle {
    public:
     Handle(FakeRoom* room, std::string sender) : room_(room), sender_(std::move(sender)) {}
     void rpcAllBuffered(std::string_view method, const Args& args) override {
       room_->sent.push_back(sender_ + " " + std::string(method));
-      room_->pending_.push_back(std::string(method));
-      room_->buffered_.push_back(std::string(method));
+      room_->pending_.push_back({sender_, std::string(method)});
+      room_->buffered_.push_back({sender_, std::string(method)});
     }
+    bool callSentHere() const override { return room_->delivering_.empty() || room_->delivering_ == sender_; }
 
    private:
     FakeRoom* room_;
     std::string sender_;
   };
 
+  // The peer's handle comes first: the replayed calls ask it who sent them.
   std::shared_ptr<NetworkedObjectHandle> join(Destrukce_domu* copy, const std::string& peer) {
     copies_.push_back(copy);
-    for (const std::string& m : buffered_) EXPECT_EQ(copy->call(m), CallStatus::Ok) << m;
-    return std::make_shared<Handle>(this, peer);
+    copy->networkedObject = std::make_shared<Handle>(this, peer);
+    for (const Call& c : buffered_) run(copy, c);
+    return copy->networkedObject;
   }
   // Between frames.
   void deliver() {
     auto calls = std::move(pending_);
     pending_.clear();
-    for (const std::string& m : calls)
+    for (const Call& m : calls)
       for (const Ref<Destrukce_domu>& c : copies_)
-        if (c) {
-          EXPECT_EQ(c->call(m), CallStatus::Ok) << m;
-        }
+        if (c) run(c.get(), m);
   }
 
   std::vector<std::string> sent;  // "<peer> <method>" in sending order
 
  private:
+  void run(Destrukce_domu* copy, const Call& c) {
+    delivering_ = c.sender;
+    EXPECT_EQ(copy->call(c.method), CallStatus::Ok) << c.method;
+    delivering_.clear();
+  }
   std::vector<Ref<Destrukce_domu>> copies_;  // a removed copy resolves to null
-  std::vector<std::string> pending_;
-  std::vector<std::string> buffered_;
+  std::vector<Call> pending_;
+  std::vector<Call> buffered_;
+  std::string delivering_;  // the sender of the call being delivered
 };
 
 class HouseOnline : public HouseTest {
