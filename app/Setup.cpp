@@ -3,6 +3,7 @@
 #include "app/Game.h"
 #include "content/Content.h"
 #include "creatures/cam_cs.h"
+#include "multiplayer/RoomMultiplayerMenu.h"
 #include "platform/controls/Joystick.h"
 #include "platform/gui/GuiSystem.h"
 #include "platform/animation/AnimationSystem.h"
@@ -61,6 +62,7 @@ GameServices::GameServices(Runtime& rt, const Options& options, std::string data
   }
   registerContent(rt_);
   if (window_) cam_cs::fullscreenToggle = [w = window_] { w->toggleFullscreen(); };
+  if (window_) RoomMultiplayerMenu::fullscreenToggle = [w = window_] { w->toggleFullscreen(); };
 }
 
 GameServices::~GameServices() {
