@@ -132,6 +132,7 @@ int GameServices::runWindowed(ScriptPlayer* script) {
   double now = 0.0;
   bool overlay = false;
   auto last = Clock::now();
+  const auto runStart = last;
   while (!rt_.quitRequested() && !window_->closeRequested()) {
     if (options_.seconds && now >= *options_.seconds - 1e-9) break;
     rt_.input().beginFrame();
@@ -155,6 +156,8 @@ int GameServices::runWindowed(ScriptPlayer* script) {
     rt_.frame(static_cast<float>(dt));
     window_->swap();
     now += dt;
+    // A scripted window meets other copies on the wall clock, as the headless runner does.
+    if (script && (options_.realtime || rt_.service<NetSession>().active())) paceToWallClock(runStart, now);
   }
   return finish();
 }

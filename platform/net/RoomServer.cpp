@@ -261,9 +261,10 @@ struct RoomServer::Impl {
       log("refused " + who(p) + ": a hello with protocol " + std::to_string(m.protocol) + " and game version " +
           quotedForLog(m.text));
       ++stats.refused;
+      std::string versions = cfg.schema.gameVersion;
+      for (const std::string& v : cfg.schema.otherVersions) versions += " or " + v;
       return error(p, m.type, kVersionMismatch,
-                   "this server runs protocol " + std::to_string(kProtocolVersion) + " and game version " +
-                       cfg.schema.gameVersion);
+                   "this server runs protocol " + std::to_string(kProtocolVersion) + " and game version " + versions);
     }
     p->hello = true;
     p->version = m.text;

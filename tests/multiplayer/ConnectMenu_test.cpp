@@ -7,6 +7,8 @@
 #include "multiplayer/Protocol.h"
 #include "platform/core/Runtime.h"
 #include "platform/store/PrefsStore.h"
+#include "support/NetCopy.h"
+#include "support/NetTestKit.h"
 
 using namespace stomp;
 
@@ -75,4 +77,24 @@ TEST(ConnectMenu, TheFormsRoomCarriesItsTownModeAndDurationAsLobbyProperties) {
   b.menu->selectedMap = 9;  // past a shorter list
   o = b.menu->formOptions();
   EXPECT_EQ(o.customProperties.at("MapName"), net::NetValue(std::string("Hra 3")));
+}
+
+// A room's "MapName" is whatever its creator sent; the browser loads only the six towns.
+TEST(ConnectMenu, ARoomWhoseMapIsNoTownIsLeftInsteadOfLoaded) {
+  stomp::testing::TestServer server(gameProtocol());
+  ASSERT_TRUE(server.started);
+  stomp::testing::RawClient maker(server.port());
+  ASSERT_TRUE(maker.hello("PLAYER 1", protocol::kAltGameVersion));
+  ASSERT_TRUE(maker.create("ODD", 8, {{"MapName", std::string("../Hra")}, {"GameMode", std::string("TDM")}}));
+  stomp::testing::Copy c(server.port(), "PLAYER 2");
+  c.rt.prefs().SetInt("single", 1);
+  auto* menu = c.rt.createObject("ConnectMenu")->addComponent<ConnectMenu>();
+  auto step = [&] { maker.pump(1); };
+  ASSERT_TRUE(stomp::testing::until({&c}, [&] { step(); return c.s.clientState() == ClientState::ConnectedToServer; }, 10000));
+  menu->JoinRoom("ODD");
+  ASSERT_TRUE(stomp::testing::until({&c}, [&] { step(); return c.ev.count("left room") == 1; }, 5000));
+  EXPECT_EQ(c.ev.count("joined"), 1);
+  EXPECT_FALSE(menu->connectingToRoom);
+  EXPECT_TRUE(c.s.messageQueueRunning()) << "the browser stays live for the next room";
+  EXPECT_EQ(c.rt.prefs().GetInt("single"), 1) << "no town was chosen, so the mode stays";
 }
