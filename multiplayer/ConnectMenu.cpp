@@ -108,6 +108,7 @@ void ConnectMenu::onDestroy() {
 }
 
 void ConnectMenu::update() {
+  if (leaving_) return;  // on the way back to the menu, whose lobby makes its own connection
   NetSession& n = net();
   const double now = runtime().time().time;
   if (!n.connected()) {
@@ -268,7 +269,9 @@ void ConnectMenu::CreateFromForm() {
 }
 
 void ConnectMenu::MainMenu() {
-  // The menu's lobby talks "0.9": this client's "v0.0.1" connection ends here.
+  // The menu's lobby talks "0.9": this client's "v0.0.1" connection ends here, for good.
+  if (leaving_) return;
+  leaving_ = true;
   net().disconnect();
   runtime().loadSceneAsync(1);
 }

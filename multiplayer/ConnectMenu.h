@@ -77,6 +77,7 @@ class ConnectMenu : public Component, public NetListener {
   double nextTry_ = 0.0;
   bool listening_ = false;
   bool loading_ = false;
+  bool leaving_ = false;
 };
 
 }  // namespace stomp
