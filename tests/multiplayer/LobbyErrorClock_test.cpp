@@ -30,7 +30,8 @@ struct Line {
   double at = 0.0;  // wall seconds since the game started
 };
 
-// One GUI dump: its lines up to the lobby's timer label, and when it arrived.
+// One GUI dump: its lines up to the lobby panel's timer label (the error text comes just
+// before it), and when it arrived.
 struct Dump {
   double at = 0.0;
   bool shows(const std::string& text) const {
@@ -114,7 +115,8 @@ TEST(LobbyErrorClock, EachErrorTextIsShownForFourSecondsOfWallTime) {
   std::vector<Dump> dumps(1);
   for (const Line& l : lines) {
     dumps.back().lines.push_back(l.text);
-    if (l.text.find("text=\"TIME TO CHOOSE ROOM") != std::string::npos) {
+    // The lobby panel's own line, not the menu widget that shows the same countdown.
+    if (l.text.rfind("label rect=", 0) == 0 && l.text.find("text=\"TIME TO CHOOSE ROOM") != std::string::npos) {
       dumps.back().at = l.at;
       dumps.emplace_back();
     }
