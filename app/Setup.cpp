@@ -3,6 +3,7 @@
 #include "app/Game.h"
 #include "content/Content.h"
 #include "creatures/cam_cs.h"
+#include "multiplayer/RoomMultiplayerMenu.h"
 #include "platform/controls/Joystick.h"
 #include "platform/gui/GuiSystem.h"
 #include "platform/animation/AnimationSystem.h"
@@ -61,6 +62,7 @@ GameServices::GameServices(Runtime& rt, const Options& options, std::string data
   }
   registerContent(rt_);
   if (window_) cam_cs::fullscreenToggle = [w = window_] { w->toggleFullscreen(); };
+  if (window_) RoomMultiplayerMenu::fullscreenToggle = [w = window_] { w->toggleFullscreen(); };
 }
 
 GameServices::~GameServices() {
@@ -130,6 +132,7 @@ int GameServices::runWindowed(ScriptPlayer* script) {
   double now = 0.0;
   bool overlay = false;
   auto last = Clock::now();
+  const auto runStart = last;
   while (!rt_.quitRequested() && !window_->closeRequested()) {
     if (options_.seconds && now >= *options_.seconds - 1e-9) break;
     rt_.input().beginFrame();
@@ -153,6 +156,8 @@ int GameServices::runWindowed(ScriptPlayer* script) {
     rt_.frame(static_cast<float>(dt));
     window_->swap();
     now += dt;
+    // A scripted window meets other copies on the wall clock, as the headless runner does.
+    if (script && (options_.realtime || rt_.service<NetSession>().active())) paceToWallClock(runStart, now);
   }
   return finish();
 }

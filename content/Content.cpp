@@ -1,5 +1,6 @@
 #include "content/Content.h"
 #include "content/PromoContent.h"
+#include "multiplayer/ConnectMenu.h"
 
 #include "shell/Roster.h"
 
@@ -12,6 +13,7 @@ void registerContent(Runtime& rt) {
     rt.registerScene(kFirstTownIndex + i, kTownScenes[static_cast<size_t>(i)], [i](Runtime& r) { buildTownScene(r, i); });
   rt.registerScene(kCreatureSceneIndex, "Creatures", buildCreatureScene);
   rt.registerScene(kViewerSceneIndex, kViewerSceneName, buildViewerScene);
+  rt.registerScene(kConnectMenuSceneIndex, ConnectMenu::kSceneName, buildConnectMenuScene);
   registerTemplates(rt);
   registerPromo(rt);
 }

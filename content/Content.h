@@ -16,6 +16,9 @@ void buildTownScene(Runtime& rt, int town);  // town 0 … 5
 // The online room session on the town's holder (RoomSession.cpp).
 void buildRoomSession(Runtime& rt, GameObject* holder, GameObject* foodPoints);
 void registerTemplates(Runtime& rt);
+// The room browser ("ConnectMenu"), reached from the menu lobby (LobbyScene.cpp).
+void buildConnectMenuScene(Runtime& rt);
+constexpr int kConnectMenuSceneIndex = 10;
 // The creature test ground ("Creatures"), reached only by loading it by name or index.
 void buildCreatureScene(Runtime& rt);
 constexpr int kCreatureSceneIndex = 8;

@@ -248,6 +248,9 @@ void buildMenuScene(Runtime& rt) {
       addLabel(rt, lobby, "LobbyTime", "TIME TO CHOOSE ROOM: 38", Anchor::Top, Vec2(0, 70), Vec2(500, 32), 22.0f);
   menu->lobbyTimeLabel->order = 1;
   call(lobby, "LeaveLobby", "LEAVE LOBBY", Anchor::TopLeft, Vec2(20, 90), Vec2(220, 50), "BackMP")->order = 1;
+  addButton(rt, lobby, "RoomBrowser", "ROOM BROWSER", Anchor::TopRight, Vec2(-20, 90), Vec2(220, 50), menuObj,
+            "WorkerMenu", "openRoomBrowser")
+      ->order = 1;
   lobby->setActive(false);
   menu->MPObjekty.emplace_back(lobby);
 

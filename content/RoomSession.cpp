@@ -11,9 +11,11 @@ void buildRoomSession(Runtime& rt, GameObject* holder, GameObject* foodPoints) {
   view->viewId = WhoKilledWho::kViewId;
   auto* room = holder->addComponent<RoomMultiplayerMenu>();
   holder->addComponent<WhoKilledWho>();
-  for (GameObject* p : foodPoints->children()) {
-    room->bodyNaZradlo.emplace_back(p);
-    room->team_1.spawnPoints.emplace_back(p);
+  // The first half of the points is TEAM A's side, the rest TEAM B's; deathmatch uses both.
+  const std::vector<GameObject*> points = foodPoints->children();
+  for (size_t i = 0; i < points.size(); ++i) {
+    room->bodyNaZradlo.emplace_back(points[i]);
+    (i < (points.size() + 1) / 2 ? room->team_1 : room->team_2).spawnPoints.emplace_back(points[i]);
   }
   // Food reaches the session through the "Room" tag.
   GameObject* roomTag = rt.createObject("Room", holder);

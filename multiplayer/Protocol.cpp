@@ -18,6 +18,8 @@ namespace {
 net::Schema build() {
   net::Schema s;
   s.gameVersion = protocol::kGameVersion;
+  // The room browser's clients: the same vocabulary, a world of rooms of their own.
+  s.otherVersions = {protocol::kAltGameVersion};
   s.roomProps = {
       {"MapName", {NetType::String, Writer::Creator, false, true}},
       {"RoundDuration", {NetType::Int, Writer::Creator, false, false}},

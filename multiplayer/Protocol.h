@@ -26,8 +26,8 @@ std::string randomNick(Random& r);
 std::string randomRoomName(Random& r);
 }  // namespace protocol
 
-// The vocabulary with game version "0.9" (the version of the alternative lobby differs only
-// in its version text).
+// The vocabulary with game version "0.9"; the server also serves it to the room browser's
+// "v0.0.1", whose players and rooms it keeps apart from the "0.9" ones.
 const net::Schema& gameProtocol();
 
 }  // namespace stomp

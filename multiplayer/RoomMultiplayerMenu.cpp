@@ -65,7 +65,10 @@ void RoomMultiplayerMenu::registerOperations(OperationBuilder<RoomMultiplayerMen
   ops.add("Join", &RoomMultiplayerMenu::Join).add("SpawnPlayer", &RoomMultiplayerMenu::SpawnPlayer);
   ops.add("LeaveRoom", &RoomMultiplayerMenu::LeaveRoom).add("zradlo", &RoomMultiplayerMenu::zradlo);
   ops.add("DestroyZradlo", &RoomMultiplayerMenu::DestroyZradlo).add("pausezovat", &RoomMultiplayerMenu::pausezovat);
+  ops.add("SwapTeams", &RoomMultiplayerMenu::SwapTeams);
 }
+
+std::function<void()> RoomMultiplayerMenu::fullscreenToggle;
 
 void RoomMultiplayerMenu::registerFields(FieldBuilder<RoomMultiplayerMenu>& f) {
   f.add("isPaused", &RoomMultiplayerMenu::isPaused)
@@ -81,7 +84,8 @@ void RoomMultiplayerMenu::registerFields(FieldBuilder<RoomMultiplayerMenu>& f) {
       .add("leadingPlayer", &RoomMultiplayerMenu::leadingPlayer)
       .add("delayAction", &RoomMultiplayerMenu::delayAction)
       .add("foodPeriod", &RoomMultiplayerMenu::foodPeriod)
-      .add("Player", &RoomMultiplayerMenu::Player);
+      .add("Player", &RoomMultiplayerMenu::Player)
+      .add("playerTemplate", &RoomMultiplayerMenu::playerTemplate);
 }
 
 RoomMultiplayerMenu::RoomMultiplayerMenu() {
@@ -163,14 +167,67 @@ void RoomMultiplayerMenu::SpawnPlayer(std::string teamName) {
   }
   if (GameObject* u = pick(mode->ui)) u->setActive(true);
   d->setActive(true);
-  std::vector<ObjectRef> points = team_1.spawnPoints;
-  points.insert(points.end(), team_2.spawnPoints.begin(), team_2.spawnPoints.end());
+  Log::info("room: spawning \"" + templateFor(teamName) + "\" into " + teamName);
+  const std::vector<ObjectRef> points = spawnPointsFor(teamName);
   if (!points.empty())
     if (GameObject* p = points[static_cast<size_t>(runtime().random().range(0, static_cast<int>(points.size())))].get())
       d->transform().setPosition(p->transform().position());
   d->setName(net().nick());
   Player = d;
   if (GameObject* c = roomCamera.get()) c->setActive(false);
+}
+
+std::string RoomMultiplayerMenu::templateFor(const std::string& team) const {
+  if (team == team_1.teamName && gameMode != "TDM") {
+    const int i = runtime().prefs().GetInt(keys::selectedDino);
+    return dinousi[static_cast<size_t>(std::clamp(i, 0, static_cast<int>(dinousi.size()) - 1))];
+  }
+  return playerTemplate;
+}
+
+std::vector<ObjectRef> RoomMultiplayerMenu::spawnPointsFor(const std::string& team) const {
+  if (team == team_1.teamName && gameMode != "TDM") {
+    std::vector<ObjectRef> all = team_1.spawnPoints;
+    all.insert(all.end(), team_2.spawnPoints.begin(), team_2.spawnPoints.end());
+    return all;
+  }
+  return team == team_2.teamName ? team_2.spawnPoints : team_1.spawnPoints;
+}
+
+void RoomMultiplayerMenu::SwapTeams(std::string teamName) {
+  if (!net().inRoom()) return;
+  net().setLocalPlayerProperties({{"TeamName", teamName}});
+  GameObject* p = Player.get();
+  // The dinosaur's damage component turns it into a ragdoll and removes it; a dinosaur
+  // without one is moved over to the new team's side instead.
+  if (p && runtime().sendMessage(*p, "SwapTeams", {}, MessageOptions::DontRequireReceiver) > 0) return;
+  SpawnPlayer(teamName);
+}
+
+std::string RoomMultiplayerMenu::localTeam() const {
+  const NetSession& n = runtime().service<NetSession>();
+  const NetPlayer* self = n.player(n.localPlayer().actorNumber);
+  return self ? teamOf(*self) : std::string();
+}
+
+bool RoomMultiplayerMenu::teamButtonOpen(const std::string& team, const std::string& localTeam, bool hasPlayer,
+                                         bool roundEnded) {
+  if (localTeam == team || roundEnded) return false;
+  return hasPlayer || localTeam == kSpectators;
+}
+
+bool RoomMultiplayerMenu::teamButtonEnabled(const std::string& team) const {
+  return teamButtonOpen(team, localTeam(), Player.get() != nullptr, roundEnded);
+}
+
+void RoomMultiplayerMenu::pickTeam(const std::string& team) {
+  joined = true;
+  if (Player.get())
+    SwapTeams(team);
+  else
+    SpawnPlayer(team);
+  isPaused = false;
+  if (auto* feed = gameObject().getComponent<WhoKilledWho>()) feed->PlayerJoinedTeam(team);
 }
 
 void RoomMultiplayerMenu::LeaveRoom() {
@@ -222,6 +279,10 @@ void RoomMultiplayerMenu::update() {
   if (!live_) return;
   Runtime& rt = runtime();
   if (rt.input().getKeyDown("Tab")) isPaused = !isPaused;
+  if (rt.input().getKeyDown("P")) {
+    Log::info("room: full screen switched");
+    if (fullscreenToggle) fullscreenToggle();
+  }
   const float now = static_cast<float>(rt.time().time);
   if (now - nextUpdateTime > updateRate) nextUpdateTime = now - rt.time().deltaTime;
   while (nextUpdateTime < now) {
@@ -322,16 +383,19 @@ void RoomMultiplayerMenu::onGUI() {
   const Vec2 screen = gui.screenSize();
   const int self = net().localPlayer().actorNumber;
   gui.beginArea(Rect{5, 0, 300, 500});
+  const bool tdm = gameMode == "TDM";
   for (const NetPlayer& p : allPlayers) {
     if (teamOf(p) == kSpectators) continue;
     gui.color = p.actor == self ? Vec4(1, 0.92f, 0.016f, 1) : Vec4(1);
+    // In team deathmatch a name wears its team's colour.
+    if (tdm) gui.contentColor = teamOf(p) == team_2.teamName ? team_2_Color : team_1_Color;
     gui.beginHorizontal("box");
     gui.label(p.nick, LayoutOpts{150});
     int32_t kills = 0;
     if (prop(p.props, "Kills", kills)) gui.label("SCORE: " + std::to_string(kills), LayoutOpts{115});
     gui.endHorizontal();
   }
-  gui.color = Vec4(1);
+  gui.color = gui.contentColor = Vec4(1);
   gui.endArea();
   gui.color = Vec4(1, 1, 1, 0.7f);
   if (isPaused)
@@ -339,10 +403,21 @@ void RoomMultiplayerMenu::onGUI() {
   gui.color = Vec4(1);
   gui.box(Rect{screen.x / 2 - 15, 5, 100, 30}, roundClockText(currentRoundTime));
   gui.color = Vec4(1, 1, 1, 0.7f);
-  if (gameMode == "TDM") {
+  if (tdm) {
     const float third = static_cast<float>(static_cast<int>(screen.x) / 3);
-    gui.box(Rect{third - 100, 45, 200, 30}, team_1.teamName + ": " + std::to_string(team1Score));
-    gui.box(Rect{screen.x - third - 100, 45, 200, 30}, team_2.teamName + ": " + std::to_string(team2Score));
+    auto score = [&](float x, const AllTeams& team, const Vec4& colour, int points) {
+      gui.beginArea(Rect{x, 45, 200, 30});
+      gui.beginHorizontal("box");
+      gui.contentColor = colour;
+      gui.label(team.teamName + ":");
+      gui.space(5);
+      gui.contentColor = Vec4(1);
+      gui.label(std::to_string(points));
+      gui.endHorizontal();
+      gui.endArea();
+    };
+    score(third - 100, team_1, team_1_Color, team1Score);
+    score(screen.x - third - 100, team_2, team_2_Color, team2Score);
   } else {
     gui.box(Rect{screen.x / 2 - 90, 35, 270, 30}, "LEADING PLAYER:" + leadingPlayer);
   }
@@ -363,7 +438,13 @@ void RoomMultiplayerMenu::pauseWindow() {
   gui.beginHorizontal();
   gui.space(205);
   gui.beginVertical();
-  if (gui.button("JOIN", LayoutOpts{200, 35})) {
+  if (gameMode == "TDM") {
+    for (const AllTeams* team : {&team_1, &team_2}) {
+      gui.enabled = teamButtonEnabled(team->teamName);
+      if (gui.button(team->teamName, LayoutOpts{250, 25})) pickTeam(team->teamName);
+      gui.enabled = true;
+    }
+  } else if (gui.button("JOIN", LayoutOpts{200, 35})) {
     joined = true;
     SpawnPlayer(team_1.teamName);
     isPaused = false;
@@ -383,19 +464,28 @@ void RoomMultiplayerMenu::pauseWindow() {
     int32_t v = 0;
     return prop(p.props, "Ping", v) ? "PING: " + std::to_string(v) : std::string();
   };
-  gui.label("ALL PLAYERS");
-  for (const NetPlayer& p : allPlayers) {
-    if (teamOf(p) == kSpectators) continue;
-    int32_t kills = 0;
-    prop(p.props, "Kills", kills);
-    gui.beginHorizontal("box");
-    gui.label(p.nick, LayoutOpts{150});
-    gui.label("SCORE: " + std::to_string(kills), LayoutOpts{115});
-    gui.flexibleSpace();
-    gui.label(ping(p));
-    gui.endHorizontal();
+  if (gameMode == "TDM") {
+    teamList(team_1, team_1_Color);
+    teamList(team_2, team_2_Color);
+  } else {
+    gui.contentColor = Vec4(0, 1, 0, 1);
+    gui.label("ALL PLAYERS");
+    gui.contentColor = Vec4(1);
+    for (const NetPlayer& p : allPlayers) {
+      if (teamOf(p) == kSpectators) continue;
+      int32_t kills = 0;
+      prop(p.props, "Kills", kills);
+      gui.beginHorizontal("box");
+      gui.label(p.nick, LayoutOpts{150});
+      gui.label("SCORE: " + std::to_string(kills), LayoutOpts{115});
+      gui.flexibleSpace();
+      gui.label(ping(p));
+      gui.endHorizontal();
+    }
   }
+  gui.contentColor = Vec4(0, 1, 0, 1);
   gui.label("- SPECTATORS -");
+  gui.contentColor = Vec4(1);
   for (const NetPlayer& p : allPlayers) {
     if (teamOf(p) != kSpectators) continue;
     gui.beginHorizontal("box");
@@ -405,6 +495,31 @@ void RoomMultiplayerMenu::pauseWindow() {
     gui.endHorizontal();
   }
   gui.endScrollView();
+}
+
+// One team's part of the pause window's list: its name in its colour, then its players.
+void RoomMultiplayerMenu::teamList(const AllTeams& team, const Vec4& colour) {
+  Gui& gui = Gui::of(runtime());
+  const int self = net().localPlayer().actorNumber;
+  gui.contentColor = colour;
+  gui.label(team.teamName);
+  gui.contentColor = Vec4(1);
+  for (const NetPlayer& p : allPlayers) {
+    if (teamOf(p) != team.teamName) continue;
+    int32_t kills = 0, deaths = 0, ping = 0;
+    prop(p.props, "Kills", kills);
+    prop(p.props, "Deaths", deaths);
+    const bool hasPing = prop(p.props, "Ping", ping);
+    gui.color = p.actor == self ? Vec4(1, 0.92f, 0.016f, 0.8f) : Vec4(1, 1, 1, 0.8f);
+    gui.beginHorizontal("box");
+    gui.label(p.nick, LayoutOpts{150});
+    gui.label("KILLS: " + std::to_string(kills), LayoutOpts{115});
+    gui.label("DEATHS: " + std::to_string(deaths), LayoutOpts{115});
+    gui.flexibleSpace();
+    gui.label(hasPing ? "PING: " + std::to_string(ping) : std::string());
+    gui.endHorizontal();
+    gui.color = Vec4(1, 1, 1, 0.8f);
+  }
 }
 
 }  // namespace stomp

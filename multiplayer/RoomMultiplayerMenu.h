@@ -5,10 +5,12 @@
 // ping, and ends the round with the winner line before everyone returns to "menuNovy".
 // Sits on the town's object tagged "Network" (and "Room"); does nothing in single player.
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "multiplayer/Protocol.h"
 #include "platform/core/Ref.h"
 #include "platform/net/NetSession.h"
 
@@ -34,6 +36,8 @@ class RoomMultiplayerMenu : public Component, public NetListener {
 
   ObjectRef zradloObject;
   ObjectRef roomCamera;
+  // The networked template of team-deathmatch spawns and of every spawn into the second team.
+  std::string playerTemplate = protocol::kPlayerTemplate;
   std::array<std::string, 32> dinousi;
   AllTeams team_1, team_2;
   Vec4 team_1_Color{0, 1, 1, 1};
@@ -68,6 +72,19 @@ class RoomMultiplayerMenu : public Component, public NetListener {
 
   void Join();
   void SpawnPlayer(std::string teamName);
+  void SwapTeams(std::string teamName);
+  // What a spawn into `team` makes: the chosen dinosaur in deathmatch, `playerTemplate` for
+  // team deathmatch and for the second team.
+  std::string templateFor(const std::string& team) const;
+  // Where it may appear: both teams' points in deathmatch, the team's own otherwise.
+  std::vector<ObjectRef> spawnPointsFor(const std::string& team) const;
+  // A team button of the pause window: off for the team the player is in, while its dinosaur
+  // is gone but it is not a spectator, and once the round has ended.
+  bool teamButtonEnabled(const std::string& team) const;
+  static bool teamButtonOpen(const std::string& team, const std::string& localTeam, bool hasPlayer, bool roundEnded);
+  void pickTeam(const std::string& team);
+  // The window's full screen switch (P); the windowed game sets it, headless it stays empty.
+  static std::function<void()> fullscreenToggle;
   void LeaveRoom();
   void zradlo();
   void DestroyZradlo(ObjectHandle food);
@@ -87,6 +104,8 @@ class RoomMultiplayerMenu : public Component, public NetListener {
   Sequence fadeAndLoad(std::string scene);
   void backToMenu(const char* why);
   void pauseWindow();
+  void teamList(const AllTeams& team, const Vec4& colour);
+  std::string localTeam() const;
   NetSession& net();
   bool live_ = false;  // an online session runs in this town
   bool listening_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "multiplayer/ConnectMenu.h"
 #include "multiplayer/Protocol.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -60,7 +61,7 @@ double nextReconnectDelay(Random& r) { return static_cast<double>(r.range(1.0f, 
 void WorkerMenu::registerOperations(OperationBuilder<WorkerMenu>& ops) {
   ops.add("setShow", &WorkerMenu::setShow).add("setPlay2", &WorkerMenu::setPlay2);
   ops.add("setIndexCheckboxu", &WorkerMenu::setIndexCheckboxu).add("setCas2", &WorkerMenu::setCas2);
-  ops.add("refreshRooms", &WorkerMenu::refreshRooms);
+  ops.add("refreshRooms", &WorkerMenu::refreshRooms).add("openRoomBrowser", &WorkerMenu::openRoomBrowser);
   ops.add("a1", &WorkerMenu::a1).add("a2", &WorkerMenu::a2).add("a3", &WorkerMenu::a3).add("a4", &WorkerMenu::a4);
   ops.add("a5", &WorkerMenu::a5).add("a6", &WorkerMenu::a6).add("a7", &WorkerMenu::a7).add("a8", &WorkerMenu::a8);
 }
@@ -111,6 +112,16 @@ std::string WorkerMenu::onlineLine(int language, int players, int rooms) {
   if (language < 0 || language > 3) return {};
   const Texts& t = texts(language);
   return std::to_string(players) + t.online1 + std::to_string(rooms) + t.online2;
+}
+
+void WorkerMenu::openRoomBrowser() {
+  if (opening_) return;
+  opening_ = true;
+  play2 = false;
+  show = false;
+  net().disconnect();
+  Log::info("lobby: opening the room browser");
+  runtime().loadSceneAsync(ConnectMenu::kSceneName);
 }
 
 void WorkerMenu::loading(bool on) {

@@ -41,6 +41,8 @@ class WorkerMenu : public Component, public NetListener {
   void setIndexCheckboxu(int i) { indexCheckboxu = i; }
   void setCas2(float left) { cas2 = left; }
   void refreshRooms() { allRooms = net().roomList(); }
+  // The room browser's button: this lobby's "0.9" connection ends and the browser opens.
+  void openRoomBrowser();
   void a1() { select(0); }
   void a2() { select(1); }
   void a3() { select(2); }
@@ -79,6 +81,7 @@ class WorkerMenu : public Component, public NetListener {
   double nextTry_ = 0.0;
   bool listening_ = false;
   bool named_ = false;
+  bool opening_ = false;
   GuiSkin skin_;
   GuiStyle warning_;
 };

@@ -54,6 +54,7 @@ struct RoomServer::Impl {
   struct Peer {
     ENetPeer* enet = nullptr;
     bool hello = false;
+    std::string version;  // the game version of its hello
     std::string nick;
     Clock::time_point connectedAt;
     std::deque<Clock::time_point> refusals;
@@ -80,6 +81,7 @@ struct RoomServer::Impl {
   };
   struct Room {
     std::string name;
+    std::string version;  // of its creator; only players of that version see or join it
     int maxPlayers = 4;
     int ttlMs = 0;
     Props props;
@@ -98,7 +100,7 @@ struct RoomServer::Impl {
   ENetHost* host = nullptr;
   Clock::time_point started = Clock::now();
   std::unordered_map<ENetPeer*, std::unique_ptr<Peer>> peers;
-  std::map<std::string, std::unique_ptr<Room>> rooms;
+  std::map<std::string, std::unique_ptr<Room>> rooms;  // by roomKey(version, name)
   std::vector<Room*> roomOrder;  // creation order, for join random
   std::vector<std::unique_ptr<Peer>> unconnected;  // inject()'s peers
   bool lobbyDirty = false;
@@ -119,11 +121,18 @@ struct RoomServer::Impl {
     }
   }
   double now() const { return owner.serverTime(); }
-  size_t onlinePlayers() const {
+  static std::string roomKey(const std::string& version, const std::string& name) { return version + '\n' + name; }
+  size_t onlinePlayers(const std::string& version) const {
     size_t n = 0;
-    for (const auto& [e, p] : peers) n += p->hello ? 1 : 0;
+    for (const auto& [e, p] : peers) n += p->hello && p->version == version ? 1 : 0;
     return n;
   }
+  size_t roomCount(const std::string& version) const {
+    size_t n = 0;
+    for (const Room* r : roomOrder) n += r->version == version ? 1 : 0;
+    return n;
+  }
+  bool servesVersion(const std::string& v) const { return v == cfg.schema.gameVersion || cfg.schema.otherVersions.count(v); }
 
   // [SECTION] sending
   void sendBytes(const std::vector<Peer*>& to, const std::vector<uint8_t>& bytes, bool stream = false) {
@@ -152,13 +161,14 @@ struct RoomServer::Impl {
     e.text = text;
     send(p, e);
   }
-  Message roomList() const {
+  Message roomList(const std::string& version) const {
     Message m;
     m.type = MsgType::RoomList;
-    m.actor = static_cast<int32_t>(onlinePlayers());
-    m.code = static_cast<int32_t>(rooms.size());
+    m.actor = static_cast<int32_t>(onlinePlayers(version));
+    m.code = static_cast<int32_t>(roomCount(version));
     for (const Room* r : roomOrder) {
       if (m.rooms.size() == kMaxListed) break;
+      if (r->version != version) continue;
       RoomInfo info;
       info.name = r->name;
       info.players = static_cast<uint8_t>(r->players.size());
@@ -170,10 +180,10 @@ struct RoomServer::Impl {
     return m;
   }
   void pushLobby() {
-    std::vector<Peer*> lobby;
+    std::map<std::string, std::vector<Peer*>> lobby;  // by version
     for (auto& [e, p] : peers)
-      if (p->hello && !p->room) lobby.push_back(p.get());
-    if (!lobby.empty()) sendBytes(lobby, encode(roomList()));
+      if (p->hello && !p->room) lobby[p->version].push_back(p.get());
+    for (const auto& [version, to] : lobby) sendBytes(to, encode(roomList(version)));
   }
 
   // [SECTION] refusals and limits
@@ -221,7 +231,7 @@ struct RoomServer::Impl {
     switch (m.type) {
       case MsgType::Hello: return onHello(p, m);
       case MsgType::SetNick: p->nick = cappedNick(m.text); return;
-      case MsgType::ListRooms: return send(p, roomList());
+      case MsgType::ListRooms: return send(p, roomList(p->version));
       case MsgType::CreateRoom: return onCreate(p, m);
       case MsgType::JoinRoom: return onJoin(p, m, false);
       case MsgType::JoinRandom: return onJoin(p, m, true);
@@ -247,23 +257,25 @@ struct RoomServer::Impl {
 
   void onHello(Peer* p, const Message& m) {
     if (p->hello) return refuse(p, m.type, "a second hello");
-    if (m.protocol != kProtocolVersion || m.text != cfg.schema.gameVersion) {
+    if (m.protocol != kProtocolVersion || !servesVersion(m.text)) {
       log("refused " + who(p) + ": a hello with protocol " + std::to_string(m.protocol) + " and game version " +
           quotedForLog(m.text));
       ++stats.refused;
+      std::string versions = cfg.schema.gameVersion;
+      for (const std::string& v : cfg.schema.otherVersions) versions += " or " + v;
       return error(p, m.type, kVersionMismatch,
-                   "this server runs protocol " + std::to_string(kProtocolVersion) + " and game version " +
-                       cfg.schema.gameVersion);
+                   "this server runs protocol " + std::to_string(kProtocolVersion) + " and game version " + versions);
     }
     p->hello = true;
+    p->version = m.text;
     p->nick = cappedNick(m.text2);
     Message w;
     w.type = MsgType::Welcome;
-    w.actor = static_cast<int32_t>(onlinePlayers());
-    w.code = static_cast<int32_t>(rooms.size());
+    w.actor = static_cast<int32_t>(onlinePlayers(p->version));
+    w.code = static_cast<int32_t>(roomCount(p->version));
     w.time1 = now();
     send(p, w);
-    send(p, roomList());
+    send(p, roomList(p->version));
   }
 
   bool inRoom(Peer* p, MsgType context) {
@@ -278,7 +290,7 @@ struct RoomServer::Impl {
     if (p->room) return refuse(p, m.type, "creating a room while in one");
     if (m.text.empty() || m.text.size() > kMaxRoomName)
       return error(p, m.type, kBadRoomOptions, "a room name must be 1 to 64 bytes");
-    if (rooms.count(m.text)) return error(p, m.type, kRoomExists, "a room of that name exists");
+    if (rooms.count(roomKey(p->version, m.text))) return error(p, m.type, kRoomExists, "a room of that name exists");
     if (m.byte < 1 || m.byte > 16) return error(p, m.type, kBadRoomOptions, "a room holds 1 to 16 players");
     if (m.code < 0 || m.code > 300000) return error(p, m.type, kBadRoomOptions, "a player time-to-live of 0 to 300000 ms");
     if (static_cast<int>(rooms.size()) >= cfg.maxRooms)
@@ -293,12 +305,13 @@ struct RoomServer::Impl {
       if (!cfg.schema.roomProps.count(k)) return refuse(p, m.type, "a lobby key outside the vocabulary: " + quotedForLog(k));
     auto room = std::make_unique<Room>();
     room->name = m.text;
+    room->version = p->version;
     room->maxPlayers = m.byte;
     room->ttlMs = m.code;
     room->props = m.props;
     room->lobbyKeys = m.keys;
     Room* r = room.get();
-    rooms.emplace(r->name, std::move(room));
+    rooms.emplace(roomKey(r->version, r->name), std::move(room));
     roomOrder.push_back(r);
     log("room " + quotedForLog(r->name) + " created by 1 " + quotedForLog(p->nick));
     enter(p, *r);
@@ -309,13 +322,13 @@ struct RoomServer::Impl {
     Room* r = nullptr;
     if (random) {
       for (Room* c : roomOrder)
-        if (static_cast<int>(c->players.size()) < c->maxPlayers) {
+        if (c->version == p->version && static_cast<int>(c->players.size()) < c->maxPlayers) {
           r = c;
           break;
         }
       if (!r) return error(p, m.type, kNoRoomAvailable, "no room has a free place");
     } else {
-      auto it = rooms.find(m.text);
+      auto it = rooms.find(roomKey(p->version, m.text));
       if (it == rooms.end()) return error(p, m.type, kRoomNotFound, "no room of that name");
       r = it->second.get();
       if (static_cast<int>(r->players.size()) >= r->maxPlayers) return error(p, m.type, kRoomFull, "the room is full");
@@ -593,7 +606,7 @@ struct RoomServer::Impl {
   void closeRoom(Room& r) {
     log("room " + quotedForLog(r.name) + " closed");
     std::erase(roomOrder, &r);
-    rooms.erase(r.name);  // r dies here
+    rooms.erase(roomKey(r.version, r.name));  // r dies here
     lobbyDirty = true;
   }
 

@@ -34,6 +34,9 @@ struct RemoteCallEntry {
 
 struct Schema {
   std::string gameVersion;
+  // Further game versions served with the same vocabulary. Each version is a world of its
+  // own: its players see, count and join only the rooms made under it.
+  std::set<std::string> otherVersions;
   std::map<std::string, RoomPropertyEntry> roomProps;
   std::map<std::string, NetType> playerProps;
   std::map<std::string, RemoteCallEntry> calls;

@@ -5,6 +5,8 @@
 #include <climits>
 
 #include "multiplayer/Protocol.h"
+#include "platform/core/Runtime.h"
+#include "platform/store/PrefsStore.h"
 #include "support/NetCopy.h"
 #include "support/NetTestKit.h"
 
@@ -87,4 +89,70 @@ TEST_F(SharedFood, ADinosaurStillBelongsToItsOwnerAlone) {
   const int dino = c.s.instantiate("carno", Vec3(1, 0, 0), kIdentityRotation);
   ASSERT_TRUE(until({&a, &b, &c}, [&] { return b.s.views().count(dino) == 1; }));
   EXPECT_FALSE(b.s.destroy(dino));
+}
+
+namespace {
+// A session component on a town object that never starts: what it decides, not what it runs.
+struct TeamSession {
+  explicit TeamSession(int selectedDino) : rt(&store) {
+    store.SetInt("selectedDino", selectedDino);
+    rmm = rt.createObject("Network")->addComponent<RoomMultiplayerMenu>();
+    rmm->team_1.teamName = "TEAM A";
+    rmm->team_2.teamName = "TEAM B";
+    for (const char* name : {"A1", "A2"}) rmm->team_1.spawnPoints.emplace_back(rt.createObject(name));
+    rmm->team_2.spawnPoints.emplace_back(rt.createObject("B1"));
+  }
+  PrefsStore store;
+  Runtime rt;
+  RoomMultiplayerMenu* rmm = nullptr;
+};
+}  // namespace
+
+TEST(TeamDeathmatch, TheSpawnTemplateIsTheChosenDinosaurOnlyForDeathmatchTeamA) {
+  struct Case {
+    const char* mode;
+    const char* team;
+    int dino;
+    const char* want;
+  };
+  for (const Case& c : {Case{"DM", "TEAM A", 5, "tricera"}, Case{"DM", "TEAM A", 0, "carno"},
+                        Case{"DM", "TEAM A", 31, "XArge"}, Case{"DM", "TEAM A", 40, "XArge"},
+                        Case{"DM", "TEAM B", 5, "playerTemplate"}, Case{"TDM", "TEAM A", 5, "playerTemplate"},
+                        Case{"TDM", "TEAM B", 5, "playerTemplate"}}) {
+    TeamSession s(c.dino);
+    s.rmm->gameMode = c.mode;
+    EXPECT_EQ(s.rmm->templateFor(c.team), c.want) << c.mode << " " << c.team << " " << c.dino;
+  }
+}
+
+TEST(TeamDeathmatch, ATeamSpawnsOnItsOwnSideAndDeathmatchUsesBothSides) {
+  TeamSession s(0);
+  auto names = [](const std::vector<ObjectRef>& points) {
+    std::string out;
+    for (const ObjectRef& p : points) out += p->name() + " ";
+    return out;
+  };
+  s.rmm->gameMode = "DM";
+  EXPECT_EQ(names(s.rmm->spawnPointsFor("TEAM A")), "A1 A2 B1 ");
+  s.rmm->gameMode = "TDM";
+  EXPECT_EQ(names(s.rmm->spawnPointsFor("TEAM A")), "A1 A2 ");
+  EXPECT_EQ(names(s.rmm->spawnPointsFor("TEAM B")), "B1 ");
+}
+
+TEST(TeamDeathmatch, TeamButtonsCloseForTheOwnTeamAfterADeathAndOnceTheRoundIsOver) {
+  struct Case {
+    const char* team;
+    const char* mine;
+    bool hasPlayer;
+    bool roundEnded;
+    bool open;
+  };
+  for (const Case& c : {Case{"TEAM A", "Spectators", false, false, true},   // a spectator picks either
+                        Case{"TEAM B", "Spectators", false, false, true},
+                        Case{"TEAM A", "TEAM A", true, false, false},       // already there
+                        Case{"TEAM B", "TEAM A", true, false, true},        // a swap
+                        Case{"TEAM B", "TEAM A", false, false, false},      // dead, not a spectator
+                        Case{"TEAM B", "Spectators", false, true, false}})  // the round is over
+    EXPECT_EQ(RoomMultiplayerMenu::teamButtonOpen(c.team, c.mine, c.hasPlayer, c.roundEnded), c.open)
+        << c.team << " / " << c.mine << " / " << c.hasPlayer << " / " << c.roundEnded;
 }

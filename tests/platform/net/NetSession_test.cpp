@@ -54,7 +54,7 @@ TEST_F(Session, ConnectsCreatesAndJoinsWithTheLobbyCounts) {
 
 TEST_F(Session, AWrongGameVersionFailsTheConnection) {
   Copy a(server.port(), "DINO 1");
-  ASSERT_TRUE(a.s.connect("v0.0.1"));
+  ASSERT_TRUE(a.s.connect("0.8"));
   ASSERT_TRUE(until({&a}, [&] { return a.ev.count("connect failed") == 1; }));
   EXPECT_FALSE(a.s.connected());
 }

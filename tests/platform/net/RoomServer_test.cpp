@@ -250,7 +250,7 @@ TEST(RoomServerLobby, HelloAndRoomOptionsAreChecked) {
   EXPECT_TRUE(server.waitLine("in the lobby: a message before the hello"));
 
   RawClient old(server.port());
-  EXPECT_FALSE(old.hello("DINO 3", "v0.0.1"));
+  EXPECT_FALSE(old.hello("DINO 3", "0.8"));
   ASSERT_TRUE(old.waitFor(MsgType::Error, &e));
   EXPECT_EQ(e.code, kVersionMismatch);
 
@@ -285,6 +285,55 @@ TEST(RoomServerLobby, HelloAndRoomOptionsAreChecked) {
   EXPECT_FALSE(c.join("SECOND"));
   ASSERT_TRUE(c.waitFor(MsgType::Error, &e));
   EXPECT_EQ(e.code, kRoomFull);
+}
+
+// The room browser's "v0.0.1" and the menu lobby's "0.9" share one server but never meet:
+// each sees, counts and joins only its own version's rooms, and a name may be used in both.
+TEST(RoomServerLobby, EachGameVersionKeepsItsOwnRooms) {
+  TestServer server(gameProtocol());
+  RawClient menu(server.port()), browser(server.port()), browser2(server.port());
+  ASSERT_TRUE(menu.hello("DINO 1", "0.9"));
+  ASSERT_TRUE(browser.hello("PLAYER 1", "v0.0.1"));
+  ASSERT_TRUE(browser2.hello("PLAYER 2", "v0.0.1"));
+  ASSERT_TRUE(menu.create("SAME", 4, {{"MapName", std::string("Hra")}}));
+  browser.clear();
+  EXPECT_FALSE(browser.join("SAME"));
+  Message e;
+  ASSERT_TRUE(browser.waitFor(MsgType::Error, &e));
+  EXPECT_EQ(e.code, kRoomNotFound);
+  browser.clear();
+  Message random;
+  random.type = MsgType::JoinRandom;
+  browser.send(random);
+  ASSERT_TRUE(browser.waitFor(MsgType::Error, &e));
+  EXPECT_EQ(e.code, kNoRoomAvailable);
+  browser.clear();
+  ASSERT_TRUE(browser.create("SAME", 8, {{"MapName", std::string("Hra 2")}, {"GameMode", std::string("TDM")}}));
+  // The newest list the lobby pushed, once it shows a room.
+  auto newestList = [](RawClient& c) {
+    Message list;
+    for (int i = 0; i < 30 && list.rooms.empty(); ++i) {
+      c.pump(100);
+      for (const Message& m : c.inbox)
+        if (m.type == MsgType::RoomList) list = m;
+    }
+    return list;
+  };
+  Message list = newestList(browser2);
+  ASSERT_EQ(list.rooms.size(), 1u);
+  EXPECT_EQ(list.rooms[0].maxPlayers, 8);
+  EXPECT_EQ(list.code, 1);   // rooms of its version
+  EXPECT_EQ(list.actor, 2);  // players of its version online: the two browsers, not the menu
+  ASSERT_TRUE(browser2.join("SAME"));
+  ASSERT_TRUE(browser2.waitFor(MsgType::Joined, &e));
+  EXPECT_EQ(e.props.count("GameMode"), 1u);  // the browser's room, not the menu's
+  RawClient menu2(server.port());
+  ASSERT_TRUE(menu2.hello("DINO 2", "0.9"));
+  list = newestList(menu2);
+  ASSERT_EQ(list.rooms.size(), 1u);
+  EXPECT_EQ(list.rooms[0].maxPlayers, 4);
+  EXPECT_EQ(list.code, 1);
+  ASSERT_TRUE(menu2.join("SAME"));
 }
 
 TEST(RoomServerLobby, NoHelloWithinTheLimitDropsThePeer) {

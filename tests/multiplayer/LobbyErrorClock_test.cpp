@@ -1,0 +1,143 @@
+// The lobby's three error texts, each shown for 4 s of real time: the game runs paced to the
+// wall clock against a room server of this test, and every line of its output is stamped as
+// it arrives.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <regex>
+#include <thread>
+
+#include "multiplayer/Protocol.h"
+#include "support/NetTestKit.h"
+
+using namespace stomp;
+using namespace stomp::testing;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Line {
+  std::string text;
+  double at = 0.0;  // wall seconds since the game started
+};
+
+// One GUI dump: its lines up to the lobby panel's timer label (the error text comes just
+// before it), and when it arrived.
+struct Dump {
+  double at = 0.0;
+  bool shows(const std::string& text) const {
+    for (const std::string& l : lines)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> lines;
+};
+
+}  // namespace
+
+TEST(LobbyErrorClock, EachErrorTextIsShownForFourSecondsOfWallTime) {
+  TestServer server(gameProtocol());
+  ASSERT_TRUE(server.started);
+  // A full room: JOIN RANDOM finds none, and its JOIN is refused.
+  RawClient full(server.port());
+  ASSERT_TRUE(full.hello("DINO 1") && full.create("FULL", 1, {{"MapName", std::string("Hra")}}));
+
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("stomp_lobby_clock_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "data");
+  // Each error at a whole second; a dump 3.8 s after (still shown) and 4.3 s after (gone).
+  {
+    std::ofstream s(dir / "lobby.script");
+    s << "at 5 click \"MULTIPLAYER\"\nat 7.5 click \"TOWN 1\"\nat 8.5 dump gui\n";
+    int at = 10;
+    for (const char* click : {"CREATE CITY", "JOIN RANDOM", "JOIN"}) {
+      s << "at " << at << " click \"" << click << "\"\n";
+      s << "at " << at + 3.8 << " dump gui\nat " << at + 4.3 << " dump gui\n";
+      at += 6;
+    }
+  }
+  const std::string cmd = std::string("SDL_AUDIODRIVER=dummy ") + STOMPTOWN_BINARY + " --headless --realtime --seed 5" +
+                          " --seconds 27 --data-dir " + (dir / "data").string() + " --script " +
+                          (dir / "lobby.script").string() + " --server 127.0.0.1:" + std::to_string(server.port()) +
+                          " 2>&1 </dev/null";
+  FILE* game = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(game, nullptr);
+  const auto started = Clock::now();
+  std::mutex m;
+  std::vector<Line> lines;
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    char buf[1024];
+    while (std::fgets(buf, sizeof buf, game)) {
+      std::string t(buf);
+      if (!t.empty() && t.back() == '\n') t.pop_back();
+      std::lock_guard l(m);
+      lines.push_back({t, std::chrono::duration<double>(Clock::now() - started).count()});
+    }
+    done = true;
+  });
+  // The city name the game drew: a room of that name is made before it tries to create it.
+  std::unique_ptr<RawClient> taken;
+  size_t seen = 0;
+  const std::regex city("textfield .*text=\"(CITY  [0-9]+)\"");
+  while (!done) {
+    full.pump(5);
+    if (taken) taken->pump(5);
+    std::string name;
+    {
+      std::lock_guard l(m);
+      for (; seen < lines.size() && !taken && name.empty(); ++seen) {
+        std::smatch hit;
+        if (std::regex_search(lines[seen].text, hit, city)) name = hit[1];
+      }
+    }
+    if (!name.empty()) {
+      taken = std::make_unique<RawClient>(server.port());
+      EXPECT_TRUE(taken->hello("DINO 2") && taken->create(name, 1, {{"MapName", std::string("Hra 2")}}));
+    }
+  }
+  reader.join();
+  const int status = ::pclose(game);
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(taken) << "the lobby showed no city name";
+
+  std::vector<Dump> dumps(1);
+  for (const Line& l : lines) {
+    dumps.back().lines.push_back(l.text);
+    // The lobby panel's own line, not the menu widget that shows the same countdown.
+    if (l.text.rfind("label rect=", 0) == 0 && l.text.find("text=\"TIME TO CHOOSE ROOM") != std::string::npos) {
+      dumps.back().at = l.at;
+      dumps.emplace_back();
+    }
+  }
+  struct Case {
+    const char* failure;  // the lobby's log line
+    const char* text;     // the error text it shows
+  };
+  for (const Case& c : {Case{"lobby: creating the room failed", "Error: Can't create room (room name maybe already used)."},
+                        Case{"lobby: joining a random room failed", "Error: Can't join random room (none found)."},
+                        Case{"lobby: joining the room failed", "Error: Can't join room (full or unknown room name). "}}) {
+    auto failed = std::find_if(lines.begin(), lines.end(), [&](const Line& l) { return l.text.find(c.failure) != std::string::npos; });
+    ASSERT_NE(failed, lines.end()) << c.failure;
+    auto next = std::find_if(dumps.begin(), dumps.end(), [&](const Dump& d) { return d.at > failed->at; });
+    ASSERT_TRUE(next != dumps.end() && next + 1 != dumps.end()) << c.failure;
+    const Dump &before = *next, &after = *(next + 1);
+    EXPECT_TRUE(before.shows(c.text)) << c.text << " is gone early";
+    EXPECT_GE(before.at - failed->at, 3.6) << "the dump that still shows " << c.text << " came before 3.6 s of wall time";
+    EXPECT_FALSE(after.shows(c.text)) << c.text << " is still shown";
+    EXPECT_FALSE(after.shows("Error: ")) << "another error text is shown";
+    // A loaded machine may lag the game behind the wall clock, never ahead of it.
+    EXPECT_LT(after.at - failed->at, 6.0) << c.text << " went long after 4 s";
+  }
+}

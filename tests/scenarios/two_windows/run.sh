@@ -1,0 +1,67 @@
+#!/bin/bash
+# Two game windows under one Xvfb meet through a room server, all on loopback:
+#   run.sh SERVER GAME WORKDIR [PICTURES_DIR]
+# A creates a city in "Hra 3"; B takes a picture of its lobby with the city listed, joins and
+# follows A into the town, where both take a picture at about the same moment. Checks that
+# both ended up in the one room in "Hra 3" with both players, then writes lobby_city.png and
+# two_players_town.png (the two windows side by side) into PICTURES_DIR (default WORKDIR).
+# Exits 77 (skipped) without Xvfb.
+set -u
+SERVER=$1
+GAME=$2
+WORK=$3
+PICTURES=${4:-$3}
+HERE=$(cd "$(dirname "$0")" && pwd)
+command -v Xvfb >/dev/null || { echo "two windows: Xvfb is not on PATH; skipped"; exit 77; }
+rm -rf "$WORK"
+mkdir -p "$WORK/a" "$WORK/b" "$PICTURES"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+}
+trap cleanup EXIT
+DISPLAY_NUMBER=""
+for n in $(seq 140 199); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then DISPLAY_NUMBER=$n; break; fi
+done
+[ -n "$DISPLAY_NUMBER" ] || { echo "two windows: no free display number"; exit 1; }
+Xvfb ":$DISPLAY_NUMBER" -screen 0 1920x1080x24 -nolisten tcp >"$WORK/xvfb.txt" 2>&1 &
+pids+=($!)
+"$SERVER" --bind 127.0.0.1 --port 0 >"$WORK/server.txt" 2>&1 &
+pids+=($!)
+PORT=""
+for _ in $(seq 1 100); do
+  PORT=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$WORK/server.txt" | head -n 1)
+  [ -n "$PORT" ] && [ -e "/tmp/.X11-unix/X$DISPLAY_NUMBER" ] && break
+  sleep 0.1
+done
+[ -n "$PORT" ] || { echo "two windows: the server did not start"; cat "$WORK/server.txt"; exit 1; }
+copies=()
+for c in a_creator b_joiner; do
+  sed "s|@OUT@|$WORK|g" "$HERE/$c.script" >"$WORK/$c.script"
+  seed=$([ $c = a_creator ] && echo 41 || echo 42)
+  # Two threads of the software rasteriser each: the machine is shared.
+  DISPLAY=":$DISPLAY_NUMBER" LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=2 SDL_AUDIODRIVER=dummy \
+    timeout 300 "$GAME" --data-dir "$WORK/${c:0:1}" --seed "$seed" --script "$WORK/$c.script" \
+    --server "127.0.0.1:$PORT" >"$WORK/$c.txt" 2>&1 </dev/null &
+  copies+=($!)
+done
+status=0
+for p in "${copies[@]}"; do wait "$p" || status=1; done
+[ $status = 0 ] || { echo "two windows: a copy failed"; tail -n 20 "$WORK"/*_*.txt; exit 1; }
+fail() { echo "two windows: $*"; exit 1; }
+grep -q 'net: joined "CITY  [0-9]*" as 1 (master 1)' "$WORK/a_creator.txt" || fail "A made no city"
+grep -q 'net: joined "CITY  [0-9]*" as 2 (master 1)' "$WORK/b_joiner.txt" || fail "B did not join A's city"
+for c in a_creator b_joiner; do
+  grep -q '^net: room MapName = string Hra 3$' "$WORK/$c.txt" || fail "$c is not in Hra 3's room"
+  grep -q '^net: player 2 TeamName = string TEAM A$' "$WORK/$c.txt" || fail "$c does not see B in the battle"
+  grep -q '^net: player 1 TeamName = string TEAM A$' "$WORK/$c.txt" || fail "$c does not see A in the battle"
+done
+for f in lobby_city a_town b_town; do
+  [ -s "$WORK/$f.png" ] || fail "no $f.png"
+done
+[ "$WORK" = "$PICTURES" ] || cp "$WORK/lobby_city.png" "$PICTURES/lobby_city.png"
+python3 "$HERE/side_by_side.py" "$PICTURES/two_players_town.png" "$WORK/a_town.png" "$WORK/b_town.png" ||
+  fail "the town pictures could not be put side by side"
+echo "two windows: pictures in $PICTURES"
