@@ -2,63 +2,25 @@
 // server and reads the pixels back.
 #include <GL/gl.h>
 #include <SDL.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <set>
-#include <thread>
 
 #include "GuiFixture.h"
 #include "platform/controls/Joystick.h"
+#include "platform/render/VirtualDisplay.h"
 
 using namespace stomp;
 using stomp::testing::Screen;
 
-namespace {
-
-class Xvfb {
- public:
-  Xvfb() {
-    if (!std::filesystem::exists("/usr/bin/Xvfb")) return;
-    display_ = std::to_string(50 + getpid() % 200).insert(0, 1, ':');  // not ":" + temporary: a GCC 12 false -Wrestrict
-    pid_ = fork();
-    if (pid_ == 0) {
-      execl("/usr/bin/Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", (char*)nullptr);
-      _exit(127);
-    }
-    const std::string sock = "/tmp/.X11-unix/X" + display_.substr(1);
-    for (int i = 0; i < 100 && !std::filesystem::exists(sock); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ok_ = std::filesystem::exists(sock);
-  }
-  ~Xvfb() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool ok() const { return ok_; }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  bool ok_ = false;
-  std::string display_;
-};
-
-}  // namespace
-
 TEST(GuiWindow, DrawsWidgetsAndAWindowIntoARealFramebuffer) {
-  Xvfb x;
-  if (!x.ok()) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb); skipping the windowed GUI test";
-  setenv("DISPLAY", x.display().c_str(), 1);
+  if (!VirtualDisplay::available()) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb); skipping the windowed GUI test";
+  VirtualDisplay x;  // a free display number of its own, whatever else runs beside it
+  ASSERT_TRUE(x.start(640, 480)) << x.error();
   ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

@@ -21,13 +21,19 @@ cleanup() {
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
 }
 trap cleanup EXIT
-DISPLAY_NUMBER=""
-for n in $(seq 140 199); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then DISPLAY_NUMBER=$n; break; fi
-done
-[ -n "$DISPLAY_NUMBER" ] || { echo "two windows: no free display number"; exit 1; }
-Xvfb ":$DISPLAY_NUMBER" -screen 0 1920x1080x24 -nolisten tcp >"$WORK/xvfb.txt" 2>&1 &
+# Xvfb picks a free display number itself and writes it to the descriptor we hand it, so
+# other windowed tests running beside this one never share its display.
+exec 9>"$WORK/display.txt"
+Xvfb -screen 0 1920x1080x24 -nolisten tcp -displayfd 9 >"$WORK/xvfb.txt" 2>&1 &
 pids+=($!)
+exec 9>&-
+DISPLAY_NUMBER=""
+for _ in $(seq 1 100); do
+  DISPLAY_NUMBER=$(tr -dc '0-9' <"$WORK/display.txt")
+  [ -n "$DISPLAY_NUMBER" ] && break
+  sleep 0.1
+done
+[ -n "$DISPLAY_NUMBER" ] || { echo "two windows: Xvfb did not start"; cat "$WORK/xvfb.txt"; exit 1; }
 "$SERVER" --bind 127.0.0.1 --port 0 >"$WORK/server.txt" 2>&1 &
 pids+=($!)
 PORT=""
