@@ -13,6 +13,7 @@ void registerContent(Runtime& rt) {
   rt.registerScene(kCreatureSceneIndex, "Creatures", buildCreatureScene);
   rt.registerScene(kViewerSceneIndex, kViewerSceneName, buildViewerScene);
   registerTemplates(rt);
+  registerNetDinosaurs(rt);
   registerPromo(rt);
 }
 

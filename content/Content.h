@@ -28,6 +28,9 @@ void buildTownQuality(Runtime& rt, int town);
 // Gives a town house (tagged "Rigid", with its mesh, solid collider, larger trigger volume and
 // audio source) its destruction component; `sceneValue` sets its points.
 void addHouseComponent(Runtime& rt, GameObject* house, int sceneValue);
+// The networked player templates: the 32 dinosaurs of `dinousi`, "playerTemplate" and the
+// ragdoll a dinosaur leaves where it dies (NetDinosaurs.cpp).
+void registerNetDinosaurs(Runtime& rt);
 // Registers the effect templates collapsing houses load by path.
 void registerHouseEffects(Runtime& rt);
 

@@ -1,0 +1,40 @@
+#pragma once
+// Replicates a networked dinosaur: the owner's copy streams the `player` transform and the
+// controller's moving and attacking flags; a remote copy switches the owner-only objects and
+// the controller off, eases toward the received transform every frame and drives the
+// animator's "run" and "attack" from the flags.
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/net/NetSession.h"
+
+namespace stomp {
+
+class kozaskript;
+class Animator;
+
+class skriptnaMP : public Component, public NetStreamed {
+  STOMP_COMPONENT(skriptnaMP)
+ public:
+  static void registerFields(FieldBuilder<skriptnaMP>& fields);
+
+  Ref<kozaskript> kozaskript_;  // the field "kozaskript"
+  std::vector<ObjectRef> obj;   // [0] [1] [2] owner-only (the interface, joystick, attack button)
+  Ref<Animator> anim;
+  ObjectRef player;
+  Vec3 position{0.0f};
+  Quat rotation = kIdentityRotation;
+  float smoothing = 10.0f;
+
+  void start() override;
+  void update() override;
+  void onSerializeView(NetStream& stream) override;
+
+  bool remote() const { return remote_; }
+
+ private:
+  bool remote_ = false;
+};
+
+}  // namespace stomp
