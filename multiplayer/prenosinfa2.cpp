@@ -20,7 +20,9 @@ void prenosinfa2::prenos(int score) {
 
 void prenosinfa2::doSkore(int score, PlayerRef sender) {
   NetSession& n = runtime().service<NetSession>();
-  if (!ownedHere(gameObject()) || sender.actorNumber != n.localPlayer().actorNumber) {
+  // Every copy hears the call; only the owner's copy writes, and only its own player's score.
+  if (!ownedHere(gameObject())) return;
+  if (sender.actorNumber != n.localPlayer().actorNumber) {
     Log::info("doSkore: refused a score of " + std::to_string(score) + " from player " +
               std::to_string(sender.actorNumber) + " for a dinosaur it does not own");
     return;

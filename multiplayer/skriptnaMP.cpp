@@ -16,7 +16,10 @@ void skriptnaMP::registerFields(FieldBuilder<skriptnaMP>& f) {
       .add("position", &skriptnaMP::position)
       .add("rotation", &skriptnaMP::rotation)
       .add("smoothing", &skriptnaMP::smoothing)
-      .add("remote", &skriptnaMP::remote_);
+      .add("remote", &skriptnaMP::remote_)
+      .add("animRun", &skriptnaMP::animRun)
+      .add("animAttack", &skriptnaMP::animAttack)
+      .add("controllerOn", &skriptnaMP::controllerOn);
 }
 
 // Runs before the controller's own start (the template adds this component first), so a
@@ -37,6 +40,12 @@ void skriptnaMP::start() {
 
 void skriptnaMP::update() {
   if (!remote_) return;
+  if (const Animator* a = anim.get()) {
+    animRun = a->hasParameter("run") && a->getBool("run");
+    animAttack = a->hasParameter("attack") && a->getBool("attack");
+  }
+  const kozaskript* k = kozaskript_.get();
+  controllerOn = k && k->enabled();
   GameObject* p = player.get();
   if (!p) return;
   const float t = runtime().time().deltaTime * smoothing;

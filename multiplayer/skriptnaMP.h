@@ -33,6 +33,10 @@ class skriptnaMP : public Component, public NetStreamed {
 
   bool remote() const { return remote_; }
 
+  // What a remote copy shows, read back every frame for inspection: the animator's "run" and
+  // "attack" and whether the controller is switched on.
+  bool animRun = false, animAttack = false, controllerOn = true;
+
  private:
   bool remote_ = false;
 };

@@ -337,6 +337,8 @@ void kozaskript::damagePlayers() {
 // [SECTION] contacts and the combo
 
 void kozaskript::onTriggerEnter(Collider& other) {
+  // Another player's copy: what it touches is its owner's to handle, once, on that peer.
+  if (isRemote) return;
   GameObject& o = other.gameObject();
   if (o.tag() == "Rigid")
     if (auto* house = o.getComponent<Destrukce_domu>()) house->setEnabled(true);
@@ -368,7 +370,7 @@ void kozaskript::showCombo() {
 
 void kozaskript::onCollisionEnter(Collision& c) {
   GameObject* other = c.gameObject;
-  if (!other) return;
+  if (!other || isRemote) return;
   if (attackk) {
     if (c.rigidbody) {
       const Vec3 lp = transform().localPosition();
