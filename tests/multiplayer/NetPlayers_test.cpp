@@ -9,6 +9,7 @@
 
 #include "content/Content.h"
 #include "multiplayer/DrawPlayerName.h"
+#include "multiplayer/PlayerNetworkController.h"
 #include "multiplayer/PlayerDamage.h"
 #include "multiplayer/RoomMultiplayerMenu.h"
 #include "multiplayer/WhoKilledWho.h"
@@ -359,4 +360,32 @@ TEST_F(NetPlayers, TheAttackBlastHurtsAnotherPlayersDinosaurInReachAndNotItsOwn)
   b.player()->getComponent<kozaskript>()->attack();
   stepFor(400);
   EXPECT_EQ(a.player()->getComponent<PlayerDamage>()->currentHp, hp);
+}
+
+// [SECTION] the team template's player controller
+
+TEST_F(NetPlayers, InTeamDeathmatchAMateShowsItsNameAndTakesNoDamageAndAnOpponentTheOpposite) {
+  Peer a(server.port(), "DINO 1"), b(server.port(), "DINO 2");
+  ASSERT_NO_FATAL_FAILURE(meet({&a, &b}));
+  const int id = a.c.s.instantiate(protocol::kPlayerTemplate, Vec3(3, 0, 3), kIdentityRotation);
+  ASSERT_TRUE(settle([&] { return b.copyOf(id) != nullptr; }));
+  GameObject* seen = b.copyOf(id);
+  auto* pnc = seen->getComponent<PlayerNetworkController>();
+  EXPECT_EQ(pnc->correctPlayerPos, Vec3(0, -100, 0)) << "nothing received yet";
+  EXPECT_EQ(seen->tag(), "Remote");
+  EXPECT_FALSE(a.copyOf(id)->getComponent<PlayerNetworkController>()->lookTarget->activeSelf());
+  EXPECT_TRUE(pnc->lookTarget->activeSelf());
+  ASSERT_TRUE(settle([&] { return pnc->playerTeam == "TEAM A" && glm::length(seen->transform().position() - Vec3(3, 0, 3)) < 0.5f; }));
+  auto* damage = seen->getComponent<PlayerDamage>();
+  auto* label = seen->getComponent<DrawPlayerName>();
+  stepFor(100);
+  EXPECT_FALSE(label->enabled()) << "deathmatch shows no name labels";
+  EXPECT_FALSE(damage->disableDamage);
+  b.room->gameMode = "TDM";
+  stepFor(100);
+  EXPECT_TRUE(label->enabled());
+  EXPECT_TRUE(damage->disableDamage);
+  b.c.s.setLocalPlayerProperties({{"TeamName", std::string("TEAM B")}});
+  ASSERT_TRUE(settle([&] { return !label->enabled(); }));
+  EXPECT_FALSE(damage->disableDamage);
 }

@@ -149,6 +149,18 @@ TEST(Hunger, EachLanguageHasItsTextsAndRussianItsFont) {
 
 namespace {
 
+// Stands for the character's skate handling.
+class SkateRider : public Component {
+  STOMP_COMPONENT(SkateRider)
+ public:
+  static void registerOperations(OperationBuilder<SkateRider>& ops) {
+    ops.add("nasednoutNaSkate2", &SkateRider::on).add("sesednoutZeSkate2", &SkateRider::off);
+  }
+  void on() { notes.push_back("on"); }
+  void off() { notes.push_back("off"); }
+  std::vector<std::string> notes;
+};
+
 class FedPlayer : public ::testing::Test {
  protected:
   FedPlayer() : server(gameProtocol()), a(server.port(), "DINO 1") {
@@ -156,6 +168,7 @@ class FedPlayer : public ::testing::Test {
       GameObject* o = r.createObject("veloc");
       o->addComponent<NetworkedObject>();
       o->addComponent<prenosinfa>()->player = o;
+      o->addComponent<SkateRider>();
       return o;
     });
   }
@@ -203,4 +216,29 @@ TEST_F(FedPlayer, AStarvingPlayerLosesFourHundredButNeverGoesBelowZero) {
   p->konec = false;
   p->prenos(30);
   ASSERT_TRUE(until({&a}, [&] { return kills() == 30; }));
+}
+
+TEST_F(FedPlayer, APlayerWhoJoinsAfterAMountSeesTheSkate) {
+  p->Skate();
+  EXPECT_TRUE(p->naSkatu);
+  Copy late(server.port(), "DINO 2");
+  late.rt.registerTemplate("veloc", [](Runtime& r) {
+    GameObject* o = r.createObject("veloc");
+    o->addComponent<NetworkedObject>();
+    o->addComponent<prenosinfa>();
+    o->addComponent<SkateRider>();
+    return o;
+  });
+  until({&a}, [] { return false; }, 200);
+  ASSERT_TRUE(enter(late, "CITY  3", false));
+  const int view = p->gameObject().getComponent<NetworkedObject>()->viewId;
+  auto rider = [&]() -> SkateRider* {
+    auto it = late.s.views().find(view);
+    return it != late.s.views().end() && it->second.object ? it->second.object->gameObject().getComponent<SkateRider>() : nullptr;
+  };
+  ASSERT_TRUE(until({&a, &late}, [&] { return rider() && rider()->notes.size() == 1; }));
+  EXPECT_EQ(rider()->notes, std::vector<std::string>{"on"});
+  p->SkateZesednout();
+  ASSERT_TRUE(until({&a, &late}, [&] { return rider()->notes.size() == 2; }));
+  EXPECT_EQ(rider()->notes.back(), "off");
 }
