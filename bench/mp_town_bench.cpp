@@ -26,9 +26,10 @@ constexpr float kDt = stomp::bench::kTownDt;
 constexpr int kViewBits = 20;
 const char* kRoom = "CITY  1";
 
-// Another player: joins, makes its dinosaur and streams it walking a circle, as fast as a
-// busy peer would and faster (every millisecond: more streams per frame than a 60 fps game
-// gets from three players at their 10 a second), until told to stop.
+// Another player: joins, makes its dinosaur and streams it walking a circle every 2 ms of wall
+// time until told to stop. Frames here take a quarter of a millisecond, so the client reads
+// about 0.4 streams a frame from the three, near the 0.5 a 60 fps game gets from three
+// players sending their 10 a second.
 struct OtherPlayer {
   explicit OtherPlayer(uint16_t port, int n) : client(port), n_(n) {}
   bool enter() { return client.hello("DINO " + std::to_string(900 + n_)) && client.join(kRoom); }
@@ -49,7 +50,7 @@ struct OtherPlayer {
         m.seq = ++seq;
         m.values = {Vec3(12.0f * std::cos(a), 0.02f, 12.0f * std::sin(a)), Quat(glm::vec3(0, a, 0)), true, seq % 40 < 10};
         client.send(m, true);
-        client.pump(1);
+        client.pump(2);
         client.clear();
       }
     });
@@ -102,7 +103,9 @@ struct OnlineTown {
     n.setSchema(&gameProtocol());
     n.setServerAddress("127.0.0.1:" + std::to_string(server.port()));
     n.setNick("DINO 1");
-    n.sendRate = 1000.0;  // a stream out every frame, more than a real game sends
+    // One stream out per millisecond, about every fourth frame here: more per frame than the
+    // one in six of a 60 fps game sending 10 a second.
+    n.sendRate = 1000.0;
     n.connect(protocol::kGameVersion);
     if (!waitFor([&] { return n.clientState() == ClientState::ConnectedToServer; }, 2000)) {
       error = "not connected";

@@ -147,6 +147,10 @@ GameObject* buildNetDinosaur(Runtime& rt, int i, const std::string& name, bool t
 
   mp->kozaskript_ = k;
   mp->obj = {ObjectRef(ui.root), ObjectRef(&ui.joystick->gameObject()), ObjectRef(&ui.attack->gameObject())};
+  // The tail sweep and the activation trigger act for the player who owns the dinosaur.
+  for (const char* owner : {"Tail", "PlayerNinja"})
+    for (GameObject* child : dino->children())
+      if (child->name() == owner) mp->obj.emplace_back(child);
   mp->anim = dino->getComponentInChildren<Animator>();
   mp->player = dino;
 

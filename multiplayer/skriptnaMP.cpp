@@ -27,8 +27,9 @@ void skriptnaMP::registerFields(FieldBuilder<skriptnaMP>& f) {
 void skriptnaMP::start() {
   if (ownedHere(gameObject())) return;
   remote_ = true;
-  for (size_t i = 0; i < 3 && i < obj.size(); ++i)
-    if (GameObject* o = obj[i].get()) o->setActive(false);
+  // Entries 0 … 2 are the owner's interface; any further ones are owner-only too.
+  for (ObjectRef& entry : obj)
+    if (GameObject* o = entry.get()) o->setActive(false);
   if (kozaskript* k = kozaskript_.get()) {
     k->setEnabled(false);
     k->isRemote = true;

@@ -20,7 +20,9 @@ class skriptnaMP : public Component, public NetStreamed {
   static void registerFields(FieldBuilder<skriptnaMP>& fields);
 
   Ref<kozaskript> kozaskript_;  // the field "kozaskript"
-  std::vector<ObjectRef> obj;   // [0] [1] [2] owner-only (the interface, joystick, attack button)
+  // Owner-only: [0] the interface, [1] the joystick, [2] the attack button, then any others
+  // (the town's activation colliders), all switched off on a remote copy.
+  std::vector<ObjectRef> obj;
   Ref<Animator> anim;
   ObjectRef player;
   Vec3 position{0.0f};
