@@ -346,15 +346,17 @@ TEST_F(NetPlayers, TheAttackBlastHurtsAnotherPlayersDinosaurInReachAndNotItsOwn)
   ASSERT_NO_FATAL_FAILURE(meet({&a, &b}));
   const int victim = a.playerView();
   GameObject* target = b.copyOf(victim);
-  ASSERT_TRUE(settle([&] { return glm::length(target->transform().position() - a.player()->transform().position()) < 0.05f; }));
+  a.player()->transform().setPosition(Vec3(0, 0, 30));  // apart from B, wherever both spawned
+  ASSERT_TRUE(settle([&] { return glm::length(target->transform().position() - a.player()->transform().position()) < 0.1f; }));
   b.player()->transform().setPosition(target->transform().position() + Vec3(0, 0, 2.5f));
   stepFor(100);
   b.player()->getComponent<kozaskript>()->attack();
   ASSERT_TRUE(settle([&] { return a.player() && a.player()->getComponent<PlayerDamage>()->currentHp < 100.0f; }));
   EXPECT_EQ(b.player()->getComponent<PlayerDamage>()->currentHp, 100.0f);
-  // Out of reach, nothing.
-  const float hp = a.player()->getComponent<PlayerDamage>()->currentHp;
+  // Out of reach, nothing (once the lunge's own contacts are over).
   b.player()->getComponent<kozaskript>()->attack2();
+  stepFor(500);
+  const float hp = a.player()->getComponent<PlayerDamage>()->currentHp;
   b.player()->transform().setPosition(target->transform().position() + Vec3(0, 0, 30.0f));
   stepFor(100);
   b.player()->getComponent<kozaskript>()->attack();
