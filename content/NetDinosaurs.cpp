@@ -52,8 +52,9 @@ struct NetInterface {
 
 NetInterface buildInterface(Runtime& rt, GameObject* dino, kozaskript* k) {
   GameObject* ui = rt.createObject("ui", dino);
-  Label* total = addLabel(rt, ui, "Score", "0", Anchor::TopLeft, Vec2(320, 16), Vec2(200, 48), 36.0f);
-  total->alignment = TextAlign::MiddleLeft;
+  // Below the room's pause button, clear of its scoreboard, clock and feed.
+  Label* total = addLabel(rt, ui, "Score", "0", Anchor::TopRight, Vec2(-20, 44), Vec2(200, 40), 32.0f);
+  total->alignment = TextAlign::MiddleRight;
   GameObject* panel = rt.createObject("LowerPanel", ui);
   auto* back = panel->addComponent<Sprite>();
   back->color = Vec4(0.1f, 0.1f, 0.12f, 0.7f);
