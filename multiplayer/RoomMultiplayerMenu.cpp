@@ -181,10 +181,13 @@ void RoomMultiplayerMenu::SpawnPlayer(std::string teamName) {
   GameObject& made = v->second.object->gameObject();
   made.setName(n.nick());
   if (deathmatch && point) {
-    // The part that carries the character controller stands on the point, facing its way.
+    // The part that carries the character controller stands by the point, facing its way:
+    // each player a few metres off it on a side of its own, so two who draw one point do not
+    // spawn inside each other or both on the food that appears there.
     auto* body = made.getComponentInChildren<CharacterController>(true);
     Transform& kocka = body ? body->gameObject().transform() : made.transform();
-    kocka.setPosition(point->transform().position() + Vec3(0, 0.2f, 0));
+    const float side = glm::radians(90.0f * static_cast<float>(n.localPlayer().actorNumber % 4));
+    kocka.setPosition(point->transform().position() + Vec3(3.0f * std::sin(side), 0.2f, 3.0f * std::cos(side)));
     kocka.setLocalEulerAngles(Vec3(0, point->transform().localEulerAngles().y, 0));
   }
   Player = &made;

@@ -391,3 +391,28 @@ TEST_F(NetPlayers, InTeamDeathmatchAMateShowsItsNameAndTakesNoDamageAndAnOpponen
   ASSERT_TRUE(settle([&] { return !label->enabled(); }));
   EXPECT_FALSE(damage->disableDamage);
 }
+
+TEST_F(NetPlayers, InTeamDeathmatchAKillScoresForTheKillersTeamAndTheVictimComesBack) {
+  Peer a(server.port(), "DINO 1"), b(server.port(), "DINO 2");
+  peers = {&a, &b};
+  ASSERT_TRUE(enter(a.c, "CITY  7", true));
+  ASSERT_TRUE(enter(b.c, "CITY  7", false));
+  for (Peer* p : peers) p->buildTown();
+  for (int f = 0; f < 5; ++f)  // the sessions have started; the battle is joined after 1 s
+    for (Peer* p : peers) p->c.step();
+  for (Peer* p : peers) p->room->gameMode = "TDM";
+  ASSERT_TRUE(settle([&] { return a.player() && b.player(); }, 8000));
+  EXPECT_EQ(a.player()->templateName(), protocol::kPlayerTemplate);
+  b.room->SpawnPlayer("TEAM B");
+  ASSERT_TRUE(settle([&] {
+    return b.player() && a.copyOf(b.playerView()) && b.copyOf(a.playerView()) &&
+           !b.copyOf(a.playerView())->getComponent<PlayerDamage>()->disableDamage &&
+           b.copyOf(a.playerView())->getComponent<PlayerNetworkController>()->playerTeam == "TEAM A";
+  }, 8000));
+  const int victim = a.playerView();
+  for (int hit = 0; hit < 5; ++hit) b.copyOf(victim)->getComponent<PlayerDamage>()->TotalDamage(250.0f);
+  ASSERT_TRUE(settle([&] { return a.roomInt("Team2Score") == 1 && a.intProp(1, "Deaths") == 1; }));
+  EXPECT_EQ(a.roomInt("Team1Score"), 0);
+  ASSERT_TRUE(settle([&] { return a.playerView() != 0 && a.playerView() != victim; }, 8000));
+  EXPECT_EQ(a.player()->templateName(), protocol::kPlayerTemplate);
+}
