@@ -1,7 +1,7 @@
 #!/bin/bash
 # Across the copies: A's dinosaur stands where A has it on B's screen too (within 0.1, a
 # second after it stopped); A's banked score shows as "SCORE: N" on every copy; B shows none of
-# A's owner-only interface.
+# A's owner-only interface; A's screen labels another player's dinosaur, never its own.
 set -u
 WORK=$1
 own=$(sed -n 's/^  DINO 681 \[Player\] at //p' "$WORK/a_victim/output.txt" | head -n 1)
@@ -18,3 +18,9 @@ done
 echo "SCORE: $n on every copy"
 if grep -q '^  DINO 681/ui' "$WORK/b_killer/output.txt"; then echo "check: B shows A's interface"; exit 1; fi
 grep -q '^  DINO 681/ui/Joystick' "$WORK/a_victim/output.txt" || { echo "check: A shows no joystick of its own"; exit 1; }
+# Another player's dinosaur in A's view carries its nick, in the name label's 200 x 30 box.
+grep -Eq '^label rect=\([-0-9.]+,[-0-9.]+,200,30\) text="DINO (6822|2885)"' "$WORK/a_victim/output.txt" ||
+  { echo "check: A shows no name label over another player's dinosaur"; exit 1; }
+grep -Eq '^label rect=\([-0-9.]+,[-0-9.]+,200,30\) text="DINO 681"' "$WORK/a_victim/output.txt" &&
+  { echo "check: A labels its own dinosaur"; exit 1; }
+echo "name labels: others' only"
