@@ -15,6 +15,7 @@ void registerContent(Runtime& rt) {
   rt.registerScene(kViewerSceneIndex, kViewerSceneName, buildViewerScene);
   rt.registerScene(kConnectMenuSceneIndex, ConnectMenu::kSceneName, buildConnectMenuScene);
   registerTemplates(rt);
+  registerNetDinosaurs(rt);
   registerPromo(rt);
 }
 

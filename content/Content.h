@@ -37,6 +37,9 @@ inline constexpr int kFirstCarView = 900;
 // audio source) its destruction component; `sceneValue` sets its points. With a `viewId` the
 // house also gets its networked object, through which it shares its collapse online.
 void addHouseComponent(Runtime& rt, GameObject* house, int sceneValue, int viewId = 0);
+// The networked player templates: the 32 dinosaurs of `dinousi`, "playerTemplate" and the
+// ragdoll a dinosaur leaves where it dies (NetDinosaurs.cpp).
+void registerNetDinosaurs(Runtime& rt);
 // Registers the effect templates collapsing houses load by path.
 void registerHouseEffects(Runtime& rt);
 

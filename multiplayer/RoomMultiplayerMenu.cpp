@@ -13,9 +13,9 @@
 #include "platform/gui/Gui.h"
 #include "platform/input/Input.h"
 #include "platform/net/NetworkedObject.h"
+#include "platform/physics/CharacterController.h"
 #include "platform/store/PrefsStore.h"
 #include "shell/StoreKeys.h"
-#include "shell/typhry.h"
 
 namespace stomp {
 
@@ -152,28 +152,42 @@ void RoomMultiplayerMenu::Join() {
 }
 
 void RoomMultiplayerMenu::SpawnPlayer(std::string teamName) {
-  if (!net().inRoom()) return;  // outside a room nothing spawns
-  net().setLocalPlayerProperties({{"TeamName", teamName}});
-  // Until the player's dinosaur is replicated, the town's own one plays in multiplayer mode.
-  auto* mode = runtime().findComponent<typhry>();
-  const int i = runtime().prefs().GetInt(keys::selectedDino);
-  auto pick = [i](const std::vector<ObjectRef>& list) {
-    return i >= 0 && i < static_cast<int>(list.size()) ? list[static_cast<size_t>(i)].get() : nullptr;
-  };
-  GameObject* d = mode ? pick(mode->dino) : nullptr;
-  if (!d) {
-    Log::error("room: no dinosaur " + std::to_string(i) + " in this town");
+  NetSession& n = net();
+  if (!n.inRoom()) return;  // outside a room nothing spawns
+  if (GameObject* old = Player.get())
+    if (auto* view = old->getComponent<NetworkedObject>()) n.destroy(view->viewId);
+  Player = ObjectRef();
+  n.setLocalPlayerProperties({{"TeamName", teamName}});
+  // Deathmatch: the player's own dinosaur at any spawn point; team deathmatch and the second
+  // team: the team template at one of the team's points.
+  const bool deathmatch = teamName == team_1.teamName && gameMode != "TDM";
+  const std::vector<ObjectRef> points = spawnPointsFor(teamName);
+  GameObject* point = nullptr;
+  if (!points.empty()) point = points[static_cast<size_t>(runtime().random().range(0, static_cast<int>(points.size())))].get();
+  const std::string templ = templateFor(teamName);
+  Log::info("room: spawning \"" + templ + "\" into " + teamName);
+  const Vec3 at = deathmatch || !point ? Vec3(0.0f) : point->transform().position();
+  const Quat rot = deathmatch || !point ? kIdentityRotation : point->transform().rotation();
+  const int id = n.instantiate(templ, at, rot);
+  auto v = n.views().find(id);
+  if (v == n.views().end() || !v->second.object) {
+    Log::error("room: could not spawn " + templ);
     return;
   }
-  if (GameObject* u = pick(mode->ui)) u->setActive(true);
-  d->setActive(true);
-  Log::info("room: spawning \"" + templateFor(teamName) + "\" into " + teamName);
-  const std::vector<ObjectRef> points = spawnPointsFor(teamName);
-  if (!points.empty())
-    if (GameObject* p = points[static_cast<size_t>(runtime().random().range(0, static_cast<int>(points.size())))].get())
-      d->transform().setPosition(p->transform().position());
-  d->setName(net().nick());
-  Player = d;
+  GameObject& made = v->second.object->gameObject();
+  made.setName(n.nick());
+  if (deathmatch && point) {
+    // The part that carries the character controller stands by the point, facing its way:
+    // each player a few metres off it on a side of its own, so two who draw one point do not
+    // spawn inside each other or both on the food that appears there.
+    auto* body = made.getComponentInChildren<CharacterController>(true);
+    Transform& kocka = body ? body->gameObject().transform() : made.transform();
+    const float side = glm::radians(90.0f * static_cast<float>(n.localPlayer().actorNumber % 4));
+    kocka.setPosition(point->transform().position() + Vec3(3.0f * std::sin(side), 0.2f, 3.0f * std::cos(side)));
+    kocka.setLocalEulerAngles(Vec3(0, point->transform().localEulerAngles().y, 0));
+  }
+  Player = &made;
+  Log::info("room: " + n.nick() + " plays " + templ + " as view " + std::to_string(id));
   if (GameObject* c = roomCamera.get()) c->setActive(false);
 }
 

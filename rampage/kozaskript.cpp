@@ -1,5 +1,6 @@
 #include "rampage/kozaskript.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -12,6 +13,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/gui/Widgets.h"
 #include "platform/input/Input.h"
+#include "platform/net/NetworkedObject.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
@@ -154,17 +156,29 @@ void kozaskript::setJoystickSpeed(float base) {
 // [SECTION] lifecycle
 
 void kozaskript::awake() {
-  PrefsStore& s = runtime().prefs();
-  s.SetInt(keys::skoreDomy, 0);
-  s.SetInt(keys::utok, 0);
+  // Online, another player's copy is made too, and it must not reset the local player's
+  // channels: the owner's copy does that when it starts (a remote copy never starts).
+  if (single()) resetChannels();
   audio = gameObject().getComponent<AudioSource>();
   nameDino = gameObject().name();
-  const AttackTiming t = attackTimingFor(nameDino, rychlostUtoku);
+  // A networked dinosaur is named as its template; its species is the roster entry's.
+  int net = -1;
+  for (int i = 0; i < kRosterSize; ++i)
+    if (kNetworkTemplates[static_cast<size_t>(i)] == nameDino) net = i;
+  const AttackTiming t = attackTimingFor(
+      net >= 0 ? std::string(kSinglePlayerObjects[static_cast<size_t>(net)]) : nameDino, rychlostUtoku);
   dobaUtoku = t.dobaUtoku;
   rychlostUtoku = t.rychlostUtoku;
 }
 
+void kozaskript::resetChannels() {
+  PrefsStore& s = runtime().prefs();
+  s.SetInt(keys::skoreDomy, 0);
+  s.SetInt(keys::utok, 0);
+}
+
 void kozaskript::start() {
+  if (!single()) resetChannels();
   reklamy = {ObjectRef(runtime().findWithTag("chartboost")), ObjectRef(runtime().findWithTag("applovin"))};
   if (Camera* cam = Kamera.get()) {
     switch (runtime().quality().qualityLevel()) {
@@ -294,11 +308,37 @@ void kozaskript::attack2() {
 
 void kozaskript::exploze() {
   blast(runtime(), transform().position(), BlastSettings{explosionRadius, explosionPower, explosionDamage, isRemote});
+  if (!isRemote && !single()) damagePlayers();
+}
+
+// Online, the blast also hurts other players' dinosaurs it reaches: once per blast each,
+// with the blast's own fall-off, through the damage component's "TotalDamage" (which sends
+// the damage to every copy of the victim). Own copies and plain objects are left alone.
+void kozaskript::damagePlayers() {
+  PhysicsSystem* physics = PhysicsSystem::of(runtime());
+  if (!physics) return;
+  const Vec3 p = transform().position();
+  std::vector<std::pair<Component*, float>> hits;
+  for (Collider* c : physics->overlapSphere(p, explosionRadius)) {
+    GameObject* holder = &c->gameObject();
+    Component* victim = nullptr;
+    while (holder && !(victim = holder->getComponent("PlayerDamage"))) holder = holder->parent();
+    if (!victim || holder == &gameObject()) continue;
+    const auto* view = holder->getComponent<NetworkedObject>();
+    if (!view || view->isMine()) continue;
+    const float d = blastFalloff(glm::length(c->closestPoint(p) - p), explosionRadius) * explosionDamage;
+    auto at = std::find_if(hits.begin(), hits.end(), [&](const auto& h) { return h.first == victim; });
+    if (at == hits.end()) hits.emplace_back(victim, d);
+    else at->second = std::max(at->second, d);
+  }
+  for (auto& [victim, d] : hits) victim->call("TotalDamage", {d});
 }
 
 // [SECTION] contacts and the combo
 
 void kozaskript::onTriggerEnter(Collider& other) {
+  // Another player's copy: what it touches is its owner's to handle, once, on that peer.
+  if (isRemote) return;
   GameObject& o = other.gameObject();
   if (o.tag() == "Rigid")
     if (auto* house = o.getComponent<Destrukce_domu>()) house->setEnabled(true);
@@ -330,7 +370,7 @@ void kozaskript::showCombo() {
 
 void kozaskript::onCollisionEnter(Collision& c) {
   GameObject* other = c.gameObject;
-  if (!other) return;
+  if (!other || isRemote) return;
   if (attackk) {
     if (c.rigidbody) {
       const Vec3 lp = transform().localPosition();

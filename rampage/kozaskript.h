@@ -127,6 +127,8 @@ class kozaskript : public Component {
   Sequence odpocet();
   Sequence Smycka();
   void endGame();
+  void resetChannels();   // "SkoreDomy" and "utok" back to 0
+  void damagePlayers();   // online: the blast's damage to other players' dinosaurs
   void setControlsShown(bool on);
   void showCombo();
   void setJoystickSpeed(float base);

@@ -1,0 +1,172 @@
+// One headless frame of an online game in the busiest town ("Hra 5") on one client: its own
+// networked dinosaur streaming out every frame, and three other players' dinosaurs made from
+// their instantiations and eased toward the streams they keep sending; beside it the same
+// town's single-player frame, both in one run. Report the online frame as a ratio to the
+// single-player one (medians of repetitions).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "../tests/support/NetTestKit.h"
+#include "BusiestTown.h"
+#include "app/Setup.h"
+#include "multiplayer/Protocol.h"
+#include "multiplayer/RoomMultiplayerMenu.h"
+#include "platform/net/NetSession.h"
+
+using namespace stomp;
+using stomp::testing::RawClient;
+using stomp::testing::TestServer;
+
+namespace {
+
+constexpr float kDt = stomp::bench::kTownDt;
+constexpr int kViewBits = 20;
+const char* kRoom = "CITY  1";
+
+// Another player: joins, makes its dinosaur and streams it walking a circle every 2 ms of wall
+// time until told to stop. Frames here take a quarter of a millisecond, so the client reads
+// about 0.4 streams a frame from the three, near the 0.5 a 60 fps game gets from three
+// players sending their 10 a second.
+struct OtherPlayer {
+  explicit OtherPlayer(uint16_t port, int n) : client(port), n_(n) {}
+  bool enter() { return client.hello("DINO " + std::to_string(900 + n_)) && client.join(kRoom); }
+  void start() {
+    thread = std::thread([this] {
+      net::Message make;
+      make.type = net::MsgType::Instantiate;
+      make.text = "carno";
+      make.view = (client.actor << kViewBits) | 1;
+      make.pos = Vec3(5.0f * static_cast<float>(n_), 0, 0);
+      client.send(make);
+      uint32_t seq = 0;
+      while (!stop) {
+        const float a = 0.02f * static_cast<float>(seq) + static_cast<float>(n_);
+        net::Message m;
+        m.type = net::MsgType::Stream;
+        m.view = make.view;
+        m.seq = ++seq;
+        m.values = {Vec3(12.0f * std::cos(a), 0.02f, 12.0f * std::sin(a)), Quat(glm::vec3(0, a, 0)), true, seq % 40 < 10};
+        client.send(m, true);
+        client.pump(2);
+        client.clear();
+      }
+    });
+  }
+  ~OtherPlayer() {
+    stop = true;
+    if (thread.joinable()) thread.join();
+  }
+  RawClient client;
+  std::thread thread;
+  std::atomic<bool> stop{false};
+  int n_;
+};
+
+// The client under test, in the room as its master, in "Hra 5" with its own dinosaur.
+struct OnlineTown {
+  TestServer server{gameProtocol()};
+  PrefsStore store;
+  std::unique_ptr<Runtime> rt;
+  std::unique_ptr<GameServices> services;
+  std::vector<std::unique_ptr<OtherPlayer>> others;
+  std::string error;
+
+  void frame() {
+    pollNetSession(*rt);
+    rt->frame(kDt);
+  }
+  bool waitFor(const std::function<bool()>& done, int frames) {
+    for (int i = 0; i < frames && !done(); ++i) {
+      frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
+  NetSession& net() { return rt->service<NetSession>(); }
+
+  OnlineTown() {
+    if (!server.started) {
+      error = "no room server";
+      return;
+    }
+    store.SetInt("single", 0);
+    store.SetInt("selectedDino", 16);
+    rt = std::make_unique<Runtime>(&store);
+    Options o;
+    o.headless = true;
+    services = std::make_unique<GameServices>(*rt, o, "/nonexistent", nullptr);
+    NetSession& n = net();
+    n.setRuntime(rt.get());
+    n.setSchema(&gameProtocol());
+    n.setServerAddress("127.0.0.1:" + std::to_string(server.port()));
+    n.setNick("DINO 1");
+    // One stream out per millisecond, about every fourth frame here: more per frame than the
+    // one in six of a 60 fps game sending 10 a second.
+    n.sendRate = 1000.0;
+    n.connect(protocol::kGameVersion);
+    if (!waitFor([&] { return n.clientState() == ClientState::ConnectedToServer; }, 2000)) {
+      error = "not connected";
+      return;
+    }
+    RoomOptions ro;
+    ro.customProperties = {{"MapName", std::string("Hra 5")}, {"RoundDuration", int32_t{300}}, {"GameMode", std::string("DM")}};
+    n.createRoom(kRoom, ro);
+    if (!waitFor([&] { return n.inRoom(); }, 2000)) {
+      error = "no room";
+      return;
+    }
+    rt->loadScene(6);  // "Hra 5"
+    for (int i = 0; i < 3; ++i) {
+      others.push_back(std::make_unique<OtherPlayer>(server.port(), i + 2));
+      if (!others.back()->enter()) {
+        error = "another player could not join";
+        return;
+      }
+      others.back()->start();
+    }
+    // Past the loading screen and the join; every dinosaur is here.
+    if (!waitFor([&] { return n.views().size() >= 5 && own(); }, 4000))
+      error = "the four dinosaurs did not meet: " + std::to_string(n.views().size()) + " views, own " + (own() ? "yes" : "no");
+    for (int i = 0; i < 120; ++i) frame();
+  }
+  GameObject* own() const {
+    auto* room = rt ? rt->findComponent<RoomMultiplayerMenu>() : nullptr;
+    return room ? room->Player.get() : nullptr;
+  }
+  ~OnlineTown() {
+    others.clear();
+    services.reset();
+    rt.reset();
+  }
+};
+
+void BM_SinglePlayerTownFrame(benchmark::State& state) {
+  stomp::bench::BusiestTown town;
+  if (!town.ok()) {
+    state.SkipWithError("the town did not start a single-player game");
+    return;
+  }
+  for (int i = 0; i < 60; ++i) town.rt->frame(kDt);
+  for (auto _ : state) town.rt->frame(kDt);
+}
+BENCHMARK(BM_SinglePlayerTownFrame)->Iterations(2000)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+
+void BM_FourPlayerTownFrame(benchmark::State& state) {
+  OnlineTown town;
+  if (!town.error.empty()) {
+    state.SkipWithError(town.error.c_str());
+    return;
+  }
+  size_t remote = 0;
+  for (const auto& [id, v] : town.net().views())
+    if (v.object && v.templateName == "carno" && v.owner != town.net().localPlayer().actorNumber) ++remote;
+  for (auto _ : state) town.frame();
+  state.counters["remote_dinosaurs"] = static_cast<double>(remote);
+  state.counters["views"] = static_cast<double>(town.net().views().size());
+}
+BENCHMARK(BM_FourPlayerTownFrame)->Iterations(2000)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

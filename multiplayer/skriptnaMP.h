@@ -1,0 +1,46 @@
+#pragma once
+// Replicates a networked dinosaur: the owner's copy streams the `player` transform and the
+// controller's moving and attacking flags; a remote copy switches the owner-only objects and
+// the controller off, eases toward the received transform every frame and drives the
+// animator's "run" and "attack" from the flags.
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/net/NetSession.h"
+
+namespace stomp {
+
+class kozaskript;
+class Animator;
+
+class skriptnaMP : public Component, public NetStreamed {
+  STOMP_COMPONENT(skriptnaMP)
+ public:
+  static void registerFields(FieldBuilder<skriptnaMP>& fields);
+
+  Ref<kozaskript> kozaskript_;  // the field "kozaskript"
+  // Owner-only: [0] the interface, [1] the joystick, [2] the attack button, then any others
+  // (the town's activation colliders), all switched off on a remote copy.
+  std::vector<ObjectRef> obj;
+  Ref<Animator> anim;
+  ObjectRef player;
+  Vec3 position{0.0f};
+  Quat rotation = kIdentityRotation;
+  float smoothing = 10.0f;
+
+  void start() override;
+  void update() override;
+  void onSerializeView(NetStream& stream) override;
+
+  bool remote() const { return remote_; }
+
+  // What a remote copy shows, read back every frame for inspection: the animator's "run" and
+  // "attack" and whether the controller is switched on.
+  bool animRun = false, animAttack = false, controllerOn = true;
+
+ private:
+  bool remote_ = false;
+};
+
+}  // namespace stomp

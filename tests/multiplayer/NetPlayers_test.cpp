@@ -1,0 +1,418 @@
+// Players' dinosaurs across copies of the game in one room: the town's room session spawns
+// the real networked templates, and the replication, score, damage, death and feed run over
+// a real server on loopback.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "content/Content.h"
+#include "multiplayer/DrawPlayerName.h"
+#include "multiplayer/PlayerNetworkController.h"
+#include "multiplayer/PlayerDamage.h"
+#include "multiplayer/RoomMultiplayerMenu.h"
+#include "multiplayer/WhoKilledWho.h"
+#include "multiplayer/prenosinfa2.h"
+#include "multiplayer/skriptnaMP.h"
+#include "platform/core/Log.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "rampage/kozaskript.h"
+#include "support/NetCopy.h"
+#include "support/NetTestKit.h"
+
+using namespace stomp;
+using namespace stomp::testing;
+
+namespace {
+
+// A copy of the game standing in a town of the room: the room session with its feed, two
+// spawn points, and the networked templates.
+struct Peer {
+  Peer(uint16_t port, const std::string& nick) : c(port, nick) {
+    c.rt.addSystem<PhysicsSystem>();
+    registerNetDinosaurs(c.rt);
+  }
+  void buildTown() {
+    GameObject* floor = c.rt.createObject("Ground");
+    floor->setLayer(8);
+    floor->addComponent<BoxCollider>(Vec3(200, 1, 200), Vec3(0, -0.5f, 0));
+    GameObject* points = c.rt.createObject("GrandChild");
+    c.rt.createObject("P0", points)->transform().setPosition(Vec3(10, 0, 0));
+    c.rt.createObject("P1", points)->transform().setPosition(Vec3(-10, 0, 0));
+    GameObject* holder = c.rt.createObject("RoomSession");
+    buildRoomSession(c.rt, holder, points);
+    room = holder->getComponent<RoomMultiplayerMenu>();
+    feed = holder->getComponent<WhoKilledWho>();
+  }
+  GameObject* player() const { return room ? room->Player.get() : nullptr; }
+  int playerView() const {
+    GameObject* p = player();
+    return p ? p->getComponent<NetworkedObject>()->viewId : 0;
+  }
+  // This copy's object of a view, or null.
+  GameObject* copyOf(int view) const {
+    auto it = c.s.views().find(view);
+    return it != c.s.views().end() && it->second.object ? &it->second.object->gameObject() : nullptr;
+  }
+  int intProp(int actor, const char* key) const {
+    const net::Props* p = c.s.playerProperties(actor);
+    if (!p || !p->count(key) || !std::holds_alternative<int32_t>(p->at(key))) return -12345;
+    return std::get<int32_t>(p->at(key));
+  }
+  int roomInt(const char* key) const {
+    auto it = c.s.roomProperties().find(key);
+    return it != c.s.roomProperties().end() && std::holds_alternative<int32_t>(it->second) ? std::get<int32_t>(it->second)
+                                                                                          : -12345;
+  }
+  Copy c;
+  RoomMultiplayerMenu* room = nullptr;
+  WhoKilledWho* feed = nullptr;
+};
+
+class NetPlayers : public ::testing::Test {
+ protected:
+  NetPlayers() : server(gameProtocol()) {}
+
+  // Every copy in the room and in town, each with its own spawned dinosaur seen by all.
+  void meet(std::initializer_list<Peer*> all) {
+    peers = all;
+    bool first = true;
+    for (Peer* p : peers) {
+      ASSERT_TRUE(enter(p->c, "CITY  7", first));
+      first = false;
+    }
+    for (Peer* p : peers) p->buildTown();
+    ASSERT_TRUE(until(copies(), [&] {
+      for (Peer* p : peers) {
+        if (!p->playerView()) return false;
+        for (Peer* q : peers)
+          if (!q->copyOf(p->playerView())) return false;
+      }
+      return true;
+    }, 8000));
+  }
+  std::vector<Copy*> copies() const {
+    std::vector<Copy*> out;
+    for (Peer* p : peers) out.push_back(&p->c);
+    return out;
+  }
+  bool settle(const std::function<bool()>& done, int ms = 4000) { return until(copies(), done, ms); }
+  void stepFor(int ms) { until(copies(), [] { return false; }, ms); }
+
+  TestServer server;
+  std::vector<Peer*> peers;
+};
+
+}  // namespace
+
+// [SECTION] damage conversion
+
+TEST(NetworkDamage, WholeTensOfTheDamageAreTakenAndWhatIsNotANumberIsRefused) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float damage;
+    bool accepted;
+    float health;
+  } cases[] = {
+      {25.0f, true, 2.0f},   {9.0f, true, 0.0f},     {250.0f, true, 25.0f},         {1010.0f, true, 101.0f},
+      {0.0f, true, 0.0f},    {-500.0f, true, 0.0f},  {3.0e9f, true, 100000.0f},     {inf, false, 0.0f},
+      {-inf, false, 0.0f},   {std::nanf(""), false, 0.0f},
+  };
+  for (const Case& c : cases) {
+    float got = -1.0f;
+    EXPECT_EQ(networkDamageToHealth(c.damage, got), c.accepted) << c.damage;
+    if (c.accepted) {
+      EXPECT_EQ(got, c.health) << c.damage;
+    }
+  }
+}
+
+TEST(NameLabel, TheTopEdgeSitsAtMost55PxAboveTheAnchor) {
+  EXPECT_EQ(nameLabelRect(Vec3(400, 300, 2)).y, 300.0f - 5.0f - 6.0f);
+  EXPECT_EQ(nameLabelRect(Vec3(400, 300, 500)).y, 300.0f - 55.0f);
+  EXPECT_EQ(nameLabelRect(Vec3(400, 300, 2)).x, 300.0f);
+}
+
+// [SECTION] replication
+
+TEST_F(NetPlayers, ARemoteCopyFollowsTheOwnerWithItsControllerAndOwnerObjectsOff) {
+  Peer a(server.port(), "DINO 1"), b(server.port(), "DINO 2");
+  ASSERT_NO_FATAL_FAILURE(meet({&a, &b}));
+  GameObject* mine = a.player();
+  GameObject* seen = b.copyOf(a.playerView());
+  EXPECT_EQ(mine->tag(), "Player");
+  EXPECT_EQ(seen->tag(), "Remote");
+  EXPECT_EQ(seen->name(), "DINO 1");
+  auto* mp = seen->getComponent<skriptnaMP>();
+  for (size_t i = 0; i < 3; ++i) EXPECT_FALSE(mp->obj[i]->activeSelf()) << i;
+  EXPECT_FALSE(seen->getComponent<kozaskript>()->enabled());
+  EXPECT_TRUE(seen->getComponent<kozaskript>()->isRemote);
+  EXPECT_TRUE(mine->getComponent<skriptnaMP>()->obj[0]->activeSelf());
+  EXPECT_TRUE(mine->getComponent<kozaskript>()->enabled());
+
+  mine->transform().setPosition(Vec3(4, 0, -7));
+  mine->transform().setRotation(angleAxis(90.0f, Vec3(0, 1, 0)));
+  ASSERT_TRUE(settle([&] { return glm::length(seen->transform().position() - Vec3(4, 0, -7)) < 0.1f; }));
+  EXPECT_GT(std::abs(glm::dot(seen->transform().rotation(), mine->transform().rotation())), 0.99f);
+}
+
+TEST_F(NetPlayers, AStreamThatIsNotANumberLeavesTheRemoteCopyWhereItWas) {
+  Peer a(server.port(), "DINO 1"), b(server.port(), "DINO 2");
+  ASSERT_NO_FATAL_FAILURE(meet({&a, &b}));
+  auto* mp = b.copyOf(a.playerView())->getComponent<skriptnaMP>();
+  const float nan = std::nanf("");
+  for (const Vec3& bad : {Vec3(nan, 0, 0), Vec3(0, std::numeric_limits<float>::infinity(), 0)}) {
+    const Vec3 before = mp->position;
+    NetStream s;
+    s.writing_ = false;
+    s.values_ = {bad, kIdentityRotation, true, false};
+    mp->onSerializeView(s);
+    EXPECT_EQ(mp->position, before);
+  }
+  NetStream zero;
+  zero.writing_ = false;
+  zero.values_ = {Vec3(1, 2, 3), Quat(0, 0, 0, 0), true, false};
+  mp->onSerializeView(zero);
+  EXPECT_NE(mp->position, Vec3(1, 2, 3));
+  NetStream good;
+  good.writing_ = false;
+  good.values_ = {Vec3(1, 2, 3), kIdentityRotation, true, false};
+  mp->onSerializeView(good);
+  EXPECT_EQ(mp->position, Vec3(1, 2, 3));
+}
+
+// [SECTION] score
+
+TEST_F(NetPlayers, ABankedScoreReachesKillsAndAForgedOneIsRefused) {
+  Peer a(server.port(), "DINO 1"), b(server.port(), "DINO 2"), c(server.port(), "DINO 3");
+  ASSERT_NO_FATAL_FAILURE(meet({&a, &b, &c}));
+  a.player()->getComponent<prenosinfa2>()->prenos(321);
+  ASSERT_TRUE(settle([&] { return a.intProp(1, "Kills") == 321 && b.intProp(1, "Kills") == 321 && c.intProp(1, "Kills") == 321; }));
+  LogCapture log;
+  // C's copy of A's dinosaur sends a score in C's name: A's copy refuses it.
+  c.copyOf(a.playerView())->getComponent<prenosinfa2>()->prenos(999);
+  ASSERT_TRUE(settle([&] { return log.contains("doSkore: refused a score of 999 from player 3"); }));
+  stepFor(300);
+  EXPECT_EQ(a.intProp(1, "Kills"), 321);
+  EXPECT_EQ(c.intProp(3, "Kills"), 0);
+  // Naming A as the sender is stopped before it leaves C.
+  EXPECT_FALSE(c.c.s.rpc(a.playerView(), "doSkore", net::Target::All, {999, PlayerRef{1}}));
+}
+
+TEST_F(NetPlayers, ARemoteCallTomenuToADinosaurIsRefused) {
+  // A server that would relay it, and a sender that checks nothing: the dinosaur's own peer
+  // still never runs it.
+  net::Schema loose = gameProtocol();
+  loose.calls["tomenu"] = net::RemoteCallEntry{};
+  TestServer permissive(loose);
+  Peer a(permissive.port(), "DINO 1"), b(permissive.port(), "DINO 2");
+  ASSERT_TRUE(enter(a.c, "CITY  7", true));
+  ASSERT_TRUE(enter(b.c, "CITY  7", false));
+  a.buildTown();
+  b.buildTown();
+  peers = {&a, &b};
+  ASSERT_TRUE(settle([&] { return a.playerView() && b.copyOf(a.playerView()); }, 8000));
+  EXPECT_FALSE(b.c.s.rpc(a.playerView(), "tomenu", net::Target::All)) << "the game's own vocabulary has no tomenu";
+  LogCapture log;
+  b.c.s.setSchema(&loose);
+  EXPECT_TRUE(b.c.s.rpc(a.playerView(), "tomenu", net::Target::All));
+  ASSERT_TRUE(settle([&] { return log.contains("dropped a remote call from 2"); }));
+  EXPECT_FALSE(log.contains("] tomenu")) << "kozaskript.tomenu ran";
+  EXPECT_TRUE(a.player() != nullptr);
+}
+
+// [SECTION] damage and death
+
+TEST_F(NetPlayers, FiveHitsOf250KillAndEveryPeerCountsItsOwnPart) {
+  Peer a(server.port(), "DINO 1"), b(server.port(), "DINO 2"), c(server.port(), "DINO 3");
+  ASSERT_NO_FATAL_FAILURE(meet({&a, &b, &c}));
+  const int victim = a.playerView();
+  auto hpOn = [&](Peer& p) { return p.copyOf(victim)->getComponent<PlayerDamage>()->currentHp; };
+  LogCapture log;
+  for (int hit = 1; hit <= 4; ++hit) {
+    b.copyOf(victim)->getComponent<PlayerDamage>()->TotalDamage(250.0f);
+    ASSERT_TRUE(settle([&] { return hpOn(a) == 100.0f - 25.0f * hit && hpOn(b) == hpOn(a) && hpOn(c) == hpOn(a); }));
+  }
+  // Exactly 0 is still alive.
+  EXPECT_FALSE(a.copyOf(victim)->getComponent<PlayerDamage>()->weKilled);
+  EXPECT_EQ(log.count("DMG225"), 12);
+  b.copyOf(victim)->getComponent<PlayerDamage>()->TotalDamage(250.0f);
+  ASSERT_TRUE(settle([&] { return !a.copyOf(victim) && !b.copyOf(victim) && !c.copyOf(victim); }));
+  ASSERT_TRUE(settle([&] {
+    return a.intProp(1, "Deaths") == 1 && c.intProp(1, "Deaths") == 1 && c.intProp(2, "Kills") == 1 &&
+           c.roomInt("Team1Score") == 1 && c.feed->whoKillWho.size() >= 1 && a.feed->whoKillWho.back().middleText == "killed";
+  }));
+  EXPECT_EQ(c.intProp(3, "Kills"), 0);
+  EXPECT_EQ(a.intProp(1, "Kills"), 0);
+  for (Peer* p : {&a, &b, &c}) {
+    const WhoKillWho& line = p->feed->whoKillWho.back();
+    EXPECT_EQ(line.killer + " " + line.middleText + " " + line.killed, "DINO 2 killed DINO 1");
+  }
+  // A comes back a few seconds later as a new dinosaur, seen by everyone.
+  ASSERT_TRUE(settle([&] { return a.playerView() != 0 && a.playerView() != victim && b.copyOf(a.playerView()); }, 8000));
+  EXPECT_EQ(a.player()->getComponent<PlayerDamage>()->currentHp, 100.0f);
+}
+
+TEST_F(NetPlayers, AFallIsADeathWithAFeedLineAndNoKill) {
+  Peer a(server.port(), "DINO 1"), b(server.port(), "DINO 2");
+  ASSERT_NO_FATAL_FAILURE(meet({&a, &b}));
+  const int victim = a.playerView();
+  b.copyOf(victim)->getComponent<PlayerDamage>()->ApplyFallDamage(1010.0f);  // not B's to send
+  stepFor(300);
+  EXPECT_EQ(a.player()->getComponent<PlayerDamage>()->currentHp, 100.0f);
+  a.player()->transform().setPosition(Vec3(0, -40, 0));  // out of town
+  ASSERT_TRUE(settle([&] { return !b.copyOf(victim) && b.intProp(1, "Deaths") == 1; }));
+  ASSERT_TRUE(settle([&] { return !b.feed->whoKillWho.empty() && b.feed->whoKillWho.back().middleText == "fell down"; }));
+  EXPECT_EQ(b.feed->whoKillWho.back().killer, "DINO 1");
+  EXPECT_EQ(b.intProp(1, "Kills"), 0);
+  EXPECT_EQ(b.intProp(2, "Kills"), 0);
+  EXPECT_EQ(b.roomInt("Team1Score"), 0);
+}
+
+TEST_F(NetPlayers, DamageThatIsNotANumberIsRefusedOnEveryCopy) {
+  Peer a(server.port(), "DINO 1"), b(server.port(), "DINO 2");
+  ASSERT_NO_FATAL_FAILURE(meet({&a, &b}));
+  const int victim = a.playerView();
+  LogCapture log;
+  // The wire itself carries no such float; and a copy handed one refuses it.
+  for (float bad : {std::nanf(""), std::numeric_limits<float>::infinity()}) {
+    b.c.s.rpc(victim, "DoDamage", net::Target::All, {bad, b.c.s.localPlayer()});
+    for (Peer* p : {&a, &b}) p->copyOf(victim)->getComponent<PlayerDamage>()->DoDamage(bad, PlayerRef{2});
+  }
+  stepFor(400);
+  EXPECT_EQ(log.count("refused a damage that is not a number"), 4);
+  EXPECT_EQ(a.player()->getComponent<PlayerDamage>()->currentHp, 100.0f);
+  EXPECT_EQ(b.copyOf(victim)->getComponent<PlayerDamage>()->currentHp, 100.0f);
+  EXPECT_EQ(log.count("DMG2"), 0);
+  // A huge finite damage is held before its conversion and kills cleanly.
+  b.copyOf(victim)->getComponent<PlayerDamage>()->TotalDamage(3.0e38f);
+  ASSERT_TRUE(settle([&] { return log.contains("DMG2100000") && !b.copyOf(victim); }));
+}
+
+TEST_F(NetPlayers, ATriggerDeathIsTheOwnersAndARemoteCopyStillTakesTheKillersDamage) {
+  Peer a(server.port(), "DINO 1"), b(server.port(), "DINO 2");
+  ASSERT_NO_FATAL_FAILURE(meet({&a, &b}));
+  const int victim = a.playerView();
+  GameObject* deadly = b.c.rt.createObject("Lava");
+  deadly->setTag("DeadTrigger");
+  auto* volume = deadly->addComponent<BoxCollider>(Vec3(1));
+  PlayerDamage* onB = b.copyOf(victim)->getComponent<PlayerDamage>();
+  onB->onTriggerEnter(*volume);
+  EXPECT_EQ(onB->currentHp, 100.0f);
+  EXPECT_FALSE(onB->weKilled);
+  for (int hit = 0; hit < 5; ++hit) onB->TotalDamage(250.0f);
+  ASSERT_TRUE(settle([&] { return b.intProp(2, "Kills") == 1 && b.intProp(1, "Deaths") == 1; }));
+
+  // On the owner's copy the trigger kills at once, and the owner removes the object.
+  ASSERT_TRUE(settle([&] { return a.playerView() != 0 && a.playerView() != victim && b.copyOf(a.playerView()); }, 8000));
+  const int second = a.playerView();
+  GameObject* lava = a.c.rt.createObject("Lava");
+  lava->setTag("DeadTrigger");
+  a.player()->getComponent<PlayerDamage>()->onTriggerEnter(*lava->addComponent<BoxCollider>(Vec3(1)));
+  EXPECT_TRUE(a.player()->getComponent<PlayerDamage>()->weKilled);
+  ASSERT_TRUE(settle([&] { return !b.copyOf(second); }));
+  EXPECT_EQ(b.intProp(1, "Deaths"), 1) << "a trigger death counts nothing";
+}
+
+TEST_F(NetPlayers, DisabledDamageSendsNothing) {
+  Peer a(server.port(), "DINO 1"), b(server.port(), "DINO 2");
+  ASSERT_NO_FATAL_FAILURE(meet({&a, &b}));
+  PlayerDamage* onB = b.copyOf(a.playerView())->getComponent<PlayerDamage>();
+  onB->disableDamage = true;
+  onB->TotalDamage(500.0f);
+  stepFor(400);
+  EXPECT_EQ(a.player()->getComponent<PlayerDamage>()->currentHp, 100.0f);
+}
+
+// [SECTION] kill feed
+
+TEST_F(NetPlayers, SixFeedLinesAtOnceLeaveTheNewestFive) {
+  Peer a(server.port(), "DINO 1"), b(server.port(), "DINO 2");
+  ASSERT_NO_FATAL_FAILURE(meet({&a, &b}));
+  for (int i = 1; i <= 6; ++i) a.feed->AddKillNotification("VICTIM " + std::to_string(i));
+  ASSERT_TRUE(settle([&] { return !b.feed->whoKillWho.empty() && b.feed->whoKillWho.back().killed == "VICTIM 6"; }));
+  for (Peer* p : {&a, &b}) {
+    ASSERT_EQ(p->feed->whoKillWho.size(), 5u);
+    EXPECT_EQ(p->feed->whoKillWho.front().killed, "VICTIM 2");
+  }
+}
+
+// [SECTION] the attack blast as the kill flow's caller
+
+TEST_F(NetPlayers, TheAttackBlastHurtsAnotherPlayersDinosaurInReachAndNotItsOwn) {
+  Peer a(server.port(), "DINO 1"), b(server.port(), "DINO 2");
+  ASSERT_NO_FATAL_FAILURE(meet({&a, &b}));
+  const int victim = a.playerView();
+  GameObject* target = b.copyOf(victim);
+  a.player()->transform().setPosition(Vec3(0, 0, 30));  // apart from B, wherever both spawned
+  ASSERT_TRUE(settle([&] { return glm::length(target->transform().position() - a.player()->transform().position()) < 0.1f; }));
+  b.player()->transform().setPosition(target->transform().position() + Vec3(0, 0, 2.5f));
+  stepFor(100);
+  b.player()->getComponent<kozaskript>()->attack();
+  ASSERT_TRUE(settle([&] { return a.player() && a.player()->getComponent<PlayerDamage>()->currentHp < 100.0f; }));
+  EXPECT_EQ(b.player()->getComponent<PlayerDamage>()->currentHp, 100.0f);
+  // Out of reach, nothing (once the lunge's own contacts are over).
+  b.player()->getComponent<kozaskript>()->attack2();
+  stepFor(500);
+  const float hp = a.player()->getComponent<PlayerDamage>()->currentHp;
+  b.player()->transform().setPosition(target->transform().position() + Vec3(0, 0, 30.0f));
+  stepFor(100);
+  b.player()->getComponent<kozaskript>()->attack();
+  stepFor(400);
+  EXPECT_EQ(a.player()->getComponent<PlayerDamage>()->currentHp, hp);
+}
+
+// [SECTION] the team template's player controller
+
+TEST_F(NetPlayers, InTeamDeathmatchAMateShowsItsNameAndTakesNoDamageAndAnOpponentTheOpposite) {
+  Peer a(server.port(), "DINO 1"), b(server.port(), "DINO 2");
+  ASSERT_NO_FATAL_FAILURE(meet({&a, &b}));
+  const int id = a.c.s.instantiate(protocol::kPlayerTemplate, Vec3(3, 0, 3), kIdentityRotation);
+  ASSERT_TRUE(settle([&] { return b.copyOf(id) != nullptr; }));
+  GameObject* seen = b.copyOf(id);
+  auto* pnc = seen->getComponent<PlayerNetworkController>();
+  EXPECT_EQ(pnc->correctPlayerPos, Vec3(0, -100, 0)) << "nothing received yet";
+  EXPECT_EQ(seen->tag(), "Remote");
+  EXPECT_FALSE(a.copyOf(id)->getComponent<PlayerNetworkController>()->lookTarget->activeSelf());
+  EXPECT_TRUE(pnc->lookTarget->activeSelf());
+  ASSERT_TRUE(settle([&] { return pnc->playerTeam == "TEAM A" && glm::length(seen->transform().position() - Vec3(3, 0, 3)) < 0.5f; }));
+  auto* damage = seen->getComponent<PlayerDamage>();
+  auto* label = seen->getComponent<DrawPlayerName>();
+  stepFor(100);
+  EXPECT_FALSE(label->enabled()) << "deathmatch shows no name labels";
+  EXPECT_FALSE(damage->disableDamage);
+  b.room->gameMode = "TDM";
+  stepFor(100);
+  EXPECT_TRUE(label->enabled());
+  EXPECT_TRUE(damage->disableDamage);
+  b.c.s.setLocalPlayerProperties({{"TeamName", std::string("TEAM B")}});
+  ASSERT_TRUE(settle([&] { return !label->enabled(); }));
+  EXPECT_FALSE(damage->disableDamage);
+}
+
+TEST_F(NetPlayers, InTeamDeathmatchAKillScoresForTheKillersTeamAndTheVictimComesBack) {
+  Peer a(server.port(), "DINO 1"), b(server.port(), "DINO 2");
+  peers = {&a, &b};
+  ASSERT_TRUE(enter(a.c, "CITY  7", true));
+  ASSERT_TRUE(enter(b.c, "CITY  7", false));
+  for (Peer* p : peers) p->buildTown();
+  for (int f = 0; f < 5; ++f)  // the sessions have started; the battle is joined after 1 s
+    for (Peer* p : peers) p->c.step();
+  for (Peer* p : peers) p->room->gameMode = "TDM";
+  ASSERT_TRUE(settle([&] { return a.player() && b.player(); }, 8000));
+  EXPECT_EQ(a.player()->templateName(), protocol::kPlayerTemplate);
+  b.room->SpawnPlayer("TEAM B");
+  ASSERT_TRUE(settle([&] {
+    return b.player() && a.copyOf(b.playerView()) && b.copyOf(a.playerView()) &&
+           !b.copyOf(a.playerView())->getComponent<PlayerDamage>()->disableDamage &&
+           b.copyOf(a.playerView())->getComponent<PlayerNetworkController>()->playerTeam == "TEAM A";
+  }, 8000));
+  const int victim = a.playerView();
+  for (int hit = 0; hit < 5; ++hit) b.copyOf(victim)->getComponent<PlayerDamage>()->TotalDamage(250.0f);
+  ASSERT_TRUE(settle([&] { return a.roomInt("Team2Score") == 1 && a.intProp(1, "Deaths") == 1; }));
+  EXPECT_EQ(a.roomInt("Team1Score"), 0);
+  ASSERT_TRUE(settle([&] { return a.playerView() != 0 && a.playerView() != victim; }, 8000));
+  EXPECT_EQ(a.player()->templateName(), protocol::kPlayerTemplate);
+}
