@@ -3,9 +3,8 @@
 #   run.sh SERVER GAME WORKDIR [PICTURES_DIR]
 # A creates a city in "Hra 3"; B takes a picture of its lobby with the city listed, joins and
 # follows A into the town, where both stand face to face on the square and take a picture at
-# about the same moment. Checks that
-# both ended up in the one room in "Hra 3" with both players, then writes lobby_city.png and
-# two_players_town.png (the two windows side by side) into PICTURES_DIR (default WORKDIR).
+# about the same moment. Checks that both ended up in the one room in "Hra 3" with both
+# players, then writes lobby_city.png and two_players_town.png (the two windows side by side) into PICTURES_DIR (default WORKDIR).
 # Exits 77 (skipped) without Xvfb.
 set -u
 SERVER=$1
