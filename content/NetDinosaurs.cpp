@@ -55,25 +55,7 @@ NetInterface buildInterface(Runtime& rt, GameObject* dino, kozaskript* k) {
   // Below the room's pause button, clear of its scoreboard, clock and feed.
   Label* total = addLabel(rt, ui, "Score", "0", Anchor::TopRight, Vec2(-20, 44), Vec2(200, 40), 32.0f);
   total->alignment = TextAlign::MiddleRight;
-  GameObject* panel = rt.createObject("LowerPanel", ui);
-  auto* back = panel->addComponent<Sprite>();
-  back->color = Vec4(0.1f, 0.1f, 0.12f, 0.7f);
-  back->anchor = Anchor::Bottom;
-  back->offset = Vec2(0, -110);
-  back->size = Vec2(320, 70);
-  Label* combo = addLabel(rt, panel, "Combo", "", Anchor::Bottom, Vec2(0, -110), Vec2(320, 70), 44.0f);
-  combo->color = Vec4(1.0f, 0.85f, 0.2f, 1.0f);
-  combo->order = 1;
-  auto* slide = panel->addComponent<LegacyAnimation>();
-  LegacyClip out;
-  out.name = "LabelDole";
-  out.position("", 0.0f, Vec3(0)).position("", 0.6f, Vec3(0, 200, 0));
-  LegacyClip in;
-  in.name = "LAbelDoleZnova";
-  in.position("", 0.0f, Vec3(0)).position("", 0.01f, Vec3(0));
-  slide->addClip(out);
-  slide->addClip(in);
-  panel->setActive(false);
+  const auto [panel, combo] = addComboPanel(rt, ui);
 
   OnScreenControls controls = createOnScreenControls(rt, dino->handle(), bind(dino, "kozaskript", "attack"), ui);
   controls.joystick->onMoveStart.push_back(bind(dino, "kozaskript", "pohyb"));

@@ -19,6 +19,29 @@ WidgetBinding bind(GameObject* target, const char* component, const char* op) {
 
 }  // namespace
 
+ComboPanel addComboPanel(Runtime& rt, GameObject* ui) {
+  GameObject* panel = rt.createObject("LowerPanel", ui);
+  auto* back = panel->addComponent<Sprite>();
+  back->color = Vec4(0.1f, 0.1f, 0.12f, 0.7f);
+  back->anchor = Anchor::Bottom;
+  back->offset = Vec2(0, -110);
+  back->size = Vec2(320, 70);
+  Label* combo = addLabel(rt, panel, "Combo", "", Anchor::Bottom, Vec2(0, -110), Vec2(320, 70), 44.0f);
+  combo->color = Vec4(1.0f, 0.85f, 0.2f, 1.0f);
+  combo->order = 1;
+  auto* slide = panel->addComponent<LegacyAnimation>();
+  LegacyClip out;
+  out.name = "LabelDole";
+  out.position("", 0.0f, Vec3(0)).position("", 0.6f, Vec3(0, 200, 0));
+  LegacyClip in;
+  in.name = "LAbelDoleZnova";
+  in.position("", 0.0f, Vec3(0)).position("", 0.01f, Vec3(0));
+  slide->addClip(out);
+  slide->addClip(in);
+  panel->setActive(false);
+  return {panel, combo};
+}
+
 void buildPlayerDinosaur(Runtime& rt, GameObject* dino, GameObject* ui, int i, Camera* camera, GameObject* modeObj) {
   const float scale = speciesScale(i);
   const SoundBank& sounds = gameSounds();
@@ -56,26 +79,7 @@ void buildPlayerDinosaur(Runtime& rt, GameObject* dino, GameObject* ui, int i, C
   pb->size = Vec2(120, 48);
   pb->onClick.push_back(bind(modeObj, "typhry", "pause"));
 
-  // The lower combo panel that slides away when a combo closes.
-  GameObject* panel = rt.createObject("LowerPanel", ui);
-  auto* back = panel->addComponent<Sprite>();
-  back->color = Vec4(0.1f, 0.1f, 0.12f, 0.7f);
-  back->anchor = Anchor::Bottom;
-  back->offset = Vec2(0, -110);
-  back->size = Vec2(320, 70);
-  Label* combo = addLabel(rt, panel, "Combo", "", Anchor::Bottom, Vec2(0, -110), Vec2(320, 70), 44.0f);
-  combo->color = Vec4(1.0f, 0.85f, 0.2f, 1.0f);
-  combo->order = 1;
-  auto* slide = panel->addComponent<LegacyAnimation>();
-  LegacyClip out;
-  out.name = "LabelDole";
-  out.position("", 0.0f, Vec3(0)).position("", 0.6f, Vec3(0, 200, 0));
-  LegacyClip in;
-  in.name = "LAbelDoleZnova";
-  in.position("", 0.0f, Vec3(0)).position("", 0.01f, Vec3(0));
-  slide->addClip(out);
-  slide->addClip(in);
-  panel->setActive(false);
+  const auto [panel, combo] = addComboPanel(rt, ui);
 
   // The start countdown in the middle of the screen; its first text comes from here.
   Label* countdown = addLabel(rt, ui, "Countdown", "3", Anchor::Center, Vec2(0, -40), Vec2(300, 160), 120.0f);

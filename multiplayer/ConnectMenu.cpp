@@ -112,13 +112,7 @@ void ConnectMenu::update() {
   NetSession& n = net();
   const double now = runtime().time().time;
   if (!n.connected()) {
-    // As the menu lobby: one try at once, then one every 1 … 3 s while the client is idle.
-    const ConnectionState s = n.connectionState();
-    if (now >= nextTry_ && s != ConnectionState::Connecting && s != ConnectionState::Initialising &&
-        s != ConnectionState::Disconnecting) {
-      nextTry_ = now + nextReconnectDelay(runtime().random());
-      n.connect(protocol::kAltGameVersion);
-    }
+    reconnectWhenDue(n, now, nextTry_, runtime().random(), protocol::kAltGameVersion);
     return;
   }
   if (n.roomList() != allRooms) {

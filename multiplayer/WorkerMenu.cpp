@@ -58,6 +58,15 @@ std::string floatText(float v) {
 
 double nextReconnectDelay(Random& r) { return static_cast<double>(r.range(1.0f, 3.0f)); }
 
+void reconnectWhenDue(NetSession& n, double now, double& nextTry, Random& r, const char* version) {
+  const ConnectionState s = n.connectionState();
+  if (now < nextTry || s == ConnectionState::Connecting || s == ConnectionState::Initialising ||
+      s == ConnectionState::Disconnecting)
+    return;
+  nextTry = now + nextReconnectDelay(r);
+  n.connect(version);
+}
+
 void WorkerMenu::registerOperations(OperationBuilder<WorkerMenu>& ops) {
   ops.add("setShow", &WorkerMenu::setShow).add("setPlay2", &WorkerMenu::setPlay2);
   ops.add("setIndexCheckboxu", &WorkerMenu::setIndexCheckboxu).add("setCas2", &WorkerMenu::setCas2);
@@ -135,13 +144,7 @@ void WorkerMenu::update() {
   NetSession& n = net();
   const double now = runtime().time().time;
   if (!n.connected()) {
-    // A dead server is retried every 1 … 3 s, never every frame.
-    const ConnectionState s = n.connectionState();
-    if (now >= nextTry_ && s != ConnectionState::Connecting && s != ConnectionState::Initialising &&
-        s != ConnectionState::Disconnecting) {
-      nextTry_ = now + nextReconnectDelay(runtime().random());
-      n.connect(protocol::kGameVersion);
-    }
+    reconnectWhenDue(n, now, nextTry_, runtime().random(), protocol::kGameVersion);
     return;
   }
   if (n.roomList() != allRooms) allRooms = n.roomList();

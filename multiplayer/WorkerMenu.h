@@ -88,5 +88,8 @@ class WorkerMenu : public Component, public NetListener {
 
 // The reconnection back-off of the lobbies: the first try at once, then one every 1 … 3 s.
 double nextReconnectDelay(Random& r);
+// A lobby's reconnection loop: while the client is neither connected nor on its way, one try
+// at `nextTry` with `version`, then the next 1 … 3 s later (never every frame).
+void reconnectWhenDue(NetSession& n, double now, double& nextTry, Random& r, const char* version);
 
 }  // namespace stomp
