@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/Setup.h"
+#include "app/HeadlessGame.h"
 #include "platform/controls/Joystick.h"
 #include "platform/store/PrefsStore.h"
 #include "rampage/kozaskript.h"
@@ -13,22 +13,13 @@ namespace stomp::bench {
 
 constexpr float kTownDt = 1.0f / 60.0f;
 
-struct BusiestTown {
-  PrefsStore store;
-  std::unique_ptr<Runtime> rt;
-  std::unique_ptr<GameServices> services;
+struct BusiestTown : HeadlessGame {
   Joystick* stick = nullptr;
   kozaskript* dino = nullptr;
 
   // `afterLoad` runs once the scene is built, before the 6 s that take the game past its
   // loading screen and countdown.
-  explicit BusiestTown(const std::function<void(Runtime&)>& afterLoad = {}) {
-    store.SetInt("single", 1);
-    store.SetInt("selectedDino", 16);
-    rt = std::make_unique<Runtime>(&store);
-    Options o;
-    o.headless = true;
-    services = std::make_unique<GameServices>(*rt, o, "/nonexistent", nullptr);
+  explicit BusiestTown(const std::function<void(Runtime&)>& afterLoad = {}) : HeadlessGame(1, 16) {
     rt->loadScene(6);  // "Hra 5"
     if (afterLoad) afterLoad(*rt);
     for (int i = 0; i < 6 * 60; ++i) rt->frame(kTownDt);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Setup.h"
+#include "app/HeadlessGame.h"
 #include "platform/ai/AIStateMachine.h"
 #include "platform/ai/NavCrowd.h"
 #include "platform/physics/BoxCollider.h"
@@ -19,18 +19,8 @@ namespace {
 
 constexpr float kDt = 1.0f / 30.0f;
 
-struct Town {
-  PrefsStore store;
-  std::unique_ptr<Runtime> rt;
-  std::unique_ptr<GameServices> services;
-
-  explicit Town(int buildIndex) {
-    store.SetInt("single", 1);
-    store.SetInt("selectedDino", 0);
-    rt = std::make_unique<Runtime>(&store);
-    Options o;
-    o.headless = true;
-    services = std::make_unique<GameServices>(*rt, o, "/nonexistent", nullptr);
+struct Town : HeadlessGame {
+  explicit Town(int buildIndex) : HeadlessGame(1, 0) {
     rt->loadScene(buildIndex);
   }
   ~Town() {

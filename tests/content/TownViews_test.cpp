@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "app/Setup.h"
+#include "app/HeadlessGame.h"
 #include "content/Content.h"
 #include "multiplayer/WhoKilledWho.h"
 #include "platform/net/NetSession.h"
@@ -20,18 +20,8 @@ using namespace stomp;
 
 namespace {
 
-struct Town {
-  PrefsStore store;
-  std::unique_ptr<Runtime> rt;
-  std::unique_ptr<GameServices> services;
-
-  explicit Town(int town) {
-    store.SetInt("single", 0);
-    store.SetInt("selectedDino", 0);
-    rt = std::make_unique<Runtime>(&store);
-    Options o;
-    o.headless = true;
-    services = std::make_unique<GameServices>(*rt, o, "/nonexistent", nullptr);
+struct Town : HeadlessGame {
+  explicit Town(int town) : HeadlessGame(0, 0) {
     rt->loadScene(kFirstTownIndex + town);
     for (int i = 0; i < 6; ++i) rt->frame(1.0f / 30.0f);
   }

@@ -1,0 +1,28 @@
+#pragma once
+// The whole game without a window or a data folder, for tests and benchmarks: its store,
+// runtime and services, with the store's "single" and "selectedDino" set before anything
+// starts. Load a scene with `rt->loadScene`.
+#include <memory>
+
+#include "app/Setup.h"
+#include "platform/store/PrefsStore.h"
+#include "shell/StoreKeys.h"
+
+namespace stomp {
+
+struct HeadlessGame {
+  PrefsStore store;
+  std::unique_ptr<Runtime> rt;
+  std::unique_ptr<GameServices> services;
+
+  HeadlessGame(int single, int selectedDino) {
+    store.SetInt(keys::single, single);
+    store.SetInt(keys::selectedDino, selectedDino);
+    rt = std::make_unique<Runtime>(&store);
+    Options o;
+    o.headless = true;
+    services = std::make_unique<GameServices>(*rt, o, "/nonexistent", nullptr);
+  }
+};
+
+}  // namespace stomp
