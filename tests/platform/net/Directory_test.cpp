@@ -261,4 +261,48 @@ TEST_F(Fleet, AServerStoppedInOrderLeavesTheListAtOnce) {
   }
 }
 
+#ifdef STOMPTOWN_SERVER_BINARY
+// The fleet as deployed: stomptown-server processes with the program's own heartbeat (1 s) and
+// time-to-live (3 s).
+TEST(FleetOfProcesses, AServerKilledOutrightLeavesTheListWithinItsTimeToLiveAndOnlyItsPlayersAreLost) {
+  RedisProcess redis;
+  ASSERT_TRUE(redis.up());
+  ServerProcess a(redis.url()), b(redis.url()), c(redis.url());
+  ASSERT_TRUE(a.port && b.port && c.port);
+  for (ServerProcess* s : {&a, &b, &c}) ASSERT_FALSE(s->child->waitMatch("^directory: redis://.*this server is").empty());
+  Copy x(a.port, "DINO 1"), y(b.port, "DINO 2"), y2(b.port, "DINO 3"), w(c.port, "DINO 4");
+  for (Copy* k : {&x, &y, &y2, &w}) k->s.setTimeouts(400, 800);
+  y.buildHouse();
+  y2.buildHouse();
+  ASSERT_TRUE(enter(x, "CITY  A", true));
+  ASSERT_TRUE(enter(y, "CITY  B", true));
+  ASSERT_TRUE(enter(y2, "CITY  B", false));
+  ASSERT_TRUE(c.child->waitMatch("^directory:").size());
+  ASSERT_TRUE(w.s.connect(protocol::kGameVersion));
+  std::vector<Copy*> all = {&x, &y, &y2, &w};
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const RoomInfo& r : w.s.roomList()) out.push_back(r.name);
+    return out;
+  };
+  ASSERT_TRUE(until(all, [&] { return names() == std::vector<std::string>{"CITY  A", "CITY  B"}; }, 5000));
+  EXPECT_FALSE(b.child->count("redirected")) << "B was the least loaded, so CITY  B stayed there";
+
+  a.child->stop(SIGKILL);
+  const auto killed = Clock::now();
+  ASSERT_TRUE(until(all, [&] { return names() == std::vector<std::string>{"CITY  B"}; }, 6000));
+  const double gone = std::chrono::duration<double>(Clock::now() - killed).count();
+  EXPECT_LT(gone, 4.0) << "the time-to-live (3 s) and one reading of the list";
+  ASSERT_TRUE(until(all, [&] { return x.ev.count("lost") == 1; }, 3000)) << "its player's connection is lost";
+  EXPECT_FALSE(x.s.inRoom());
+  // The other server's room plays on.
+  y.s.rpc(7, "Shake", Target::AllBuffered);
+  ASSERT_TRUE(until(all, [&] { return y2.house->notes.size() == 1; }));
+  EXPECT_TRUE(y.s.inRoom() && y2.s.inRoom());
+  EXPECT_EQ(y.ev.count("lost") + y2.ev.count("lost") + w.ev.count("lost"), 0);
+  EXPECT_EQ(b.child->count("left"), 0);
+  EXPECT_EQ(w.s.roomList()[0].players, 2);
+}
+#endif
+
 }  // namespace
