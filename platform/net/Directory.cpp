@@ -266,7 +266,9 @@ void Directory::claim(uint64_t ticket, const std::string& name, const std::strin
 }
 
 std::vector<Claim> Directory::takeClaims() {
+  if (!answered_.load(std::memory_order_acquire)) return {};
   std::lock_guard l(m_);
+  answered_ = false;
   return std::exchange(answers_, {});
 }
 
@@ -275,10 +277,7 @@ std::shared_ptr<const FleetSnapshot> Directory::snapshot() const {
   return snapshot_;
 }
 
-bool Directory::changed() {
-  std::lock_guard l(m_);
-  return std::exchange(changed_, false);
-}
+bool Directory::changed() { return changed_.load(std::memory_order_relaxed) && changed_.exchange(false); }
 
 bool Directory::connectedNow() const {
   std::lock_guard l(m_);
@@ -314,7 +313,8 @@ void Directory::run() {
     l.unlock();
     step();
     l.lock();
-    cv_.wait_for(l, std::chrono::milliseconds(20), [this] { return stop_ || wake_; });
+    // Writes and claims wake the thread at once; the timers need no finer step than this.
+    cv_.wait_for(l, std::chrono::milliseconds(50), [this] { return stop_ || wake_; });
     wake_ = false;
   }
 }
@@ -390,6 +390,7 @@ void Directory::step() {
       // Nobody to ask: every claim is answered at once, and the room opens here.
       std::lock_guard l(m_);
       for (const Pending& p : claims_) answers_.push_back({p.ticket, ClaimResult::Unavailable, ""});
+      if (!claims_.empty()) answered_ = true;
       claims_.clear();
       withdrawn_.clear();  // gone with the outage's data or expiring on their own
       return;
@@ -415,6 +416,7 @@ void Directory::step() {
       if (!r.ok() || r.r->type != REDIS_REPLY_ARRAY || r.r->elements != 2) {
         std::lock_guard l(m_);
         answers_.push_back({p.ticket, ClaimResult::Unavailable, ""});
+        answered_ = true;
         continue;
       }
       const std::string holder = text(r.r->element[1]);
@@ -427,6 +429,7 @@ void Directory::step() {
     {
       std::lock_guard l(m_);
       answers_.insert(answers_.end(), answers.begin(), answers.end());
+      if (!answers_.empty()) answered_ = true;
     }
     if (ctx_->err) return down(ctx_->errstr);
   }
@@ -504,7 +507,13 @@ bool Directory::publishAll(bool everyRoom) {
   return true;
 }
 
+double Directory::lastRefreshMs() const {
+  std::lock_guard l(m_);
+  return lastRefreshMs_;
+}
+
 bool Directory::refresh() {
+  const double began = nowMs();
   Reply r(redisCommand(ctx_, "EVALSHA %s 2 %s %s %s", sha_[kListScript].c_str(), (cfg_.prefix + "rooms").c_str(),
                        (cfg_.prefix + "servers").c_str(), cfg_.prefix.c_str()));
   if (!r.ok() || r.r->type != REDIS_REPLY_ARRAY || r.r->elements != 2) {
@@ -533,6 +542,7 @@ bool Directory::refresh() {
     same = old.servers[i].address == snap->servers[i].address && old.servers[i].online == snap->servers[i].online;
   if (!same) changed_ = true;
   snapshot_ = std::move(snap);
+  lastRefreshMs_ = nowMs() - began;
   return true;
 }
 

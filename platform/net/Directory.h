@@ -11,6 +11,7 @@
 //   PREFIX rooms        sorted set of room names, scored by their expiry (Redis time, ms)
 //   PREFIX server:ADDR  hash: load (players in rooms), online (players connected); expires
 //   PREFIX servers      sorted set of server addresses, scored by their expiry
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -68,6 +69,8 @@ class Directory : public FleetLink {
   // Stops the thread; with `cleanly`, first removes this server and its rooms from Redis.
   void stop(bool cleanly = true);
   bool connectedNow() const;
+  // How long the last reading of the fleet's rooms took, in ms (for the benchmarks).
+  double lastRefreshMs() const;
 
  private:
   struct Record {
@@ -106,8 +109,11 @@ class Directory : public FleetLink {
   std::vector<Claim> answers_;
   int load_ = 0, online_ = 0;
   std::shared_ptr<const FleetSnapshot> snapshot_ = std::make_shared<FleetSnapshot>();
-  bool changed_ = false;
+  // Read on every pass of the server's loop without the lock.
+  std::atomic<bool> changed_{false};
+  std::atomic<bool> answered_{false};
   bool connected_ = false;
+  double lastRefreshMs_ = 0;
   std::thread thread_;
   double nextHeartbeat_ = 0, nextRefresh_ = 0, nextRetry_ = 0;
 };
