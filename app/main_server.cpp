@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
   }
   if (!dir.url.empty() || !dir.advertise.empty()) {
     if (dir.url.empty() || dir.advertise.empty()) return usage("--directory and --advertise go together");
+    if (const char* pw = std::getenv("STOMPTOWN_REDIS_PASSWORD")) dir.password = pw;
     std::string why;
     cfg.fleet = stomp::net::Directory::create(dir, why);
     if (!cfg.fleet) return usage(why.c_str());

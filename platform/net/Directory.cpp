@@ -334,6 +334,15 @@ bool Directory::connect() {
   }
   timeval ct{cfg_.commandTimeoutMs / 1000, (cfg_.commandTimeoutMs % 1000) * 1000};
   redisSetTimeout(c, ct);
+  if (!cfg_.password.empty()) {
+    Reply auth(redisCommand(c, "AUTH %b", cfg_.password.data(), cfg_.password.size()));
+    if (!auth.ok()) {
+      if (!saidDown_) say("directory: redis://" + host_ + ":" + std::to_string(port_) + " refused the password: " + auth.error());
+      saidDown_ = true;
+      redisFree(c);
+      return false;
+    }
+  }
   for (int i = 0; i < 5; ++i) {
     Reply r(redisCommand(c, "SCRIPT LOAD %s", kScripts[i]));
     if (!r.ok()) {

@@ -38,6 +38,10 @@ struct DirectoryConfig {
   int retryMs = 500;       // reconnection while Redis is out of reach
   int holdMs = 10000;      // a name claimed for another server waits this long for its creator
   int commandTimeoutMs = 1000;
+  // Sent with AUTH after each connect when not empty. Taken from the environment
+  // (STOMPTOWN_REDIS_PASSWORD) by the server, never from its command line, where any local
+  // user could read it.
+  std::string password;
   // Every log line; empty: standard output.
   std::function<void(const std::string&)> log;
 };
