@@ -142,7 +142,7 @@ class Child {
 // The test's own Redis, loopback only, nothing written to disk.
 class RedisProcess {
  public:
-  RedisProcess() {
+  explicit RedisProcess(std::vector<std::string> extra = {}) : extra_(std::move(extra)) {
     for (int attempt = 0; attempt < 3 && !up(); ++attempt) start(freeTcpPort());
   }
   int port() const { return port_; }
@@ -163,12 +163,13 @@ class RedisProcess {
  private:
   void start(int port) {
     port_ = port;
-    child_ = std::make_unique<Child>("/usr/bin/redis-server",
-                                     std::vector<std::string>{"--port", std::to_string(port), "--bind", "127.0.0.1",
-                                                              "--save", "", "--appendonly", "no"});
+    std::vector<std::string> args = {"--port", std::to_string(port), "--bind", "127.0.0.1", "--save", "", "--appendonly", "no"};
+    args.insert(args.end(), extra_.begin(), extra_.end());
+    child_ = std::make_unique<Child>("/usr/bin/redis-server", args);
     ready_ = !child_->waitMatch("Ready to accept connections", 5000).empty();
     if (!ready_) child_->stop(SIGKILL);
   }
+  std::vector<std::string> extra_;
   std::unique_ptr<Child> child_;
   int port_ = 0;
   bool ready_ = false;

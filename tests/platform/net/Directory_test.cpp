@@ -47,6 +47,49 @@ TEST(Directory, ReadsOnlyRedisAddressesAndAdvertisedAddresses) {
   EXPECT_EQ(Directory::create(cfg, why), nullptr) << "keys must outlive a heartbeat";
 }
 
+TEST(Directory, SendsItsPasswordAndSaysOnceWhenRedisRefusesIt) {
+  RedisProcess redis({"--requirepass", "s3cret"});
+  ASSERT_TRUE(redis.up());
+  auto run = [&](const std::string& password, const std::string& wanted) {
+    auto lines = std::make_shared<std::pair<std::mutex, std::vector<std::string>>>();
+    DirectoryConfig d;
+    d.url = redis.url();
+    d.advertise = "127.0.0.1:7000";
+    d.password = password;
+    d.retryMs = 50;
+    d.log = [lines](const std::string& l) {
+      std::lock_guard g(lines->first);
+      lines->second.push_back(l);
+    };
+    std::string why;
+    auto dir = Directory::create(d, why);
+    dir->started(0);
+    RoomInfo room;
+    room.name = "LOCKED";
+    room.maxPlayers = 4;
+    dir->publish(room);
+    const auto end = Clock::now() + std::chrono::seconds(3);
+    int saidWanted = 0;
+    while (Clock::now() < end) {
+      {
+        std::lock_guard g(lines->first);
+        saidWanted = static_cast<int>(std::count_if(lines->second.begin(), lines->second.end(),
+                                                    [&](const std::string& l) { return l.find(wanted) != std::string::npos; }));
+      }
+      if (saidWanted && (password != "s3cret" || dir->snapshot()->rooms.size() == 1)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // several retries
+    std::lock_guard g(lines->first);
+    return std::make_pair(static_cast<int>(std::count_if(lines->second.begin(), lines->second.end(), [&](const std::string& l) {
+                            return l.find(wanted) != std::string::npos;
+                          })),
+                          dir->snapshot()->rooms.size());
+  };
+  EXPECT_EQ(run("s3cret", "this server is 127.0.0.1:7000"), std::make_pair(1, size_t{1}));
+  EXPECT_EQ(run("wrong", "refused the password"), std::make_pair(1, size_t{0})) << "said once, not once a retry";
+}
+
 // Three room servers on one Redis, with a quick heartbeat so the tests are short.
 class Fleet : public ::testing::Test {
  protected:
