@@ -8,8 +8,8 @@
 //
 // BM_RelayWithAndWithoutDirectory: one room server alone and one in a fleet (its directory
 // on Redis, two more servers' rooms listed), 16 rooms of four at 20 reliable calls and 10
-// stream updates a second per client, measured in turns (alone, fleet, alone, …) in one run;
-// medians of the turns and the ratio fleet ÷ alone.
+// stream updates a second per client, measured in turns (alone, fleet, fleet, alone, …) in one run;
+// medians of the turns and the ratio fleet ÷ alone. The order within a pair of turns alternates.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -177,12 +177,19 @@ void BM_RelayWithAndWithoutDirectory(benchmark::State& state) {
   stomp::testing::RedisProcess redis;
   if (!redis.up()) return state.SkipWithError("redis-server did not start");
   auto others = fillFleet(redis.url(), 200, 2);  // the fleet's lobby is not empty
-  constexpr int kTurns = 5;
+  constexpr int kTurns = 9;
   for (auto _ : state) {
     std::vector<double> aloneP99, fleetP99, aloneStream, fleetStream, aloneRate, fleetRate;
     for (int i = 0; i < kTurns; ++i) {
-      const Turn a = relayTurn("", rooms, 2.0);
-      const Turn f = relayTurn(redis.url(), rooms, 2.0);
+      // Which goes first alternates, so neither always inherits the other's leftovers.
+      Turn a, f;
+      if (i % 2 == 0) {
+        a = relayTurn("", rooms, 2.0);
+        f = relayTurn(redis.url(), rooms, 2.0);
+      } else {
+        f = relayTurn(redis.url(), rooms, 2.0);
+        a = relayTurn("", rooms, 2.0);
+      }
       if (!a.ok || !f.ok) return state.SkipWithError("the rooms did not fill");
       aloneP99.push_back(a.reliableP99), fleetP99.push_back(f.reliableP99);
       aloneStream.push_back(a.streamP99), fleetStream.push_back(f.streamP99);
