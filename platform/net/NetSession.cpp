@@ -759,6 +759,9 @@ void NetSession::followRedirect(const Message& m) {
   latestStream_.clear();
   resetClock();
   if (!dial(m.text.substr(0, colon), static_cast<uint16_t>(port))) {
+    if (host_) enet_host_destroy(host_);
+    host_ = nullptr;
+    peer_ = nullptr;
     state_ = ClientState::Disconnected;
     const std::string fail = "the room's server " + m.text + " cannot be reached";
     if (create) each([&](NetListener& l) { l.onCreateRoomFailed(net::kRoomNotFound, fail); });

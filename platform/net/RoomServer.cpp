@@ -271,7 +271,6 @@ struct RoomServer::Impl {
   }
 
   void onHello(Peer* p, const Message& m) {
-    if (fleet) return onFleetHello(p, m);
     if (p->hello) return refuse(p, m.type, "a second hello");
     if (m.protocol != kProtocolVersion || m.text != cfg.schema.gameVersion) {
       log("refused " + who(p) + ": a hello with protocol " + std::to_string(m.protocol) + " and game version " +
@@ -283,13 +282,15 @@ struct RoomServer::Impl {
     }
     p->hello = true;
     p->nick = cappedNick(m.text2);
+    // The list's counts: this server's, or the fleet's when it has one.
+    const Message list = roomList();
     Message w;
     w.type = MsgType::Welcome;
-    w.actor = static_cast<int32_t>(onlinePlayers());
-    w.code = static_cast<int32_t>(rooms.size());
+    w.actor = list.actor;
+    w.code = list.code;
     w.time1 = now();
     send(p, w);
-    send(p, roomList());
+    send(p, list);
   }
 
   bool inRoom(Peer* p, MsgType context) {
@@ -721,28 +722,6 @@ struct RoomServer::Impl {
     if (all.size() > kMaxListed) all.resize(kMaxListed);
     m.rooms = std::move(all);
     return m;
-  }
-
-  void onFleetHello(Peer* p, const Message& m) {
-    if (p->hello) return refuse(p, m.type, "a second hello");
-    if (m.protocol != kProtocolVersion || m.text != cfg.schema.gameVersion) {
-      log("refused " + who(p) + ": a hello with protocol " + std::to_string(m.protocol) + " and game version " +
-          quotedForLog(m.text));
-      ++stats.refused;
-      return error(p, m.type, kVersionMismatch,
-                   "this server runs protocol " + std::to_string(kProtocolVersion) + " and game version " +
-                       cfg.schema.gameVersion);
-    }
-    p->hello = true;
-    p->nick = cappedNick(m.text2);
-    const Message list = roomList();
-    Message w;
-    w.type = MsgType::Welcome;
-    w.actor = list.actor;
-    w.code = list.code;
-    w.time1 = now();
-    send(p, w);
-    send(p, list);
   }
 
   // The least-loaded server of the fleet (players in rooms); a tie stays here. Empty: none
