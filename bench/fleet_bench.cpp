@@ -9,7 +9,7 @@
 // BM_RelayWithAndWithoutDirectory: one room server alone and one in a fleet (its directory
 // on Redis, two more servers' rooms listed), 16 rooms of four at 20 reliable calls and 10
 // stream updates a second per client, measured in turns (alone, fleet, fleet, alone, …) in one run;
-// medians of the turns and the ratio fleet ÷ alone. The order within a pair of turns alternates.
+// medians of the turns (each turn's p50 and p99 latency) and the ratios fleet ÷ alone. The order within a pair of turns alternates.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -147,7 +147,7 @@ void BM_FleetListing(benchmark::State& state) {
 
 // One turn of the relay load on a fresh server, alone or in a fleet.
 struct Turn {
-  double delivered = 0, reliableP99 = 0, streamP99 = 0;
+  double delivered = 0, reliableP99 = 0, streamP99 = 0, reliableP50 = 0;
   bool ok = false;
 };
 Turn relayTurn(const std::string& redisUrl, size_t rooms, double seconds) {
@@ -167,6 +167,7 @@ Turn relayTurn(const std::string& redisUrl, size_t rooms, double seconds) {
   t.delivered = h.delivered / seconds;
   t.reliableP99 = p99(h.reliable);
   t.streamP99 = p99(h.stream);
+  t.reliableP50 = median(h.reliable);
   t.ok = h.delivered > 0;
   server.stop();
   return t;
@@ -179,7 +180,7 @@ void BM_RelayWithAndWithoutDirectory(benchmark::State& state) {
   auto others = fillFleet(redis.url(), 200, 2);  // the fleet's lobby is not empty
   constexpr int kTurns = 9;
   for (auto _ : state) {
-    std::vector<double> aloneP99, fleetP99, aloneStream, fleetStream, aloneRate, fleetRate;
+    std::vector<double> aloneP99, fleetP99, aloneStream, fleetStream, aloneRate, fleetRate, aloneP50, fleetP50;
     for (int i = 0; i < kTurns; ++i) {
       // Which goes first alternates, so neither always inherits the other's leftovers.
       Turn a, f;
@@ -194,6 +195,7 @@ void BM_RelayWithAndWithoutDirectory(benchmark::State& state) {
       aloneP99.push_back(a.reliableP99), fleetP99.push_back(f.reliableP99);
       aloneStream.push_back(a.streamP99), fleetStream.push_back(f.streamP99);
       aloneRate.push_back(a.delivered), fleetRate.push_back(f.delivered);
+      aloneP50.push_back(a.reliableP50), fleetP50.push_back(f.reliableP50);
     }
     state.counters["alone_reliable_p99_ms"] = median(aloneP99);
     state.counters["fleet_reliable_p99_ms"] = median(fleetP99);
@@ -201,6 +203,9 @@ void BM_RelayWithAndWithoutDirectory(benchmark::State& state) {
     state.counters["fleet_stream_p99_ms"] = median(fleetStream);
     state.counters["alone_delivered_per_s"] = median(aloneRate);
     state.counters["fleet_delivered_per_s"] = median(fleetRate);
+    state.counters["alone_reliable_p50_ms"] = median(aloneP50);
+    state.counters["fleet_reliable_p50_ms"] = median(fleetP50);
+    state.counters["reliable_p50_fleet_over_alone"] = median(fleetP50) / std::max(1e-9, median(aloneP50));
     state.counters["reliable_p99_fleet_over_alone"] = median(fleetP99) / std::max(1e-9, median(aloneP99));
     state.counters["stream_p99_fleet_over_alone"] = median(fleetStream) / std::max(1e-9, median(aloneStream));
   }
