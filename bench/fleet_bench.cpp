@@ -4,7 +4,8 @@
 // fourth server asks for the room list. Counters: the answer's round trip (median), a ping's
 // round trip on the same connection (median, the floor), the bytes of the answer, the rooms it
 // lists (the wire caps a list at 256; the counts cover all) and how long the directory's
-// reading of 1,000 rooms from Redis takes (median; on the directory's thread, off the relay).
+// reading of 1,000 rooms from Redis takes (median; on the directory's thread, off the relay),
+// when rooms change and when none does.
 //
 // BM_RelayWithAndWithoutDirectory: one room server alone and one in a fleet (its directory
 // on Redis, two more servers' rooms listed), 16 rooms of four at 20 reliable calls and 10
@@ -35,10 +36,11 @@ double median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2.0;
 }
 
-std::shared_ptr<Directory> directoryOn(const std::string& url, const std::string& advertise) {
+std::shared_ptr<Directory> directoryOn(const std::string& url, const std::string& advertise, int refreshMs = 500) {
   DirectoryConfig d;
   d.url = url;
   d.advertise = advertise;
+  d.refreshMs = refreshMs;
   d.log = [](const std::string&) {};
   std::string why;
   return Directory::create(d, why);
@@ -87,7 +89,7 @@ void BM_FleetListing(benchmark::State& state) {
   if (!redis.up()) return state.SkipWithError("redis-server did not start");
   auto others = fillFleet(redis.url(), rooms, 3);
   ServerConfig cfg = serverConfig();
-  auto dir = directoryOn(redis.url(), "127.0.0.1:0");
+  auto dir = directoryOn(redis.url(), "127.0.0.1:0", 100);
   cfg.fleet = dir;
   RoomServer server(cfg);
   std::string why;
@@ -128,20 +130,39 @@ void BM_FleetListing(benchmark::State& state) {
   };
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   h.drain(false);
-  std::vector<double> listMs, pingMs, refreshMs;
+  std::vector<double> listMs, pingMs;
   size_t bytes = 0;
   Message last;
   for (auto _ : state) {
     listMs.push_back(ask(MsgType::ListRooms, MsgType::RoomList, &bytes, &last));
     pingMs.push_back(ask(MsgType::Ping, MsgType::Pong, nullptr, nullptr));
-    refreshMs.push_back(dir->lastRefreshMs());
   }
   state.counters["list_answer_ms_median"] = median(listMs);
   state.counters["ping_ms_median"] = median(pingMs);
   state.counters["list_bytes"] = static_cast<double>(bytes);
   state.counters["rooms_listed"] = static_cast<double>(last.rooms.size());
   state.counters["rooms_counted"] = static_cast<double>(last.code);
-  state.counters["directory_read_ms_median"] = median(refreshMs);
+  // The directory's reading of the fleet, sampled after each of its readings (every 100 ms):
+  // while a room changes faster than that (a full reading of every room), then with nothing
+  // changing (the list's version in Redis is unchanged, so only the servers are read).
+  auto sample = [&](bool churn) {
+    std::vector<double> v;
+    RoomInfo moving;
+    moving.name = "CITY  0";
+    moving.maxPlayers = 4;
+    for (int i = 0; i < 30; ++i) {
+      if (churn) {
+        moving.players = static_cast<uint8_t>(1 + i % 4);
+        others[0]->publish(moving);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(churn ? 50 : 100));
+      if (churn) others[0]->publish(moving), std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      v.push_back(dir->lastRefreshMs());
+    }
+    return median(v);
+  };
+  state.counters["directory_full_read_ms_median"] = sample(true);
+  state.counters["directory_unchanged_read_ms_median"] = sample(false);
   server.stop();
 }
 

@@ -37,20 +37,24 @@ const char* kClaim = STOMP_NOW
     "redis.call('ZADD', KEYS[2], string.format('%d', now + ARGV[4]), ARGV[1]) "
     "return {1, ARGV[2]}";
 
-// KEYS room, rooms; ARGV name, this server, ttl ms, info. 0 when another server holds the name.
+// KEYS room, rooms, version; ARGV name, this server, ttl ms, info. 0 when another server holds
+// the name. The version counts changes of the list, so a reader can skip an unchanged one.
 const char* kPublish = STOMP_NOW
     "local cur = redis.call('HGET', KEYS[1], 'server') "
     "if cur and cur ~= ARGV[2] then return 0 end "
+    "if redis.call('HGET', KEYS[1], 'info') ~= ARGV[4] or redis.call('HEXISTS', KEYS[1], 'reserved') == 1 then "
+    "  redis.call('INCR', KEYS[3]) "
+    "end "
     "redis.call('HSET', KEYS[1], 'server', ARGV[2], 'info', ARGV[4]) "
     "redis.call('HDEL', KEYS[1], 'reserved') "
     "redis.call('PEXPIRE', KEYS[1], ARGV[3]) "
     "redis.call('ZADD', KEYS[2], string.format('%d', now + ARGV[3]), ARGV[1]) "
     "return 1";
 
-// KEYS room, rooms; ARGV name, this server. Only the holder removes a room.
+// KEYS room, rooms, version; ARGV name, this server. Only the holder removes a room.
 const char* kWithdraw =
     "if redis.call('HGET', KEYS[1], 'server') == ARGV[2] then "
-    "  redis.call('DEL', KEYS[1]) redis.call('ZREM', KEYS[2], ARGV[1]) "
+    "  redis.call('DEL', KEYS[1]) redis.call('ZREM', KEYS[2], ARGV[1]) redis.call('INCR', KEYS[3]) "
     "end "
     "return 1";
 
@@ -62,22 +66,29 @@ const char* kServer = STOMP_NOW
     "redis.call('ZADD', KEYS[2], string.format('%d', now + ARGV[2]), ARGV[1]) "
     "return 1";
 
-// KEYS rooms, servers; ARGV prefix. Drops what expired, then {server, info, …} of every
-// created room and {address, load, online, …} of every live server.
+// KEYS rooms, servers, version; ARGV prefix, the version the reader holds. Drops what
+// expired, then {{server, info, …} of every created room, or {} when the version is the
+// reader's, {address, load, online, …} of every live server, the version, 1 when rooms are
+// listed}.
 const char* kList = STOMP_NOW
-    "redis.call('ZREMRANGEBYSCORE', KEYS[1], '-inf', now) "
+    "if redis.call('ZREMRANGEBYSCORE', KEYS[1], '-inf', now) > 0 then redis.call('INCR', KEYS[3]) end "
     "redis.call('ZREMRANGEBYSCORE', KEYS[2], '-inf', now) "
+    "local version = redis.call('GET', KEYS[3]) or '0' "
     "local rooms = {} "
-    "for _, n in ipairs(redis.call('ZRANGE', KEYS[1], 0, -1)) do "
-    "  local h = redis.call('HMGET', ARGV[1] .. 'room:' .. n, 'server', 'info') "
-    "  if h[1] and h[2] then rooms[#rooms + 1] = h[1] rooms[#rooms + 1] = h[2] end "
+    "local listed = 0 "
+    "if version ~= ARGV[2] then "
+    "  listed = 1 "
+    "  for _, n in ipairs(redis.call('ZRANGE', KEYS[1], 0, -1)) do "
+    "    local h = redis.call('HMGET', ARGV[1] .. 'room:' .. n, 'server', 'info') "
+    "    if h[1] and h[2] then rooms[#rooms + 1] = h[1] rooms[#rooms + 1] = h[2] end "
+    "  end "
     "end "
     "local servers = {} "
     "for _, s in ipairs(redis.call('ZRANGE', KEYS[2], 0, -1)) do "
     "  local h = redis.call('HMGET', ARGV[1] .. 'server:' .. s, 'load', 'online') "
     "  if h[1] then servers[#servers + 1] = s servers[#servers + 1] = h[1] servers[#servers + 1] = h[2] or '0' end "
     "end "
-    "return {rooms, servers}";
+    "return {rooms, servers, version, listed}";
 
 #undef STOMP_NOW
 
@@ -298,7 +309,7 @@ void Directory::stop(bool cleanly) {
     for (const auto& [n, r] : rooms_) names.push_back(n);
     names.insert(names.end(), withdrawn_.begin(), withdrawn_.end());
     for (const std::string& n : names)
-      appendScript(ctx_, sha_[kWithdrawScript], {cfg_.prefix + "room:" + n, cfg_.prefix + "rooms"}, {n, self_});
+      appendScript(ctx_, sha_[kWithdrawScript], {cfg_.prefix + "room:" + n, cfg_.prefix + "rooms", cfg_.prefix + "version"}, {n, self_});
     appendScript(ctx_, sha_[kServerScript], {cfg_.prefix + "server:" + self_, cfg_.prefix + "servers"}, {self_, "0", "0", "0"});
     for (size_t i = 0; i <= names.size(); ++i) Reply r = nextReply(ctx_);
   }
@@ -353,6 +364,7 @@ bool Directory::connect() {
     sha_[i] = text(r.r);
   }
   ctx_ = c;
+  listVersion_.clear();  // a restarted Redis counts from 0 again
   size_t rooms = 0;
   {
     std::lock_guard l(m_);
@@ -418,7 +430,7 @@ void Directory::step() {
       appendScript(ctx_, sha_[kClaimScript], {cfg_.prefix + "room:" + p.name, cfg_.prefix + "rooms"},
                    {p.name, p.server, me, std::to_string(cfg_.holdMs)});
     for (const std::string& n : withdrawn)
-      appendScript(ctx_, sha_[kWithdrawScript], {cfg_.prefix + "room:" + n, cfg_.prefix + "rooms"}, {n, me});
+      appendScript(ctx_, sha_[kWithdrawScript], {cfg_.prefix + "room:" + n, cfg_.prefix + "rooms", cfg_.prefix + "version"}, {n, me});
     std::vector<Claim> answers;
     for (const Pending& p : claims) {
       Reply r = nextReply(ctx_);
@@ -486,7 +498,7 @@ bool Directory::publishAll(bool everyRoom) {
   if (out.empty()) return true;
   const std::string me = self();
   for (const auto& [n, info] : out)
-    appendScript(ctx_, sha_[kPublishScript], {cfg_.prefix + "room:" + n, cfg_.prefix + "rooms"},
+    appendScript(ctx_, sha_[kPublishScript], {cfg_.prefix + "room:" + n, cfg_.prefix + "rooms", cfg_.prefix + "version"},
                  {n, me, std::to_string(cfg_.ttlMs), info});
   std::vector<std::string> held;
   std::string failure;
@@ -523,32 +535,45 @@ double Directory::lastRefreshMs() const {
 
 bool Directory::refresh() {
   const double began = nowMs();
-  Reply r(redisCommand(ctx_, "EVALSHA %s 2 %s %s %s", sha_[kListScript].c_str(), (cfg_.prefix + "rooms").c_str(),
-                       (cfg_.prefix + "servers").c_str(), cfg_.prefix.c_str()));
-  if (!r.ok() || r.r->type != REDIS_REPLY_ARRAY || r.r->elements != 2) {
+  Reply r(redisCommand(ctx_, "EVALSHA %s 3 %s %s %s %s %s", sha_[kListScript].c_str(), (cfg_.prefix + "rooms").c_str(),
+                       (cfg_.prefix + "servers").c_str(), (cfg_.prefix + "version").c_str(), cfg_.prefix.c_str(),
+                       listVersion_.empty() ? "-" : listVersion_.c_str()));
+  if (!r.ok() || r.r->type != REDIS_REPLY_ARRAY || r.r->elements != 4) {
     down(r.r ? r.error() : ctx_->err ? ctx_->errstr : "no reply");
     return false;
   }
   auto snap = std::make_shared<FleetSnapshot>();
   snap->live = true;
-  const redisReply* rooms = r.r->element[0];
-  for (size_t i = 0; i + 1 < rooms->elements; i += 2) {
-    FleetRoom fr;
-    fr.server = text(rooms->element[i]);
-    if (decodeEntry(text(rooms->element[i + 1]), fr.info)) snap->rooms.push_back(std::move(fr));
+  const bool listed = number(r.r->element[3]) == 1;
+  if (listed) {
+    const redisReply* rooms = r.r->element[0];
+    for (size_t i = 0; i + 1 < rooms->elements; i += 2) {
+      FleetRoom fr;
+      fr.server = text(rooms->element[i]);
+      if (decodeEntry(text(rooms->element[i + 1]), fr.info)) snap->rooms.push_back(std::move(fr));
+    }
+    std::sort(snap->rooms.begin(), snap->rooms.end(), [](const FleetRoom& a, const FleetRoom& b) { return a.info.name < b.info.name; });
   }
-  std::sort(snap->rooms.begin(), snap->rooms.end(), [](const FleetRoom& a, const FleetRoom& b) { return a.info.name < b.info.name; });
+  listVersion_ = text(r.r->element[2]);
   const redisReply* servers = r.r->element[1];
   for (size_t i = 0; i + 2 < servers->elements; i += 3)
     snap->servers.push_back({text(servers->element[i]), static_cast<int>(number(servers->element[i + 1])),
                              static_cast<int>(number(servers->element[i + 2]))});
   std::lock_guard l(m_);
   const FleetSnapshot& old = *snapshot_;
-  bool same = old.live && old.rooms.size() == snap->rooms.size() && old.servers.size() == snap->servers.size();
+  bool sameServers = old.live && old.servers.size() == snap->servers.size();
+  for (size_t i = 0; sameServers && i < snap->servers.size(); ++i)
+    sameServers = old.servers[i].address == snap->servers[i].address && old.servers[i].online == snap->servers[i].online &&
+                  old.servers[i].load == snap->servers[i].load;
+  if (!listed) {
+    // The rooms are as they were at the last reading: only the servers may be new.
+    lastRefreshMs_ = nowMs() - began;
+    if (sameServers) return true;
+    snap->rooms = old.rooms;
+  }
+  bool same = sameServers && old.rooms.size() == snap->rooms.size();
   for (size_t i = 0; same && i < snap->rooms.size(); ++i)
     same = old.rooms[i].server == snap->rooms[i].server && old.rooms[i].info == snap->rooms[i].info;
-  for (size_t i = 0; same && i < snap->servers.size(); ++i)
-    same = old.servers[i].address == snap->servers[i].address && old.servers[i].online == snap->servers[i].online;
   if (!same) changed_ = true;
   snapshot_ = std::move(snap);
   lastRefreshMs_ = nowMs() - began;

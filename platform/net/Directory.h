@@ -101,6 +101,7 @@ class Directory : public FleetLink {
   std::string self_;
   redisContext* ctx_ = nullptr;  // the thread's alone
   std::string sha_[5];
+  std::string listVersion_;  // the list's version in Redis at the last full reading
   bool everConnected_ = false;
   bool saidDown_ = false;
 
