@@ -277,6 +277,7 @@ TEST_F(Fleet, RoomsKeepPlayingWhileRedisIsDownAndTheListIsWholeSoonAfterItReturn
   const auto back = Clock::now();
   ASSERT_TRUE(until(all, [&] { return names(watcher) == std::vector<std::string>{"KEEP", "OTHER"}; }, 5000));
   const double seconds = std::chrono::duration<double>(Clock::now() - back).count();
+  std::printf("fleet: the list was whole again %.2f s after Redis returned\n", seconds);
   EXPECT_LT(seconds, 3.0);
   EXPECT_TRUE(servers[0]->saw("directory: redis://", "is back; registering 1 rooms again"));
   EXPECT_EQ(watcher.s.roomList()[0].players, 2);
@@ -335,6 +336,7 @@ TEST(FleetOfProcesses, AServerKilledOutrightLeavesTheListWithinItsTimeToLiveAndO
   const auto killed = Clock::now();
   ASSERT_TRUE(until(all, [&] { return names() == std::vector<std::string>{"CITY  B"}; }, 6000));
   const double gone = std::chrono::duration<double>(Clock::now() - killed).count();
+  std::printf("fleet: the killed server's city left the list after %.2f s\n", gone);
   EXPECT_LT(gone, 4.0) << "the time-to-live (3 s) and one reading of the list";
   ASSERT_TRUE(until(all, [&] { return x.ev.count("lost") == 1; }, 3000)) << "its player's connection is lost";
   EXPECT_FALSE(x.s.inRoom());
