@@ -168,6 +168,12 @@ bool NetSession::connect(const std::string& gameVersion) {
     hostName = server_.substr(0, colon);
     port = static_cast<uint16_t>(p);
   }
+  redirecting_ = false;
+  gameVersion_ = gameVersion;
+  return dial(hostName, port);
+}
+
+bool NetSession::dial(const std::string& hostName, uint16_t port) {
   ENetAddress address{};
   if (enet_address_set_host(&address, hostName.c_str()) != 0) {
     Log::error("net: unknown host " + quotedForLog(hostName));
@@ -181,7 +187,6 @@ bool NetSession::connect(const std::string& gameVersion) {
   if (!peer_) return false;
   enet_peer_timeout(peer_, 32, static_cast<enet_uint32>(timeoutMin_), static_cast<enet_uint32>(timeoutMax_));
   vanished_ = false;
-  gameVersion_ = gameVersion;
   connectedTo_ = hostName + ":" + std::to_string(port);
   state_ = ClientState::Connecting;
   return true;
@@ -234,7 +239,16 @@ void NetSession::lost(bool wasConnecting) {
   queue_.clear();
   latestStream_.clear();
   resetRoom();
-  if (wasConnecting) {
+  if (redirecting_) {
+    // The room's server did not answer: the request fails as a refusal would.
+    redirecting_ = false;
+    const std::string why = "the room's server " + connectedTo_ + " did not answer";
+    Log::info("net: " + why);
+    if (creating_) each([&](NetListener& l) { l.onCreateRoomFailed(net::kRoomNotFound, why); });
+    else each([&](NetListener& l) { l.onJoinRoomFailed(net::kRoomNotFound, why); });
+    creating_ = false;
+    each([](NetListener& l) { l.onDisconnected(); });
+  } else if (wasConnecting) {
     Log::info("net: connecting to " + connectedTo_ + " failed");
     each([&](NetListener& l) { l.onConnectFailed("no answer from " + connectedTo_); });
   } else if (wasLeaving) {
@@ -335,6 +349,9 @@ bool NetSession::createRoom(const std::string& name, const RoomOptions& o) {
   m.props = o.customProperties;
   m.keys = o.lobbyProperties;
   send(m);
+  requestedRoom_ = name;
+  requestedOptions_ = o;
+  redirects_ = 0;
   creating_ = true;
   state_ = ClientState::Joining;
   return true;
@@ -346,6 +363,8 @@ bool NetSession::joinRoom(const std::string& name) {
   m.type = MsgType::JoinRoom;
   m.text = name;
   send(m);
+  requestedRoom_ = name;
+  redirects_ = 0;
   creating_ = false;
   state_ = ClientState::Joining;
   return true;
@@ -356,6 +375,7 @@ bool NetSession::joinRandomRoom() {
   Message m;
   m.type = MsgType::JoinRandom;
   send(m);
+  redirects_ = 0;
   creating_ = false;
   state_ = ClientState::Joining;
   return true;
@@ -547,6 +567,15 @@ void NetSession::handle(const Message& m) {
       state_ = ClientState::ConnectedToServer;
       playersOnline_ = m.actor;
       roomsCount_ = m.code;
+      if (redirecting_) {
+        // Already in the lobby as far as the game knows: repeat the request here.
+        redirecting_ = false;
+        const int hops = redirects_;
+        if (creating_) createRoom(requestedRoom_, requestedOptions_);
+        else joinRoom(requestedRoom_);
+        redirects_ = hops;
+        return;
+      }
       each([](NetListener& l) { l.onConnected(); });
       each([](NetListener& l) { l.onJoinedLobby(); });
       return;
@@ -663,6 +692,7 @@ void NetSession::handle(const Message& m) {
     case MsgType::SceneLoad:
       if (automaticallySyncScene && sceneLoader) sceneLoader(m.text);
       return;
+    case MsgType::Redirect: return followRedirect(m);
     case MsgType::LeftRoom:
       state_ = ClientState::ConnectedToServer;
       resetRoom();
@@ -695,6 +725,64 @@ void NetSession::handle(const Message& m) {
     }
     default: return;
   }
+}
+
+void NetSession::followRedirect(const Message& m) {
+  if (state_ != ClientState::Joining) {
+    Log::error("net: a redirect outside a create or join, ignored");
+    return;
+  }
+  const bool create = m.byte == net::kRedirectCreate;
+  const size_t colon = m.text.rfind(':');
+  const long port = colon == std::string::npos ? 0 : std::strtol(m.text.c_str() + colon + 1, nullptr, 10);
+  std::string why;
+  if (colon == std::string::npos || colon == 0 || port <= 0 || port > 65535) why = "to no address " + quotedForLog(m.text);
+  else if (++redirects_ > 3) why = "more than 3 times for one request";
+  else if (create && m.text2 != requestedRoom_) why = "for another room than the one asked for";
+  if (!why.empty()) {
+    Log::error("net: redirected " + why);
+    state_ = ClientState::ConnectedToServer;
+    if (create) each([&](NetListener& l) { l.onCreateRoomFailed(net::kRoomNotFound, "redirected " + why); });
+    else each([&](NetListener& l) { l.onJoinRoomFailed(net::kRoomNotFound, "redirected " + why); });
+    creating_ = false;
+    return;
+  }
+  requestedRoom_ = m.text2;
+  creating_ = create;
+  Log::info("net: redirected to " + m.text + " to " + (create ? "create " : "join ") + quotedForLog(m.text2));
+  // Leave this server quietly; nothing the game holds belongs to it yet.
+  if (peer_) enet_peer_disconnect_now(peer_, net::kGoodbye);
+  enet_host_destroy(host_);
+  host_ = nullptr;
+  peer_ = nullptr;
+  queue_.clear();
+  latestStream_.clear();
+  resetClock();
+  if (!dial(m.text.substr(0, colon), static_cast<uint16_t>(port))) {
+    if (host_) enet_host_destroy(host_);
+    host_ = nullptr;
+    peer_ = nullptr;
+    state_ = ClientState::Disconnected;
+    const std::string fail = "the room's server " + m.text + " cannot be reached";
+    if (create) each([&](NetListener& l) { l.onCreateRoomFailed(net::kRoomNotFound, fail); });
+    else each([&](NetListener& l) { l.onJoinRoomFailed(net::kRoomNotFound, fail); });
+    creating_ = false;
+    each([](NetListener& l) { l.onDisconnected(); });
+    return;
+  }
+  redirecting_ = true;
+}
+
+// Each server keeps its own clock: samples of another say nothing of this one.
+void NetSession::resetClock() {
+  samples_.clear();
+  sampleAt_.clear();
+  offset_ = offsetAt_ = 0.0;
+  bestRtt_ = 1e9;
+  rtt_ = 0.0;
+  rate_ = 1.0;
+  pingsSent_ = 0;
+  lastPing_ = -1e9;
 }
 
 // [SECTION] remote calls and streams in

@@ -209,6 +209,9 @@ class NetSession {
   void resetRoom();
   bool outsideRoom(const char* what);
   void lost(bool wasConnecting);
+  bool dial(const std::string& hostName, uint16_t port);
+  void followRedirect(const net::Message& m);
+  void resetClock();
   bool ensureEmbeddedServer(std::string& host, uint16_t& port);
   template <class F>
   void each(F f) {
@@ -257,6 +260,12 @@ class NetSession {
   double offsetAt_ = 0.0;                           // arrival of the sample offset_ is from
   double rate_ = 1.0;
   bool warnedOutsideRoom_ = false;                               // server seconds per local second
+  // A fleet's server may send a create or join on to another server: the session reconnects
+  // there and repeats it, and the game sees only the one join.
+  bool redirecting_ = false;
+  int redirects_ = 0;  // of the request under way; a loop of redirects ends it
+  std::string requestedRoom_;
+  RoomOptions requestedOptions_;
 };
 
 // Once a frame, before the fixed steps: the runtime's session, if one is in use.

@@ -5,6 +5,7 @@
 // [SECTION] refusals and limits
 // [SECTION] dispatch, one handler per client message
 // [SECTION] leaving and time-outs
+// [SECTION] the fleet: placement, redirects, the fleet's lobby
 #include "platform/net/RoomServer.h"
 
 #include <enet/enet.h>
@@ -62,6 +63,8 @@ struct RoomServer::Impl {
     int windowCount = 0;
     Room* room = nullptr;
     int actor = 0;
+    uint64_t serial = 0;    // tells a later connection on the same ENet peer apart
+    bool creating = false;  // a create waits for the fleet's name claim
   };
   struct Player {
     int actor = 0;
@@ -106,8 +109,18 @@ struct RoomServer::Impl {
   bool lobbyDirty = false;
   Clock::time_point lastLobbyPush;
   ServerStats stats;
+  // The fleet (null when this server is alone) and the creates that wait for a name claim.
+  FleetLink* fleet = nullptr;
+  struct PendingCreate {
+    uint64_t peer = 0;
+    Message m;
+  };
+  std::map<uint64_t, PendingCreate> pendingCreates;
+  uint64_t nextSerial = 1, nextTicket = 1;
+  Clock::time_point lastLoad;
+  bool fleetStarted = false;
 
-  Impl(RoomServer& o, const ServerConfig& c) : owner(o), cfg(c) {}
+  Impl(RoomServer& o, const ServerConfig& c) : owner(o), cfg(c), fleet(c.fleet.get()) {}
   ~Impl() {
     if (host) enet_host_destroy(host);
   }
@@ -133,6 +146,9 @@ struct RoomServer::Impl {
     return n;
   }
   bool servesVersion(const std::string& v) const { return v == cfg.schema.gameVersion || cfg.schema.otherVersions.count(v); }
+  // The fleet's directory lists the rooms of the main game version; the rooms of another
+  // version (the room browser's) stay on the server where they were made.
+  bool inFleet(const std::string& version) const { return fleet && version == cfg.schema.gameVersion; }
 
   // [SECTION] sending
   void sendBytes(const std::vector<Peer*>& to, const std::vector<uint8_t>& bytes, bool stream = false) {
@@ -161,21 +177,26 @@ struct RoomServer::Impl {
     e.text = text;
     send(p, e);
   }
+  RoomInfo lobbyEntry(const Room& r) const {
+    RoomInfo info;
+    info.name = r.name;
+    info.players = static_cast<uint8_t>(r.players.size());
+    info.maxPlayers = static_cast<uint8_t>(r.maxPlayers);
+    for (const std::string& k : r.lobbyKeys)
+      if (auto it = r.props.find(k); it != r.props.end()) info.props.insert(*it);
+    return info;
+  }
   Message roomList(const std::string& version) const {
+    if (inFleet(version)) {
+      if (auto snap = fleet->snapshot(); snap->live) return fleetRoomList(*snap);
+    }
     Message m;
     m.type = MsgType::RoomList;
     m.actor = static_cast<int32_t>(onlinePlayers(version));
     m.code = static_cast<int32_t>(roomCount(version));
     for (const Room* r : roomOrder) {
       if (m.rooms.size() == kMaxListed) break;
-      if (r->version != version) continue;
-      RoomInfo info;
-      info.name = r->name;
-      info.players = static_cast<uint8_t>(r->players.size());
-      info.maxPlayers = static_cast<uint8_t>(r->maxPlayers);
-      for (const std::string& k : r->lobbyKeys)
-        if (auto it = r->props.find(k); it != r->props.end()) info.props.insert(*it);
-      m.rooms.push_back(std::move(info));
+      if (r->version == version) m.rooms.push_back(lobbyEntry(*r));
     }
     return m;
   }
@@ -269,13 +290,15 @@ struct RoomServer::Impl {
     p->hello = true;
     p->version = m.text;
     p->nick = cappedNick(m.text2);
+    // The list's counts: this server's, or the fleet's when it has one.
+    const Message list = roomList(p->version);
     Message w;
     w.type = MsgType::Welcome;
-    w.actor = static_cast<int32_t>(onlinePlayers(p->version));
-    w.code = static_cast<int32_t>(roomCount(p->version));
+    w.actor = list.actor;
+    w.code = list.code;
     w.time1 = now();
     send(p, w);
-    send(p, roomList(p->version));
+    send(p, list);
   }
 
   bool inRoom(Peer* p, MsgType context) {
@@ -288,12 +311,13 @@ struct RoomServer::Impl {
 
   void onCreate(Peer* p, const Message& m) {
     if (p->room) return refuse(p, m.type, "creating a room while in one");
+    if (p->creating) return refuse(p, m.type, "creating a room while a create is under way");
     if (m.text.empty() || m.text.size() > kMaxRoomName)
       return error(p, m.type, kBadRoomOptions, "a room name must be 1 to 64 bytes");
     if (rooms.count(roomKey(p->version, m.text))) return error(p, m.type, kRoomExists, "a room of that name exists");
     if (m.byte < 1 || m.byte > 16) return error(p, m.type, kBadRoomOptions, "a room holds 1 to 16 players");
     if (m.code < 0 || m.code > 300000) return error(p, m.type, kBadRoomOptions, "a player time-to-live of 0 to 300000 ms");
-    if (static_cast<int>(rooms.size()) >= cfg.maxRooms)
+    if (!inFleet(p->version) && static_cast<int>(rooms.size()) >= cfg.maxRooms)
       return error(p, m.type, kTooManyRooms, "the server holds no more rooms");
     for (const auto& [k, v] : m.props) {
       auto entry = cfg.schema.roomProps.find(k);
@@ -303,6 +327,13 @@ struct RoomServer::Impl {
     }
     for (const std::string& k : m.keys)
       if (!cfg.schema.roomProps.count(k)) return refuse(p, m.type, "a lobby key outside the vocabulary: " + quotedForLog(k));
+    if (inFleet(p->version)) return placeCreate(p, m);
+    openRoom(p, m);
+  }
+
+  void openRoom(Peer* p, const Message& m) {
+    if (static_cast<int>(rooms.size()) >= cfg.maxRooms)
+      return error(p, m.type, kTooManyRooms, "the server holds no more rooms");
     auto room = std::make_unique<Room>();
     room->name = m.text;
     room->version = p->version;
@@ -319,6 +350,7 @@ struct RoomServer::Impl {
 
   void onJoin(Peer* p, const Message& m, bool random) {
     if (p->room) return refuse(p, m.type, "joining a room while in one");
+    if (p->creating) return refuse(p, m.type, "joining a room while a create is under way");
     Room* r = nullptr;
     if (random) {
       for (Room* c : roomOrder)
@@ -326,9 +358,11 @@ struct RoomServer::Impl {
           r = c;
           break;
         }
+      if (!r && inFleet(p->version) && joinElsewhere(p, m, nullptr)) return;
       if (!r) return error(p, m.type, kNoRoomAvailable, "no room has a free place");
     } else {
       auto it = rooms.find(roomKey(p->version, m.text));
+      if (it == rooms.end() && inFleet(p->version) && joinElsewhere(p, m, &m.text)) return;
       if (it == rooms.end()) return error(p, m.type, kRoomNotFound, "no room of that name");
       r = it->second.get();
       if (static_cast<int>(r->players.size()) >= r->maxPlayers) return error(p, m.type, kRoomFull, "the room is full");
@@ -373,6 +407,7 @@ struct RoomServer::Impl {
           std::to_string(r.players.size()) + "/" + std::to_string(r.maxPlayers) + ")");
     }
     lobbyDirty = true;
+    if (inFleet(r.version)) fleet->publish(lobbyEntry(r));
   }
 
   void onLeaveRoom(Peer* p) {
@@ -599,12 +634,14 @@ struct RoomServer::Impl {
     broadcast(r, left);
     log("room " + quotedForLog(r.name) + ": " + std::to_string(actor) + " left (" + reasonText(reason) + ")");
     lobbyDirty = true;
+    if (inFleet(r.version)) fleet->publish(lobbyEntry(r));
   }
   static std::string reasonText(LeaveReason r) {
     return r == LeaveReason::Left ? "left" : r == LeaveReason::Timeout ? "timeout" : "dropped";
   }
   void closeRoom(Room& r) {
     log("room " + quotedForLog(r.name) + " closed");
+    if (inFleet(r.version)) fleet->withdraw(r.name);
     std::erase(roomOrder, &r);
     rooms.erase(roomKey(r.version, r.name));  // r dies here
     lobbyDirty = true;
@@ -643,10 +680,138 @@ struct RoomServer::Impl {
       for (auto& [a, pl] : r->players)
         if (!pl.peer && t - pl.inactiveSince > std::chrono::milliseconds(r->ttlMs)) expired.push_back({r, a});
     for (auto [r, a] : expired) leave(*r, a, LeaveReason::Timeout);
+    if (fleet) fleetTimers(t);
     if (lobbyDirty && t - lastLobbyPush > std::chrono::milliseconds(250)) {
       lobbyDirty = false;
       lastLobbyPush = t;
       pushLobby();
+    }
+  }
+
+  // [SECTION] the fleet: placement, redirects, the fleet's lobby
+  int playersInRooms() const {
+    int n = 0;
+    for (const Room* r : roomOrder) n += static_cast<int>(r->players.size());
+    return n;
+  }
+  Peer* peerBySerial(uint64_t serial) {
+    for (auto& [e, p] : peers)
+      if (p->serial == serial) return p.get();
+    for (auto& p : unconnected)
+      if (p->serial == serial) return p.get();
+    return nullptr;
+  }
+  void redirect(Peer* p, const std::string& server, const std::string& room, RedirectOp op) {
+    Message r;
+    r.type = MsgType::Redirect;
+    r.text = server;
+    r.text2 = room;
+    r.byte = op;
+    send(p, r);
+    log("redirected " + who(p) + " to " + server + " to " + (op == kRedirectCreate ? "create " : "join ") +
+        quotedForLog(room));
+  }
+
+  // The fleet's lobby: this server's rooms as they are now, the others' as the directory last
+  // read them, in name order; the counts are the whole fleet's.
+  Message fleetRoomList(const FleetSnapshot& snap) const {
+    const std::string me = fleet->self();
+    std::vector<RoomInfo> all;
+    const std::string& version = cfg.schema.gameVersion;
+    for (const Room* r : roomOrder)
+      if (r->version == version) all.push_back(lobbyEntry(*r));
+    for (const FleetRoom& fr : snap.rooms)
+      if (fr.server != me && !rooms.count(roomKey(version, fr.info.name))) all.push_back(fr.info);
+    std::sort(all.begin(), all.end(), [](const RoomInfo& a, const RoomInfo& b) { return a.name < b.name; });
+    size_t online = onlinePlayers(version);
+    for (const FleetServer& s : snap.servers)
+      if (s.address != me) online += static_cast<size_t>(std::max(0, s.online));
+    Message m;
+    m.type = MsgType::RoomList;
+    m.actor = static_cast<int32_t>(online);
+    m.code = static_cast<int32_t>(all.size());
+    if (all.size() > kMaxListed) all.resize(kMaxListed);
+    m.rooms = std::move(all);
+    return m;
+  }
+
+  // The least-loaded server of the fleet (players in rooms); a tie stays here. Empty: none
+  // has room.
+  std::string placement() const {
+    const std::string me = fleet->self();
+    auto snap = fleet->snapshot();
+    const bool fullHere = static_cast<int>(rooms.size() + pendingCreates.size()) >= cfg.maxRooms;
+    std::string best = fullHere ? "" : me;
+    int bestLoad = fullHere ? std::numeric_limits<int>::max() : playersInRooms();
+    if (!snap->live) return best;
+    for (const FleetServer& s : snap->servers)
+      if (s.address != me && (best.empty() || s.load < bestLoad)) best = s.address, bestLoad = s.load;
+    return best;
+  }
+
+  void placeCreate(Peer* p, const Message& m) {
+    if (rooms.count(roomKey(p->version, m.text))) return error(p, m.type, kRoomExists, "a room of that name exists");
+    for (const auto& [t, pc] : pendingCreates)
+      if (pc.m.text == m.text) return error(p, m.type, kRoomExists, "a room of that name exists");
+    const std::string target = placement();
+    if (target.empty()) return error(p, m.type, kTooManyRooms, "the fleet holds no more rooms");
+    const uint64_t ticket = nextTicket++;
+    pendingCreates[ticket] = {p->serial, m};
+    p->creating = true;
+    fleet->claim(ticket, m.text, target);
+  }
+
+  void settle(const Claim& c) {
+    auto it = pendingCreates.find(c.ticket);
+    if (it == pendingCreates.end()) return;
+    PendingCreate pc = std::move(it->second);
+    pendingCreates.erase(it);
+    Peer* p = peerBySerial(pc.peer);
+    if (!p) {
+      if (c.result == ClaimResult::Here) fleet->withdraw(pc.m.text);  // its creator went away
+      return;
+    }
+    p->creating = false;
+    switch (c.result) {
+      case ClaimResult::Taken: return error(p, pc.m.type, kRoomExists, "a room of that name exists");
+      case ClaimResult::There: return redirect(p, c.server, pc.m.text, kRedirectCreate);
+      case ClaimResult::Here:
+      case ClaimResult::Unavailable:
+        if (rooms.count(roomKey(p->version, pc.m.text))) return error(p, pc.m.type, kRoomExists, "a room of that name exists");
+        return openRoom(p, pc.m);
+    }
+  }
+
+  // A room of another server: named, or (name null) any with a free place.
+  bool joinElsewhere(Peer* p, const Message& m, const std::string* name) {
+    auto snap = fleet->snapshot();
+    if (!snap->live) return false;
+    const std::string me = fleet->self();
+    for (const FleetRoom& fr : snap->rooms) {
+      if (fr.server == me) continue;
+      const bool free = fr.info.players < fr.info.maxPlayers;
+      if (name && fr.info.name == *name) {
+        if (!free) {
+          error(p, m.type, kRoomFull, "the room is full");
+          return true;
+        }
+        redirect(p, fr.server, fr.info.name, kRedirectJoin);
+        return true;
+      }
+      if (!name && free) {
+        redirect(p, fr.server, fr.info.name, kRedirectJoin);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void fleetTimers(Clock::time_point t) {
+    for (const Claim& c : fleet->takeClaims()) settle(c);
+    if (fleet->changed()) lobbyDirty = true;
+    if (t - lastLoad > std::chrono::milliseconds(250)) {
+      lastLoad = t;
+      fleet->load(playersInRooms(), static_cast<int>(onlinePlayers(cfg.schema.gameVersion)));
     }
   }
 };
@@ -680,6 +845,11 @@ bool RoomServer::start(std::string& why) {
 void RoomServer::service(int timeoutMs) {
   std::lock_guard lock(mutex_);
   if (!impl_) return;
+  if (impl_->fleet && !impl_->fleetStarted) {
+    // On the first pass, so a program's "listening on" line comes before the directory's.
+    impl_->fleetStarted = true;
+    impl_->fleet->started(port_);
+  }
   ENetEvent ev;
   int r = enet_host_service(impl_->host, &ev, static_cast<enet_uint32>(timeoutMs));
   while (r > 0) {
@@ -688,6 +858,7 @@ void RoomServer::service(int timeoutMs) {
         auto p = std::make_unique<Impl::Peer>();
         p->enet = ev.peer;
         p->connectedAt = p->windowStart = Clock::now();
+        p->serial = impl_->nextSerial++;
         enet_peer_timeout(ev.peer, 32, static_cast<enet_uint32>(config_.peerTimeoutMinMs),
                           static_cast<enet_uint32>(config_.peerTimeoutMaxMs));
         // Streams must not be thinned by ENet's throttle when loss raises the round trip: a
@@ -719,6 +890,7 @@ void RoomServer::inject(int peer, const uint8_t* data, size_t size) {
   while (static_cast<int>(list.size()) <= peer) {
     auto p = std::make_unique<Impl::Peer>();
     p->connectedAt = p->windowStart = Clock::now();
+    p->serial = impl_->nextSerial++;
     list.push_back(std::move(p));
   }
   impl_->receive(list[static_cast<size_t>(peer)].get(), data, size);

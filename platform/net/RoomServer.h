@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/net/Fleet.h"
 #include "platform/net/Schema.h"
 
 namespace stomp::net {
@@ -34,6 +35,8 @@ constexpr uint32_t kGoodbye = 1;
 // ENet channels: everything reliable and ordered on 0, streams unsequenced on 1.
 constexpr uint8_t kReliableChannel = 0;
 constexpr uint8_t kStreamChannel = 1;
+// What a redirect asks the player to do on the other server (its byte).
+enum RedirectOp : uint8_t { kRedirectJoin = 0, kRedirectCreate = 1 };
 
 struct ServerConfig {
   Schema schema;
@@ -51,6 +54,8 @@ struct ServerConfig {
   int peerTimeoutMaxMs = 10000;
   // Every log line of the server; empty: standard output.
   std::function<void(const std::string&)> log;
+  // The fleet's shared lobby (a Directory); null: this server alone, as before.
+  std::shared_ptr<FleetLink> fleet;
 };
 
 struct ServerStats {

@@ -53,6 +53,7 @@ bool layoutOf(MsgType t, uint32_t& fields) {
     case MsgType::Pong: fields = kTime1 | kTime2; return true;
     case MsgType::ReplayDone: fields = kActor; return true;
     case MsgType::LeftRoom: fields = 0; return true;
+    case MsgType::Redirect: fields = kText | kText2 | kByte; return true;
   }
   return false;
 }
@@ -266,6 +267,7 @@ std::string_view toString(MsgType t) {
     case MsgType::Pong: return "pong";
     case MsgType::ReplayDone: return "replay done";
     case MsgType::LeftRoom: return "left room";
+    case MsgType::Redirect: return "redirect";
   }
   return "?";
 }

@@ -47,6 +47,9 @@ enum class MsgType : uint8_t {
   // server to client
   Welcome = 64, RoomList, Error, Joined, PlayerJoined, PlayerLeft, MasterChanged, RoomPropsChanged,
   PlayerPropsChanged, Instantiated, Destroyed, RpcIn, StreamIn, SceneLoad, Pong, ReplayDone, LeftRoom,
+  // A fleet's server sends a create or join on to the server that holds (or will hold) the room:
+  // text the address HOST:PORT, text2 the room, byte 0 join or 1 create.
+  Redirect,
 };
 bool isClientMessage(MsgType t);
 std::string_view toString(MsgType t);

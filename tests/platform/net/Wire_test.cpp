@@ -77,7 +77,9 @@ TEST(Wire, EveryMessageTypeRoundTripsWithTheFieldsItCarries) {
   error.type = MsgType::Error, error.code = 5, error.byte = static_cast<uint8_t>(MsgType::JoinRoom), error.text = "full";
   Message left;
   left.type = MsgType::PlayerLeft, left.actor = 2, left.byte = static_cast<uint8_t>(LeaveReason::Timeout);
-  for (const Message& m : {hello, create, inst, stream, joined, list, pong, error, left})
+  Message redirect;
+  redirect.type = MsgType::Redirect, redirect.text = "127.0.0.1:7777", redirect.text2 = "CITY  42", redirect.byte = 1;
+  for (const Message& m : {hello, create, inst, stream, joined, list, pong, error, left, redirect})
     EXPECT_EQ(roundTrip(m), m) << toString(m.type);
 }
 
