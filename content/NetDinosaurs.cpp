@@ -52,6 +52,7 @@ struct NetInterface {
 
 NetInterface buildInterface(Runtime& rt, GameObject* dino, kozaskript* k) {
   GameObject* ui = rt.createObject("ui", dino);
+  ui->setTag("EnableHelper");  // the room session hides the owner's controls behind its pause window
   // Below the room's pause button, clear of its scoreboard, clock and feed.
   Label* total = addLabel(rt, ui, "Score", "0", Anchor::TopRight, Vec2(-20, 44), Vec2(200, 40), 32.0f);
   total->alignment = TextAlign::MiddleRight;

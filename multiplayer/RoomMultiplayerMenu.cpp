@@ -85,6 +85,7 @@ void RoomMultiplayerMenu::registerFields(FieldBuilder<RoomMultiplayerMenu>& f) {
       .add("delayAction", &RoomMultiplayerMenu::delayAction)
       .add("foodPeriod", &RoomMultiplayerMenu::foodPeriod)
       .add("Player", &RoomMultiplayerMenu::Player)
+      .add("enableHelper", &RoomMultiplayerMenu::enableHelper)
       .add("playerTemplate", &RoomMultiplayerMenu::playerTemplate);
 }
 
@@ -93,6 +94,18 @@ RoomMultiplayerMenu::RoomMultiplayerMenu() {
 }
 
 NetSession& RoomMultiplayerMenu::net() { return runtime().service<NetSession>(); }
+
+namespace {
+
+GameObject* taggedBelow(GameObject& o, std::string_view tag) {
+  for (GameObject* c : o.children()) {
+    if (c->tag() == tag) return c;
+    if (GameObject* found = taggedBelow(*c, tag)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 // [SECTION] scene start
 
@@ -176,6 +189,8 @@ void RoomMultiplayerMenu::SpawnPlayer(std::string teamName) {
   }
   GameObject& made = v->second.object->gameObject();
   made.setName(n.nick());
+  enableHelper = ObjectRef(taggedBelow(made, "EnableHelper"));
+  if (GameObject* controls = enableHelper.get()) controls->setActive(true);
   if (deathmatch && point) {
     // The part that carries the character controller stands by the point, facing its way:
     // each player a few metres off it on a side of its own, so two who draw one point do not
@@ -297,6 +312,7 @@ void RoomMultiplayerMenu::update() {
     Log::info("room: full screen switched");
     if (fullscreenToggle) fullscreenToggle();
   }
+  if (GameObject* controls = enableHelper.get()) controls->setActive(!isPaused);
   const float now = static_cast<float>(rt.time().time);
   if (now - nextUpdateTime > updateRate) nextUpdateTime = now - rt.time().deltaTime;
   while (nextUpdateTime < now) {

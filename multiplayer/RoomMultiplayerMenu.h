@@ -45,6 +45,9 @@ class RoomMultiplayerMenu : public Component, public NetListener {
   bool isPaused = true;
   bool playerList = true;
   ObjectRef Player;
+  // The in-game controls (tagged "EnableHelper"): the own dinosaur's, shown exactly while the
+  // pause window is closed.
+  ObjectRef enableHelper;
   int fadeDir = 0;
   float fadeValue = 0.0f;
   float updateRate = 5.0f;

@@ -158,6 +158,27 @@ TEST_F(NetPlayers, ARemoteCopyFollowsTheOwnerWithItsControllerAndOwnerObjectsOff
   EXPECT_GT(std::abs(glm::dot(seen->transform().rotation(), mine->transform().rotation())), 0.99f);
 }
 
+// The own dinosaur's controls hide behind the pause window; another player's copy keeps its
+// controls off whatever its owner does.
+TEST_F(NetPlayers, TheOwnControlsShowExactlyWhileThePauseWindowIsClosed) {
+  Peer a(server.port(), "DINO 1"), b(server.port(), "DINO 2");
+  ASSERT_NO_FATAL_FAILURE(meet({&a, &b}));
+  GameObject* controls = a.room->enableHelper.get();
+  ASSERT_NE(controls, nullptr);
+  EXPECT_EQ(controls->parent(), a.player());
+  GameObject* remoteControls = nullptr;
+  for (GameObject* c : b.copyOf(a.playerView())->children())
+    if (c->tag() == "EnableHelper") remoteControls = c;
+  ASSERT_NE(remoteControls, nullptr);
+  for (bool paused : {true, false, true}) {
+    a.room->isPaused = paused;
+    b.room->isPaused = false;
+    stepFor(100);
+    EXPECT_EQ(controls->activeSelf(), !paused) << "paused " << paused;
+    EXPECT_FALSE(remoteControls->activeSelf());
+  }
+}
+
 TEST_F(NetPlayers, AStreamThatIsNotANumberLeavesTheRemoteCopyWhereItWas) {
   Peer a(server.port(), "DINO 1"), b(server.port(), "DINO 2");
   ASSERT_NO_FATAL_FAILURE(meet({&a, &b}));
