@@ -324,7 +324,10 @@ Sequence ConnectMenu::loadMap(std::string map) {
   fadeDir = 1;
   co_await wait(1.0);
   Log::info("browser: loading " + map);
-  runtime().loadSceneAsync(map);
+  const std::shared_ptr<AsyncOperation> load = runtime().loadSceneAsync(map);
+  // A replacing load is done one frame before the switch that ends this sequence.
+  co_await until([&] { return load->isDone; });
+  if (!load->failed) Log::info("Loading complete");
 }
 
 }  // namespace stomp

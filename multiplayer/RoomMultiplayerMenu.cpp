@@ -399,9 +399,11 @@ Sequence RoomMultiplayerMenu::fadeAndLoad(std::string scene) {
   net().setMessageQueueRunning(false);
   fadeDir = 1;
   co_await wait(1.0);
-  // Nothing here waits for the load: this town and its sequences end with it.
-  runtime().loadSceneAsync(scene);
+  const std::shared_ptr<AsyncOperation> load = runtime().loadSceneAsync(scene);
   Log::info("room: loading " + scene);
+  // A replacing load is done one frame before the switch that ends this town and this sequence.
+  co_await until([&] { return load->isDone; });
+  if (!load->failed) Log::info("Loading complete");
 }
 
 // [SECTION] GUI pass
