@@ -104,15 +104,7 @@ GameObject* buildNetDinosaur(Runtime& rt, int i, const std::string& name, bool t
   auto* attackVoice = dino->addComponent<AudioSource>();
   attackVoice->spatialBlend = 1.0f;
 
-  auto* k = dino->addComponent<kozaskript>();
-  k->Kamera = Camera::main(rt);
-  k->dupani = steps;
-  k->utok = attackVoice;
-  k->klipy = {sounds.get("eat")};
-  k->footStepKlipy = {sounds.get("footstep1"), sounds.get("footstep2"), sounds.get("footstep3"), sounds.get("footstep4")};
-  k->utokkliky = {sounds.get("attack1"), sounds.get("attack2")};
-  k->Partikly = {kWaterSplash, kPropExplosion};
-  k->ragdoly = {kRagdollFemale, kRagdollMale};
+  kozaskript* k = addDinosaurController(dino, Camera::main(rt), steps, attackVoice);
   const NetInterface ui = buildInterface(rt, dino, k);
 
   auto* score = dino->addComponent<prenosinfa2>();

@@ -19,6 +19,20 @@ WidgetBinding bind(GameObject* target, const char* component, const char* op) {
 
 }  // namespace
 
+kozaskript* addDinosaurController(GameObject* dino, Camera* camera, AudioSource* steps, AudioSource* attackVoice) {
+  const SoundBank& sounds = gameSounds();
+  auto* k = dino->addComponent<kozaskript>();
+  k->Kamera = camera;
+  k->dupani = steps;
+  k->utok = attackVoice;
+  k->klipy = {sounds.get("eat")};
+  k->footStepKlipy = {sounds.get("footstep1"), sounds.get("footstep2"), sounds.get("footstep3"), sounds.get("footstep4")};
+  k->utokkliky = {sounds.get("attack1"), sounds.get("attack2")};
+  k->Partikly = {kWaterSplash, kPropExplosion};
+  k->ragdoly = {kRagdollFemale, kRagdollMale};
+  return k;
+}
+
 ComboPanel addComboPanel(Runtime& rt, GameObject* ui) {
   GameObject* panel = rt.createObject("LowerPanel", ui);
   auto* back = panel->addComponent<Sprite>();
@@ -56,15 +70,7 @@ void buildPlayerDinosaur(Runtime& rt, GameObject* dino, GameObject* ui, int i, C
   steps->volume = 0.6f;
   auto* attackVoice = dino->addComponent<AudioSource>();
 
-  auto* k = dino->addComponent<kozaskript>();
-  k->Kamera = camera;
-  k->dupani = steps;
-  k->utok = attackVoice;
-  k->klipy = {sounds.get("eat")};
-  k->footStepKlipy = {sounds.get("footstep1"), sounds.get("footstep2"), sounds.get("footstep3"), sounds.get("footstep4")};
-  k->utokkliky = {sounds.get("attack1"), sounds.get("attack2")};
-  k->Partikly = {kWaterSplash, kPropExplosion};
-  k->ragdoly = {kRagdollFemale, kRagdollMale};
+  kozaskript* k = addDinosaurController(dino, camera, steps, attackVoice);
 
   // HUD: time and total score at the top, the pause button at the top right.
   GameObject* top = rt.createObject("TopBar", ui);
