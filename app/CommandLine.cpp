@@ -19,7 +19,7 @@ bool parseNumber(const std::string& s, T& out) {
 std::string usage() {
   return "usage: stomptown [--headless] [--data-dir DIR] [--seed N] [--fps N] [--seconds S]\n"
          "                 [--script FILE] [--dump-store] [--dump-gui] [--server HOST:PORT] [--stats]\n"
-         "                 [--realtime] [--dump-net] [--viewer]\n";
+         "                 [--realtime] [--dump-net] [--viewer] [--stats-from S]\n";
 }
 
 bool parseCommandLine(const std::vector<std::string>& args, Options& o, std::string& error) {
@@ -81,6 +81,15 @@ bool parseCommandLine(const std::vector<std::string>& args, Options& o, std::str
         return false;
       }
       o.seconds = s;
+    } else if (a == "--stats-from") {
+      double s = 0;
+      if (!value(v)) return false;
+      if (!parseNumber(v, s) || !std::isfinite(s) || s < 0) {
+        error = "--stats-from wants a finite number of seconds, got \"" + escapeForLog(v) + "\"";
+        return false;
+      }
+      o.statsFrom = s;
+      o.stats = true;
     } else {
       error = "unknown option \"" + escapeForLog(a) + "\"";
       return false;

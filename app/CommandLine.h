@@ -17,6 +17,7 @@ struct Options {
   bool dumpStore = false;
   bool dumpGui = false;
   bool stats = false;  // frame count, fps and frame-time percentiles at exit
+  double statsFrom = 0.0;  // simulated seconds before which frames stay out of the stats
   bool viewer = false;  // start in the creature viewer
   std::string server;  // HOST:PORT, empty: embedded server on loopback
   bool realtime = false;  // pace headless frames to the wall clock (on by itself while online)

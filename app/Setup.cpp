@@ -109,7 +109,8 @@ int GameServices::runHeadless(ScriptPlayer* script) {
     now += dt;
     if (options_.realtime || rt_.service<NetSession>().active()) paceToWallClock(runStart, now);
     // Headless frames run back to back: their cost is the wall time each took to compute.
-    if (options_.stats) stats_.add(std::chrono::duration<double>(Clock::now() - begin).count());
+    if (options_.stats && now > options_.statsFrom + 1e-9)
+      stats_.add(std::chrono::duration<double>(Clock::now() - begin).count());
   }
   if (options_.stats) std::printf("stats: wall_s=%.3f\n", std::chrono::duration<double>(Clock::now() - runStart).count());
   return finish();
@@ -151,7 +152,8 @@ int GameServices::runWindowed(ScriptPlayer* script) {
     const double wall = std::chrono::duration<double>(t - last).count();
     last = t;
     const double dt = script ? fixedDt : std::min(wall, 0.1);
-    if (now > 0.0) stats_.add(wall);  // each interval spans the previous frame; the first spans none
+    // Each interval spans the previous frame; the first spans none.
+    if (now > 0.0 && now > options_.statsFrom + 1e-9) stats_.add(wall);
     pollNetSession(rt_);
     rt_.frame(static_cast<float>(dt));
     window_->swap();

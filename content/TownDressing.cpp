@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "content/ModelKit.h"
 #include "platform/core/GameObject.h"
@@ -13,10 +14,11 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
 
-// Guide: the street furniture of a town is gathered into a handful of static renderers (one
-// mesh per kind, one draw per material) under "StreetDressing", so it costs a few draws
-// however many lamps and kerbs there are. None of it has a collider: the dinosaur, the
-// pedestrians and the cars move exactly as on the bare grid.
+// Guide: the street furniture of a town is gathered into a handful of static renderers per
+// block (one mesh per kind, one draw per material) under "StreetDressing", so it costs a few
+// draws however many lamps and kerbs there are, and a block out of view is culled whole. None
+// of it has a collider: the dinosaur, the pedestrians and the cars move exactly as on the bare
+// grid.
 
 namespace stomp {
 
@@ -158,9 +160,19 @@ void buildTownDressing(Runtime& rt, int town, const StreetGrid& grid) {
   std::mt19937 gen(0xd7e55u + static_cast<uint32_t>(town) * 131u);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   GameObject* root = rt.createObject("StreetDressing");
-  ModelKit pave, kerb, mark, post, light, trunk, crown, fences, flowers;
   const float rw = grid.roadWidth * 0.5f;
   const int n = grid.blocks;
+  // One set of kits per block; a marking belongs to the block nearest to it.
+  struct Chunk {
+    ModelKit pave, kerb, mark, post, light, trunk, crown, fences, flowers;
+  };
+  std::vector<Chunk> chunks(static_cast<size_t>(n * n));
+  const auto chunkAt = [&](const Vec3& p) -> Chunk& {
+    const auto cell = [&](float v) {
+      return std::clamp(static_cast<int>(std::floor((v + grid.half()) / grid.blockSize)), 0, n - 1);
+    };
+    return chunks[static_cast<size_t>(cell(p.x) * n + cell(p.z))];
+  };
 
   // Pavements and kerbs ring every block.
   for (int bx = 0; bx < n; ++bx)
@@ -168,6 +180,8 @@ void buildTownDressing(Runtime& rt, int town, const StreetGrid& grid) {
       const float x0 = grid.line(bx) + rw, x1 = grid.line(bx + 1) - rw;
       const float z0 = grid.line(bz) + rw, z1 = grid.line(bz + 1) - rw;
       const float cx = (x0 + x1) * 0.5f, cz = (z0 + z1) * 0.5f, sx = x1 - x0, sz = z1 - z0;
+      Chunk& ch = chunks[static_cast<size_t>(bx * n + bz)];
+      ModelKit &pave = ch.pave, &kerb = ch.kerb, &post = ch.post, &light = ch.light;
       const float pw = kPavementWidth, ph = kPavementHeight;
       pave.box(Vec3(cx, ph * 0.5f, z0 + pw * 0.5f), Vec3(sx, ph, pw));
       pave.box(Vec3(cx, ph * 0.5f, z1 - pw * 0.5f), Vec3(sx, ph, pw));
@@ -197,12 +211,15 @@ void buildTownDressing(Runtime& rt, int town, const StreetGrid& grid) {
           return axis == 0 ? Vec3(along, y, c + across) : Vec3(c + across, y, along);
         };
         const Vec3 alongDir = axis == 0 ? Vec3(1, 0, 0) : Vec3(0, 0, 1);
-        for (float s = a + 4.0f; s + 2.0f < b - 3.0f; s += 4.5f)
-          mark.panel(at(s + 1.0f, 0.0f), Vec3(0, 1, 0), alongDir, Vec2(2.0f, 0.18f));
+        for (float s = a + 4.0f; s + 2.0f < b - 3.0f; s += 4.5f) {
+          const Vec3 p = at(s + 1.0f, 0.0f);
+          chunkAt(p).mark.panel(p, Vec3(0, 1, 0), alongDir, Vec2(2.0f, 0.18f));
+        }
         for (const float end : {a + 1.4f, b - 1.4f})
-          for (int k = 0; k < 5; ++k)
-            mark.panel(at(end, -rw + 1.0f + 1.5f * static_cast<float>(k)), Vec3(0, 1, 0), alongDir,
-                       Vec2(2.2f, 0.55f));
+          for (int k = 0; k < 5; ++k) {
+            const Vec3 p = at(end, -rw + 1.0f + 1.5f * static_cast<float>(k));
+            chunkAt(p).mark.panel(p, Vec3(0, 1, 0), alongDir, Vec2(2.2f, 0.55f));
+          }
       }
     }
 
@@ -216,6 +233,8 @@ void buildTownDressing(Runtime& rt, int town, const StreetGrid& grid) {
     for (int bz = 0; bz < n; ++bz) {
       const Vec3 centre(grid.line(bx) + grid.blockSize * 0.5f, 0, grid.line(bz) + grid.blockSize * 0.5f);
       const float inner = grid.blockSize - grid.roadWidth - 4.0f;
+      Chunk& ch = chunks[static_cast<size_t>(bx * n + bz)];
+      ModelKit &trunk = ch.trunk, &crown = ch.crown, &fences = ch.fences, &flowers = ch.flowers;
       if (bx == n / 2 && bz == n / 2) {
         // The square where the dinosaur starts: trees in its corners only, the middle free.
         for (int q = 0; q < 4; ++q) {
@@ -247,24 +266,34 @@ void buildTownDressing(Runtime& rt, int town, const StreetGrid& grid) {
   auto mat = [&](const char* name, const Vec4& c) { return Material::make(name, c); };
   auto glow = mat("lampLight", col.lampLight);
   glow->setEmission(Vec3(col.lampLight) * 0.5f);
+  const auto pavement = mat("pavement", col.pavement), kerbMat = mat("kerb", col.kerb), marking = mat("marking", col.marking);
+  const auto lampPost = mat("lampPost", col.lampPost), trunkMat = mat("trunk", col.trunk);
+  const auto crownMat = mat("crown", col.crown), fenceMat = mat("fence", col.fence), flowerMat = mat("flowers", col.flowers);
   struct Part {
     const char* name;
     std::vector<const ModelKit*> kits;
     std::vector<std::shared_ptr<Material>> mats;
+    bool casts;
   };
-  const Part parts[] = {
-      {"Pavements", {&pave, &kerb}, {mat("pavement", col.pavement), mat("kerb", col.kerb)}},
-      {"RoadMarkings", {&mark}, {mat("marking", col.marking)}},
-      {"StreetLamps", {&post, &light}, {mat("lampPost", col.lampPost), glow}},
-      {"Gardens", {&trunk, &crown, &fences, &flowers},
-       {mat("trunk", col.trunk), mat("crown", col.crown), mat("fence", col.fence), mat("flowers", col.flowers)}},
-  };
-  for (const Part& p : parts) {
-    GameObject* o = rt.createObject(p.name, root);
-    auto* r = o->addComponent<MeshRenderer>(combineKits(p.name, p.kits), nullptr);
-    r->setMaterials(p.mats);
-    r->castShadows = p.kits.front() != &pave && p.kits.front() != &mark;
-  }
+  for (int bx = 0; bx < n; ++bx)
+    for (int bz = 0; bz < n; ++bz) {
+      const Chunk& ch = chunks[static_cast<size_t>(bx * n + bz)];
+      const std::string block = "Block" + std::to_string(bx) + "_" + std::to_string(bz);
+      GameObject* holder = rt.createObject(block, root);
+      const Part parts[] = {
+          {"Pavements", {&ch.pave, &ch.kerb}, {pavement, kerbMat}, false},
+          {"RoadMarkings", {&ch.mark}, {marking}, false},
+          {"StreetLamps", {&ch.post, &ch.light}, {lampPost, glow}, true},
+          {"Gardens", {&ch.trunk, &ch.crown, &ch.fences, &ch.flowers}, {trunkMat, crownMat, fenceMat, flowerMat}, true},
+      };
+      for (const Part& p : parts) {
+        if (std::all_of(p.kits.begin(), p.kits.end(), [](const ModelKit* k) { return k->empty(); })) continue;
+        GameObject* o = rt.createObject(p.name, holder);
+        auto* r = o->addComponent<MeshRenderer>(combineKits(block + p.name, p.kits), nullptr);
+        r->setMaterials(p.mats);
+        r->castShadows = p.casts;
+      }
+    }
   // The ground and the roads under everything receive shadows but cast none worth a pass.
   for (GameObject* o : rt.allObjects())
     if (o->name() == "Ground" || o->name().rfind("Road", 0) == 0)

@@ -8,7 +8,9 @@ namespace stomp {
 
 const std::vector<QualityLevel>& QualitySettings::levels() {
   static const std::vector<QualityLevel> table = {
-      {"VeryLow", 0.4f, 0.25f, ShadowMode::Blob, 0, 0.0f, 1, false},
+      // The lowest level draws the scene at 60 % of the window's width and height (36 % of the
+      // pixels), stretched over it; the GUI stays sharp.
+      {"VeryLow", 0.4f, 0.25f, ShadowMode::Blob, 0, 0.0f, 1, false, 0.6f},
       {"Low", 0.6f, 0.5f, ShadowMode::Blob, 0, 0.0f, 1, false},
       {"Medium", 0.8f, 0.75f, ShadowMode::Map, 512, 50.0f, 2, false},
       {"High", 1.0f, 1.0f, ShadowMode::Map, 1024, 60.0f, 2, false},

@@ -24,6 +24,9 @@ struct QualityLevel {
   // The map is drawn again every this many frames; soft maps filter their edges.
   int shadowEvery = 1;
   bool shadowSoft = false;
+  // The scene is drawn at this fraction of the window's width and height and stretched over
+  // it; the GUI is always drawn at full size.
+  float renderScale = 1.0f;
 };
 
 class QualitySettings {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <tuple>
 #include <unordered_map>
 
@@ -54,6 +55,24 @@ struct Frustum {
     return true;
   }
 };
+
+// Passes switched off for profiling, from STOMPTOWN_RENDER_OFF (comma-separated: shadows, sky,
+// standing, ground, blobs, particles, all); read once.
+struct PassesOff {
+  bool shadows = false, sky = false, standing = false, ground = false, blobs = false, particles = false;
+  PassesOff() {
+    const char* env = std::getenv("STOMPTOWN_RENDER_OFF");
+    if (!env) return;
+    const std::string s = env;
+    const auto has = [&](const char* w) { return s.find(w) != std::string::npos || s.find("all") != std::string::npos; };
+    shadows = has("shadows"), sky = has("sky"), standing = has("standing"), ground = has("ground");
+    blobs = has("blobs"), particles = has("particles");
+  }
+};
+const PassesOff& passesOff() {
+  static const PassesOff p;
+  return p;
+}
 
 }  // namespace
 
@@ -347,6 +366,11 @@ struct RenderSystem::Gpu {
   RenderSystem::ShadowView shadowView;
   const Camera* shadowCamera = nullptr;
   long long shadowFrame = -1;
+  // The scene's own target when the quality level draws it below the window's resolution:
+  // cameras draw here and the result is stretched over the window before the GUI.
+  GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+  int sceneW = 0, sceneH = 0;
+  GLuint target = 0;  // where the cameras draw this frame
   GLuint instanceVbo = 0;
   size_t instanceCapacity = 0;
   GLuint particleVao = 0, particleVbo = 0;
@@ -436,7 +460,42 @@ struct RenderSystem::Gpu {
     if (blobVbo) glDeleteBuffers(1, &blobVbo);
     if (shadowTex) glDeleteTextures(1, &shadowTex);
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    releaseSceneTarget();
     if (particleProgram) glDeleteProgram(particleProgram);
+  }
+
+  void releaseSceneTarget() {
+    if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+    if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
+    if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+    sceneFbo = sceneColor = sceneDepth = 0;
+    sceneW = sceneH = 0;
+  }
+
+  // False when the driver will not give the target; the scene is then drawn at full size.
+  bool sceneTarget(int w, int h) {
+    if (w == sceneW && h == sceneH) return sceneFbo != 0;  // a size refused once is not asked again
+    releaseSceneTarget();
+    glGenRenderbuffers(1, &sceneColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glGenRenderbuffers(1, &sceneDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &sceneFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+      Log::error("renderer: no " + std::to_string(w) + "x" + std::to_string(h) +
+                 " scene target on this driver, drawing at full size");
+      releaseSceneTarget();
+    }
+    sceneW = w, sceneH = h;
+    return sceneFbo != 0;
   }
 
   // False when the driver will not give a depth target of that size; shadows are then off.
@@ -651,12 +710,10 @@ void RenderSystem::cull(Runtime& rt, Camera& cam, const Vec2& screen) {
     // Material i draws submesh i; spare submeshes take the last material.
     for (int s = 0; s < subs; ++s) {
       Material* m = mats == 0 ? nullptr : r->materials()[std::min(s, mats - 1)].get();
-      items_.push_back({m, mesh, s, r, model, r->castShadows, near});
+      items_.push_back({m, mesh, s, r, model, r->castShadows, near, b.center.y + b.extents.y});
     }
   }
   std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-    // Casters first: what lies flat on the ground is drawn last, where the houses and trees in
-    // front of it already hide it, so a software rasteriser skips those pixels.
     return std::make_tuple(!a.casts, a.material, a.mesh, a.submesh) < std::make_tuple(!b.casts, b.material, b.mesh, b.submesh);
   });
   runs_.clear();
@@ -664,17 +721,22 @@ void RenderSystem::cull(Runtime& rt, Camera& cam, const Vec2& screen) {
     const Item& it = items_[i];
     if (runs_.empty() || runs_.back().material != it.material || items_[runs_.back().first].mesh != it.mesh ||
         runs_.back().submesh != it.submesh || runs_.back().casts != it.casts)
-      runs_.push_back({it.material, it.renderer, it.submesh, i, 0, it.casts, it.near});
+      runs_.push_back({it.material, it.renderer, it.submesh, i, 0, it.casts, it.near, it.top});
     ++runs_.back().count;
     runs_.back().near = std::min(runs_.back().near, it.near);
+    runs_.back().top = std::max(runs_.back().top, it.top);
   }
-  // Casters near to far: a software rasteriser tests depth before shading, so what the nearest
-  // houses hide behind them costs little. What lies flat keeps its place after them.
+  // A software rasteriser tests depth before it shades, so what is drawn first hides the
+  // pixels behind it for free. Everything that stands goes near to far; the layers lying on
+  // the ground come last (the houses in front of them already hide much of them), highest
+  // first: markings and pavements hide the road under them, and the roads the ground.
   // Ties keep their collected order through `first`, which is unique: a stable sort would
   // allocate its buffer every frame.
   std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) {
-    if (a.casts != b.casts) return a.casts;
-    if (a.casts && a.near != b.near) return a.near < b.near;
+    const bool ga = a.onGround(), gb = b.onGround();
+    if (ga != gb) return gb;
+    if (!ga && a.near != b.near) return a.near < b.near;
+    if (ga && a.top != b.top) return a.top > b.top;
     return a.first < b.first;
   });
 }
@@ -691,7 +753,8 @@ void RenderSystem::render(Runtime& rt) {
     for (Camera* cam : cameras) cull(rt, *cam, screen);
     return;
   }
-  gpu_->textureLimit = rt.quality().masterTextureLimit();
+  Gpu& g = *gpu_;
+  g.textureLimit = rt.quality().masterTextureLimit();
   window_->makeCurrent();
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
@@ -700,11 +763,26 @@ void RenderSystem::render(Runtime& rt) {
     glClearColor(sky.r, sky.g, sky.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  for (Camera* cam : cameras) drawCamera(rt, *cam, screen);
+  // Below full scale the cameras draw into a smaller target, stretched over the window after.
+  const float scale = std::clamp(rt.quality().current().renderScale, 0.25f, 1.0f);
+  const int sw = static_cast<int>(std::lround(screen.x * scale)), sh = static_cast<int>(std::lround(screen.y * scale));
+  const bool scaled = !cameras.empty() && scale < 1.0f && sw > 0 && sh > 0 && g.sceneTarget(sw, sh);
+  g.target = scaled ? g.sceneFbo : 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, g.target);
+  const Vec2 drawn = scaled ? Vec2(sw, sh) : screen;
+  for (Camera* cam : cameras) drawCamera(rt, *cam, drawn);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
   glUseProgram(0);
+  if (scaled) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, sw, sh, 0, 0, static_cast<GLint>(screen.x), static_cast<GLint>(screen.y), GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    g.target = 0;
+  }
   if (++gpu_->frames % 600 == 0) gpu_->sweep();
 }
 
@@ -768,7 +846,8 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
   if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), g.instanceData.data());
 
   const QualityLevel& quality = rt.quality().current();
-  const bool mapShadows = quality.shadows == ShadowMode::Map && rs.shadowStrength > 0.0f && !items_.empty() &&
+  const PassesOff& off = passesOff();
+  const bool mapShadows = !off.shadows && quality.shadows == ShadowMode::Map && rs.shadowStrength > 0.0f && !items_.empty() &&
                           g.shadowTarget(quality.shadowMapSize, quality.shadowSoft);
   ShadowView shadow;
   if (mapShadows) {
@@ -821,6 +900,7 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
 
   const GLsizei stride = kInstanceFloats * sizeof(float);
   for (const Run& b : runs_) {
+    if (b.onGround() ? off.ground : off.standing) continue;
     const std::shared_ptr<Mesh>& meshPtr = b.renderer->sharedMesh();
     const Mesh::Submesh& sub = meshPtr->submeshes()[b.submesh];
     GpuMesh& gm = g.mesh(meshPtr);
@@ -857,9 +937,19 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
     ++stats_.batches;
   }
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  if (cam.clearFlags == CameraClear::Sky && rs.skyGradient) drawSky(viewProj);
-  if (quality.shadows == ShadowMode::Blob && rs.shadowStrength > 0.0f) drawBlobShadows(rt, viewProj);
-  drawParticles(rt, cam, viewProj);
+  if (!off.sky && cam.clearFlags == CameraClear::Sky && rs.skyGradient) {
+    // Below the horizon the gradient is the horizon's colour, which the clear already laid:
+    // only the rows above it are drawn.
+    const float bottom = horizonBottom(viewProj, cam.transform().forward());
+    const GLint row = std::max(static_cast<GLint>(std::floor((bottom * 0.5f + 0.5f) * static_cast<float>(vh))) - 2, 0);
+    if (row < vh) {
+      glScissor(vx, vy + row, vw, vh - row);
+      drawSky(viewProj);
+      glScissor(vx, vy, vw, vh);
+    }
+  }
+  if (!off.blobs && quality.shadows == ShadowMode::Blob && rs.shadowStrength > 0.0f) drawBlobShadows(rt, viewProj);
+  if (!off.particles) drawParticles(rt, cam, viewProj);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }
 
@@ -913,7 +1003,29 @@ void RenderSystem::drawShadowMap(const Mat4& lightViewProj) {
     stats_.shadowCasters += static_cast<int>(b.count);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, g.target);
+}
+
+float RenderSystem::horizonBottom(const Mat4& viewProj, const Vec3& forward) {
+  const Vec3 level(forward.x, 0.0f, forward.z);
+  if (glm::length(level) < 1e-3f) return -1.0f;  // straight up or down: no horizon to go by
+  const Vec3 f = glm::normalize(level), r = glm::cross(Vec3(0, 1, 0), f);
+  // The horizon is the line through the vanishing points of level directions: two of them
+  // either side of the view, and the line's height at the screen's left and right edges.
+  Vec2 p[2];
+  for (int i = 0; i < 2; ++i) {
+    const float a = i == 0 ? -0.5f : 0.5f;  // radians either side
+    const Vec4 clip = viewProj * Vec4(f * std::cos(a) + r * std::sin(a), 0.0f);
+    if (clip.w <= 1e-6f) return -1.0f;
+    p[i] = Vec2(clip.x, clip.y) / clip.w;
+  }
+  if (std::abs(p[1].x - p[0].x) < 1e-6f) return -1.0f;
+  const float slope = (p[1].y - p[0].y) / (p[1].x - p[0].x);
+  // The sky must lie above the line on screen (it does not for a camera rolled upside down).
+  const Vec4 upClip = viewProj * Vec4(f + Vec3(0.0f, 0.3f, 0.0f), 0.0f);
+  if (upClip.w <= 1e-6f || upClip.y / upClip.w <= p[0].y + slope * (upClip.x / upClip.w - p[0].x)) return -1.0f;
+  const float lowest = std::min(p[0].y + slope * (-1.0f - p[0].x), p[0].y + slope * (1.0f - p[0].x));
+  return std::clamp(lowest, -1.0f, 1.0f);
 }
 
 void RenderSystem::drawSky(const Mat4& viewProj) {

@@ -4,7 +4,8 @@
 // texture, a sky gradient, sun shadows (a shadow map, or blobs under BlobShadow carriers, as
 // the quality level says) and particles as camera-facing quads. Renderers are culled by each camera's frustum and
 // layer mask, by their LOD group and by the terrain's vegetation settings; what survives is
-// batched by material and mesh and drawn instanced.
+// batched by material and mesh and drawn instanced. A quality level may draw the scene below
+// the window's resolution and stretch it over the window before the GUI.
 //
 // Headless (no window) only the visibility pass runs, so Renderer::isVisible and
 // LODGroup::currentLOD mean the same in tests as on screen. Buffers are never swapped here:
@@ -80,6 +81,7 @@ class RenderSystem : public RuntimeSystem {
     Mat4 model;
     bool casts;
     float near;  // from the camera to the renderer's bounds
+    float top;   // the height of the bounds' top
   };
   // A run of items_ with one material, mesh and submesh: one instanced draw. Runs are drawn in
   // their order in runs_, each from its own first item.
@@ -90,7 +92,11 @@ class RenderSystem : public RuntimeSystem {
     size_t first, count;
     bool casts;  // into the shadow map
     float near;  // the nearest of its items
+    float top;   // the highest top of its items
+    // Casts nothing and lies within a hand of the ground: the ground, roads, pavements, markings.
+    bool onGround() const { return !casts && top < kGroundLayer; }
   };
+  static constexpr float kGroundLayer = 0.5f;
   // Fills items_ (sorted into runs) and runs_ for one camera; buffers are reused each frame.
   void cull(Runtime& rt, Camera& cam, const Vec2& screen);
   void drawCamera(Runtime& rt, Camera& cam, const Vec2& screen);
@@ -103,6 +109,12 @@ class RenderSystem : public RuntimeSystem {
   };
  private:
   static ShadowView shadowView(Camera& cam, const Vec3& sunDirection, const QualityLevel& q);
+ public:
+  // The lowest point, in normalised device y (-1 … 1), of the horizon across a camera's view:
+  // every view ray through a row below it points down. -1 when the camera looks straight up
+  // or down.
+  static float horizonBottom(const Mat4& viewProj, const Vec3& forward);
+ private:
   void drawShadowMap(const Mat4& lightViewProj);
   void drawSky(const Mat4& viewProj);
   void drawBlobShadows(Runtime& rt, const Mat4& viewProj);

@@ -43,3 +43,20 @@ TEST(HeadlessRunner, StatsPrintsFramesFpsAndFrameTimePercentilesAtExit) {
   EXPECT_LE(p50, p99);
   EXPECT_LE(p99, max);
 }
+
+TEST(HeadlessRunner, StatsFromLeavesOutTheFramesBeforeItsSecond) {
+  // At 30 fps, 1 s holds 30 frames; from 0.5 s on, the last 15 (frame ends at 16/30 … 30/30 s).
+  struct Case {
+    const char* from;
+    const char* want;
+  } cases[] = {{"0", "stats: frames=30 "}, {"0.5", "stats: frames=15 "}, {"2", "stats: frames=0 "}};
+  for (const Case& c : cases) {
+    std::string out;
+    ASSERT_EQ(stomp::testing::runGame(std::string("--headless --fps 30 --seconds 1 --stats-from ") + c.from +
+                                          " --data-dir " + ::testing::TempDir() + "stats_from_data",
+                                      out, "SDL_AUDIODRIVER=dummy"),
+              0)
+        << out;
+    EXPECT_NE(out.find(c.want), std::string::npos) << c.from << "\n" << out;
+  }
+}

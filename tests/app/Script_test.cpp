@@ -234,12 +234,13 @@ TEST(Script, LoadTakesAnyWholeBuildIndexExactly) {
 }
 
 TEST(CommandLine, SecondsMustBeFinite) {
-  for (const char* v : {"nan", "inf", "-inf", "infinity", "NAN"}) {
-    Options o;
-    std::string err;
-    EXPECT_FALSE(parseCommandLine({"--seconds", v}, o, err)) << v;
-    EXPECT_NE(err.find("--seconds"), std::string::npos) << err;
-  }
+  for (const char* flag : {"--seconds", "--stats-from"})
+    for (const char* v : {"nan", "inf", "-inf", "infinity", "NAN", "-1", "soon"}) {
+      Options o;
+      std::string err;
+      EXPECT_FALSE(parseCommandLine({flag, v}, o, err)) << flag << " " << v;
+      EXPECT_NE(err.find(flag), std::string::npos) << err;
+    }
 }
 
 namespace {

@@ -146,3 +146,57 @@ TEST_F(SunShadow, LowestQualityDrawsNoMapButABlobUnderItsCarrier) {
   const Image high = frameAndShoot("blob_high");
   EXPECT_LT(std::abs(open(high).g - shaded(high).g), 0.05f);
 }
+
+// The sky pass is cut to the rows above the horizon: whichever way the camera looks or rolls,
+// every pixel still shows the gradient its view ray should see.
+TEST_F(Lighting, SkyMatchesEachPixelsViewRayWhereverTheHorizonLies) {
+  RenderSettings& rs = RenderSettings::get();
+  rs.skyGradient = true;
+  rs.skyColor = Vec4(0.1f, 0.2f, 0.9f, 1.0f);
+  rs.skyHorizonColor = Vec4(0.9f, 0.9f, 0.8f, 1.0f);
+  Camera* cam = camera(Vec3(0, 5, 0), Vec3(0, 5, 1));
+  struct Case {
+    float pitch, roll;  // degrees, up and clockwise
+  } cases[] = {{0, 0}, {-12, 0}, {20, 0}, {5, 25}, {-5, -40}, {-40, 0}, {10, 180}};
+  for (const Case& c : cases) {
+    cam->transform().setRotation(angleAxis(-c.pitch, Vec3(1, 0, 0)) * angleAxis(c.roll, Vec3(0, 0, 1)));
+    const Image s = frameAndShoot("sky_rows");
+    int wrong = 0;
+    for (int y = 2; y < s.h; y += 8)
+      for (int x = 2; x < s.w; x += 8) {
+        const Ray ray = cam->screenPointToRay(Vec2(x + 0.5f, y + 0.5f), window.size());
+        wrong += glm::length(s.at(x, y) - rs.skyFor(ray.direction)) > 0.08f;
+      }
+    EXPECT_EQ(wrong, 0) << "pitch " << c.pitch << " roll " << c.roll;
+  }
+}
+
+// The lowest level draws the scene at a fraction of the window and stretches it over the
+// window: the same picture, a little softer, under a full-size GUI.
+TEST_F(Lighting, ReducedRenderScaleStretchesTheSceneOverTheWholeWindow) {
+  ASSERT_LT(QualitySettings::levels()[0].renderScale, 1.0f);
+  ASSERT_EQ(QualitySettings::levels()[1].renderScale, 1.0f);
+  RenderSettings& rs = RenderSettings::get();
+  rs.sunDirection = glm::normalize(Vec3(0.3f, -1.0f, 0.2f));
+  Camera* cam = camera(Vec3(0, 6, -8), Vec3(0, 0, 4));
+  place(Mesh::plane(Vec2(40.0f)), Vec4(0.3f, 0.7f, 0.3f, 1), Vec3(0));
+  place(Mesh::box(Vec3(2.0f)), Vec4(0.9f, 0.1f, 0.1f, 1), Vec3(-3, 1, 4));
+  place(Mesh::box(Vec3(2.0f)), Vec4(0.1f, 0.1f, 0.9f, 1), Vec3(4, 1, 8));
+  rt->quality().setQualityLevel(1);
+  const Image full = frameAndShoot("scale_full");
+  rt->quality().setQualityLevel(0);
+  const Image scaled = frameAndShoot("scale_low");
+  ASSERT_EQ(scaled.w, full.w);
+  ASSERT_EQ(scaled.h, full.h);
+  // Each box where it was, in its colour, and the sky in the top corners.
+  for (const Vec3& p : {Vec3(-3, 1, 3), Vec3(4, 1, 7)})
+    EXPECT_LT(glm::length(at(scaled, cam, p) - at(full, cam, p)), 0.1f);
+  EXPECT_LT(glm::length(scaled.at(2, 2) - full.at(2, 2)), 0.05f);
+  EXPECT_LT(glm::length(scaled.at(full.w - 3, 2) - full.at(full.w - 3, 2)), 0.05f);
+  // Only edges differ: the mean difference is small, but the picture is not the same one.
+  double diff = 0.0;
+  for (size_t i = 0; i < full.rgb.size(); ++i) diff += std::abs(int(full.rgb[i]) - int(scaled.rgb[i]));
+  diff /= static_cast<double>(full.rgb.size()) * 255.0;
+  EXPECT_LT(diff, 0.02);
+  EXPECT_GT(diff, 0.0);
+}

@@ -326,19 +326,57 @@ TEST(Renderer, MaterialIndexOutOfRangeIsLoggedNotFatal) {
   EXPECT_NEAR(r->bounds().center.z, 0.0f, 1e-5f);
 }
 
-// A software rasteriser tests depth before it shades: the nearest casters go first so what
-// they hide is skipped; flat non-casters (ground, markings) come after all of them.
-TEST(RenderSystem, CastersAreDrawnNearToFarAndFlatThingsAfterThem) {
+// A software rasteriser tests depth before it shades: what stands goes near to far, casters
+// or not (a house's windows), and the layers on the ground after all of it, highest first, so
+// markings hide the road under them and the road the ground.
+TEST(RenderSystem, StandingThingsAreDrawnNearToFarAndGroundLayersAfterThemHighestFirst) {
   RenderFixture f;
-  Camera* cam = f.camera();
+  Camera* cam = f.camera(Vec3(0, 5, 0));
   cam->farClipPlane = 200.0f;
+  cam->transform().lookAt(Vec3(0, 0, 30));
   const float depths[] = {40.0f, 8.0f, 90.0f, 20.0f, 60.0f, 12.0f};
-  for (float z : depths) f.box({0, 0, z}, nullptr, Material::make("own", Vec4(1.0f)));
-  auto* flat = f.box({0, 0, 4}, nullptr, Material::make("flat", Vec4(1.0f)));
-  flat->castShadows = false;
+  for (float z : depths) f.box({0, 1, z}, nullptr, Material::make("own", Vec4(1.0f)));
+  // A facade: casts nothing, but stands, so it keeps its place by distance.
+  auto* facade = f.box({0, 1, 30}, nullptr, Material::make("facade", Vec4(1.0f)));
+  facade->castShadows = false;
+  // Ground layers, collected lowest first: ground, road, marking.
+  std::vector<MeshRenderer*> layers;
+  for (float top : {0.0f, 0.04f, 0.046f}) {
+    auto* r = f.box({0, top - 0.5f, 25}, nullptr, Material::make("layer", Vec4(1.0f)));
+    r->castShadows = false;
+    layers.push_back(r);
+  }
   const std::vector<DrawBatch> batches = f.render->collect(f.rt, *cam, Vec2(640, 360));
-  ASSERT_EQ(batches.size(), 7u);
-  for (size_t i = 1; i < 6; ++i)
+  ASSERT_EQ(batches.size(), 10u);
+  for (size_t i = 1; i < 7; ++i)
     EXPECT_LT(batches[i - 1].models[0][3].z, batches[i].models[0][3].z) << "batch " << i;
-  EXPECT_EQ(batches.back().material, flat->material());
+  EXPECT_EQ(batches[3].material, facade->material()) << "between the boxes at 20 and 40 m";
+  EXPECT_EQ(batches[7].material, layers[2]->material());
+  EXPECT_EQ(batches[8].material, layers[1]->material());
+  EXPECT_EQ(batches[9].material, layers[0]->material());
+}
+
+TEST(RenderSystem, HorizonBottomIsWhereTheLowestLevelRayMeetsTheScreen) {
+  const float fov = 45.0f, aspect = 16.0f / 9.0f;
+  const Mat4 proj = glm::perspectiveLH_NO(glm::radians(fov), aspect, 0.3f, 100.0f);
+  struct Case {
+    float pitch, roll;  // degrees, up and clockwise
+    float low, high;    // where the answer must lie
+  } cases[] = {
+      {0.0f, 0.0f, -0.02f, 0.02f},    // level: the middle row
+      {-10.0f, 0.0f, 0.3f, 0.6f},     // looking down: above the middle
+      {-30.0f, 0.0f, 1.0f, 1.0f},     // down past half the field of view: above the top
+      {15.0f, 0.0f, -0.8f, -0.5f},    // looking up: below the middle
+      {0.0f, 20.0f, -1.0f, -0.5f},    // rolled: the lower end of the tilted line
+      {90.0f, 0.0f, -1.0f, -1.0f},    // straight up: everything may be sky
+      {-10.0f, 180.0f, -1.0f, -1.0f}, // upside down: the sky is below the line
+  };
+  for (const Case& c : cases) {
+    const Quat q = angleAxis(-c.pitch, Vec3(1, 0, 0)) * angleAxis(c.roll, Vec3(0, 0, 1));
+    const Vec3 forward = q * Vec3(0, 0, 1), up = q * Vec3(0, 1, 0);
+    const Mat4 view = glm::lookAtLH(Vec3(0, 10, 0), Vec3(0, 10, 0) + forward, up);
+    const float b = RenderSystem::horizonBottom(proj * view, forward);
+    EXPECT_GE(b, c.low) << c.pitch << " " << c.roll;
+    EXPECT_LE(b, c.high) << c.pitch << " " << c.roll;
+  }
 }
