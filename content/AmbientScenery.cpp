@@ -118,15 +118,6 @@ void buildMenuAmbient(Runtime& rt, GameObject* camera) {
                                    scrolling("pondWater", Vec4(0.20f, 0.45f, 0.80f, 1), Vec4(0.30f, 0.60f, 0.90f, 1)));
   pond->addComponent<voda>();
   pond->addComponent<ScrollingUVs>()->uvAnimationRate = Vec2(0.04f, 0.03f);
-  // Clouds face down from high above the houses.
-  GameObject* clouds = rt.createObject("Clouds");
-  clouds->transform().setPosition(Vec3(0, 45.0f, 60.0f));
-  clouds->transform().setLocalEulerAngles(Vec3(180.0f, 0, 0));
-  clouds->addComponent<MeshRenderer>(Mesh::plane(Vec2(300.0f)),
-                                     scrolling("clouds", Vec4(0.95f, 0.97f, 1.0f, 1), Vec4(0.70f, 0.82f, 0.95f, 1)));
-  auto* drift = clouds->addComponent<ScrollingUVs>();
-  drift->uvAnimationRate = Vec2(0.01f, 0.0f);
-  drift->ScrollBump = false;
 
   // The camera pans a little from the stick, on a rig so its page moves stay as they are.
   if (!camera) return;

@@ -69,6 +69,9 @@ void menuWorld(Runtime& rt) {
   auto stone = Material::make("stone", Vec4(0.7f, 0.68f, 0.62f, 1));
   part(rt, world, "Ground", Mesh::plane(Vec2(240.0f), 4), grass, Vec3(0));
   part(rt, world, "Road", Mesh::box(Vec3(8, 0.05f, 120)), road, Vec3(0, 0.03f, 30));
+  // Pavements, kerbs and a dashed line as the towns have them; the lamps start past the houses'
+  // first pair, clear of the menu's buttons.
+  dressStraightRoad(rt, world, 0, 8.0f, 0.055f, -30.0f, 90.0f, 26.0f, 12.0f);
   for (int h = 0; h < 8; ++h) {
     const float side = h % 2 == 0 ? -1.0f : 1.0f;
     const float z = 4.0f + 9.0f * static_cast<float>(h / 2);

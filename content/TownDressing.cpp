@@ -154,6 +154,30 @@ void applyTownAtmosphere(int town) {
   rs.fogToFarPlane = true;
 }
 
+void dressStraightRoad(Runtime& rt, GameObject* parent, int town, float width, float roadTop, float z0, float z1,
+                       float firstLamp, float lampEvery) {
+  const StreetColours& col = kStreet[static_cast<size_t>(std::clamp(town, 0, 5))];
+  ModelKit pave, kerb, mark, post, light;
+  const float rw = width * 0.5f, pw = kPavementWidth, ph = kPavementHeight, kw = 0.22f, kh = ph + 0.04f;
+  const float len = z1 - z0, cz = (z0 + z1) * 0.5f;
+  for (const float side : {-1.0f, 1.0f}) {
+    pave.box(Vec3(side * (rw + pw * 0.5f), ph * 0.5f, cz), Vec3(pw, ph, len));
+    kerb.box(Vec3(side * (rw + kw * 0.5f), kh * 0.5f, cz), Vec3(kw, kh, len));
+    for (float z = firstLamp; z < z1; z += lampEvery)
+      lamp(post, light, Vec3(side * (rw + 0.6f), ph, z), Vec3(-side, 0, 0));
+  }
+  for (float z = z0 + 2.0f; z + 2.0f < z1; z += 4.5f)
+    mark.panel(Vec3(0, roadTop + 0.006f, z + 1.0f), Vec3(0, 1, 0), Vec3(0, 0, 1), Vec2(2.0f, 0.18f));
+  auto glow = Material::make("lampLight", col.lampLight);
+  glow->setEmission(Vec3(col.lampLight) * 0.5f);
+  GameObject* o = rt.createObject("RoadDressing", parent);
+  auto* r = o->addComponent<MeshRenderer>(combineKits("RoadDressing", {&pave, &kerb, &mark, &post, &light}), nullptr);
+  // A shade darker than the towns': the menu's white labels stand over these pavements.
+  const Vec4 shade(0.72f, 0.72f, 0.72f, 1.0f);
+  r->setMaterials({Material::make("pavement", col.pavement * shade), Material::make("kerb", col.kerb * shade),
+                   Material::make("marking", col.marking), Material::make("lampPost", col.lampPost), glow});
+}
+
 void buildTownDressing(Runtime& rt, int town, const StreetGrid& grid) {
   applyTownAtmosphere(town);
   const StreetColours& col = kStreet[static_cast<size_t>(std::clamp(town, 0, 5))];

@@ -25,6 +25,14 @@ void dressHouse(Runtime& rt, GameObject* house, const Vec3& size, int town, int 
 // town's sky, fog and light; blob shadows under everything that moves or stands alone.
 void buildTownDressing(Runtime& rt, int town, const StreetGrid& grid);
 
+// One straight road's dressing in a town's style: pavements and kerbs on both sides of a road
+// `width` wide running along z from `z0` to `z1` through x = 0, its top at `roadTop`, a dashed
+// centre line and, from `firstLamp` on, a lamp every `lampEvery` metres on each side. One
+// renderer, a submesh per material; the pavements a shade darker than the towns', for the
+// menu's labels over them.
+void dressStraightRoad(Runtime& rt, GameObject* parent, int town, float width, float roadTop, float z0, float z1,
+                       float firstLamp, float lampEvery);
+
 // The sky and light of a town (0 … 5); the menu uses town 0's.
 void applyTownAtmosphere(int town);
 
