@@ -353,7 +353,9 @@ TEST_F(NetPlayers, SixFeedLinesAtOnceLeaveTheNewestFive) {
   Peer a(server.port(), "DINO 1"), b(server.port(), "DINO 2");
   ASSERT_NO_FATAL_FAILURE(meet({&a, &b}));
   for (int i = 1; i <= 6; ++i) a.feed->AddKillNotification("VICTIM " + std::to_string(i));
-  ASSERT_TRUE(settle([&] { return !b.feed->whoKillWho.empty() && b.feed->whoKillWho.back().killed == "VICTIM 6"; }));
+  // The sender's own feed changes only when its lines come back from the server, as everyone's.
+  auto hasLast = [](const Peer& p) { return !p.feed->whoKillWho.empty() && p.feed->whoKillWho.back().killed == "VICTIM 6"; };
+  ASSERT_TRUE(settle([&] { return hasLast(a) && hasLast(b); }));
   for (Peer* p : {&a, &b}) {
     ASSERT_EQ(p->feed->whoKillWho.size(), 5u);
     EXPECT_EQ(p->feed->whoKillWho.front().killed, "VICTIM 2");
@@ -394,7 +396,10 @@ TEST_F(NetPlayers, InTeamDeathmatchAMateShowsItsNameAndTakesNoDamageAndAnOpponen
   ASSERT_TRUE(settle([&] { return b.copyOf(id) != nullptr; }));
   GameObject* seen = b.copyOf(id);
   auto* pnc = seen->getComponent<PlayerNetworkController>();
-  EXPECT_EQ(pnc->correctPlayerPos, Vec3(0, -100, 0)) << "nothing received yet";
+  // Until the owner's first stream arrives the copy holds the controller's "nothing yet" place,
+  // after it the streamed spawn point: never anything else.
+  EXPECT_TRUE(pnc->correctPlayerPos == Vec3(0, -100, 0) || glm::length(pnc->correctPlayerPos - Vec3(3, 0, 3)) < 0.01f)
+      << pnc->correctPlayerPos.x << "," << pnc->correctPlayerPos.y << "," << pnc->correctPlayerPos.z;
   EXPECT_EQ(seen->tag(), "Remote");
   EXPECT_FALSE(a.copyOf(id)->getComponent<PlayerNetworkController>()->lookTarget->activeSelf());
   EXPECT_TRUE(pnc->lookTarget->activeSelf());
