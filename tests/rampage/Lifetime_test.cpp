@@ -76,8 +76,10 @@ TEST_F(TownLifeTest, DestroyIsAKillVolumeForWhateverFallsIn) {
   ball->transform().setPosition(Vec3(0, -2, 0));
   ball->addComponent<SphereCollider>(0.5f);
   ball->addComponent<Rigidbody>()->setVelocity(Vec3(0, -5, 0));
+  // Handles taken now: a destroyed object's memory is gone, so nothing is asked of it after.
+  const ObjectHandle ballH = ball->handle(), rockH = rock->handle(), pitH = pit->handle();
   seconds(1.0f);
-  EXPECT_EQ(rt.resolve(ball->handle()), nullptr);
-  EXPECT_NE(rt.resolve(rock->handle()), nullptr) << "on the ground, outside the volume";
-  EXPECT_NE(rt.resolve(pit->handle()), nullptr);
+  EXPECT_EQ(rt.resolve(ballH), nullptr);
+  EXPECT_NE(rt.resolve(rockH), nullptr) << "on the ground, outside the volume";
+  EXPECT_NE(rt.resolve(pitH), nullptr);
 }
