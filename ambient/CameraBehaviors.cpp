@@ -8,6 +8,16 @@
 
 namespace stomp {
 
+namespace {
+// One axis: moved by `speed` (against it when inverted), then held at the first bound, then
+// at the second, each on its own side: equal bounds pin the axis. Inverted, the sides swap.
+void moveWithin(float& v, float speed, bool invert, float first, float second) {
+  v += invert ? -speed : speed;
+  if (invert ? v > first : v < first) v = first;
+  if (invert ? v < second : v > second) v = second;
+}
+}  // namespace
+
 void CameraBehaviors::registerFields(FieldBuilder<CameraBehaviors>& fields) {
   fields.add("speedX", &CameraBehaviors::speedX)
       .add("speedZ", &CameraBehaviors::speedZ)
@@ -26,25 +36,8 @@ void CameraBehaviors::pan(float horizontal, float vertical) {
   speedX = std::clamp(speedX + (dest_speedX - speedX) * breakSpeed, -maxSpeed, maxSpeed);
   speedZ = std::clamp(speedZ + (dest_speedZ - speedZ) * breakSpeed, -maxSpeed, maxSpeed);
   Vec3 p = transform().position();
-  // Raise, then lower, each with its own bound: equal bounds pin the axis.
-  if (!InvertX) {
-    p.x += speedX;
-    if (p.x < BoundLeft) p.x = BoundLeft;
-    if (p.x > BoundRight) p.x = BoundRight;
-  } else {
-    p.x -= speedX;
-    if (p.x > BoundLeft) p.x = BoundLeft;
-    if (p.x < BoundRight) p.x = BoundRight;
-  }
-  if (!InvertZ) {
-    p.z += speedZ;
-    if (p.z < BoundTop) p.z = BoundTop;
-    if (p.z > BoundBottom) p.z = BoundBottom;
-  } else {
-    p.z -= speedZ;
-    if (p.z > BoundTop) p.z = BoundTop;
-    if (p.z < BoundBottom) p.z = BoundBottom;
-  }
+  moveWithin(p.x, speedX, InvertX, BoundLeft, BoundRight);
+  moveWithin(p.z, speedZ, InvertZ, BoundTop, BoundBottom);
   transform().setPosition(p);
 }
 

@@ -10,13 +10,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/BenchWindow.h"
 #include "content/Content.h"
 #include "platform/core/Runtime.h"
 #include "platform/gui/GuiSystem.h"
 #include "platform/input/Input.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/render/VirtualDisplay.h"
-#include "platform/render/Window.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/web/Http.h"
 #include "tests/support/HttpTestServer.h"
@@ -26,39 +25,14 @@ using namespace stomp;
 
 namespace {
 
-// A private X server for the whole run when there is no display.
-bool haveDisplay() {
-  static std::unique_ptr<VirtualDisplay> d;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    if (!std::getenv("DISPLAY")) {
-      d = std::make_unique<VirtualDisplay>();
-      if (!d->start(1280, 720)) d.reset();
-    }
-  }
-  return std::getenv("DISPLAY") || d;
-}
-
 void MenuFrameInAWindow(benchmark::State& state) {
   const bool downloads = state.range(0) != 0;
-  if (!haveDisplay()) {
-    state.SkipWithError("no display and no Xvfb; the windowed menu is not measured");
-    return;
-  }
+  Window window;
+  if (!bench::openBenchWindow(state, window)) return;
   stomp::testing::HttpTestServer server;
   stomp::testing::TestResponse image;
   image.body = stomp::testing::makePng(2048, 2048);
   server.route("/big.png", image);
-  Window window;
-  WindowOptions o;
-  o.width = 1280;
-  o.height = 720;
-  o.vsync = false;
-  if (!window.open(o)) {
-    state.SkipWithError("cannot open a GL 3.3 window");
-    return;
-  }
   long completed = 0;
   double worstMs = 0.0;
   {

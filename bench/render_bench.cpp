@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/BenchWindow.h"
 #include "platform/core/Runtime.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
@@ -15,8 +16,6 @@
 #include "platform/render/QualitySettings.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/render/VirtualDisplay.h"
-#include "platform/render/Window.h"
 
 using namespace stomp;
 
@@ -47,37 +46,11 @@ void buildTown(Runtime& rt) {
   }
 }
 
-// Keeps a private X server for the whole run when there is no display.
-VirtualDisplay* display() {
-  static std::unique_ptr<VirtualDisplay> d;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    if (!std::getenv("DISPLAY")) {
-      d = std::make_unique<VirtualDisplay>();
-      if (!d->start(1280, 720)) d.reset();
-    }
-  }
-  return d.get();
-}
-
 void BM_Render2000Meshes(benchmark::State& state) {
-  if (!std::getenv("DISPLAY") && !display()) {
-    state.SkipWithError(VirtualDisplay::available() ? "Xvfb would not start; nothing to draw on"
-                                                    : "no DISPLAY and no Xvfb on PATH; windowed drawing not measured");
-    return;
-  }
+  Window window;
+  if (!bench::openBenchWindow(state, window)) return;
   RenderSettings::reset();
   RenderSettings::get().fog = true;
-  Window window;
-  WindowOptions o;
-  o.width = 1280;
-  o.height = 720;
-  o.vsync = false;
-  if (!window.open(o)) {
-    state.SkipWithError("cannot open a GL 3.3 window");
-    return;
-  }
   {
     Runtime rt;
     rt.setScreenSize(window.size());

@@ -249,45 +249,42 @@ namespace {
 // Detour draws random numbers through a plain function; it reads the runtime's stream here.
 thread_local Random* drawing = nullptr;
 float drawUnit() { return std::min(drawing->value(), 0.99999f); }
+
+// Draws points with `draw` (one of Detour's random-point queries, given Detour's reference and
+// point to fill) from `random` until one lies in `area` (0: any), at most `attempts` times.
+template <class Draw>
+bool drawInArea(const dtNavMesh& mesh, Random& random, uint8_t area, int attempts, Draw draw, Vec3* out) {
+  drawing = &random;
+  bool found = false;
+  for (int attempt = 0; attempt < attempts && !found; ++attempt) {
+    dtPolyRef ref = 0;
+    float pt[3];
+    if (dtStatusFailed(draw(&ref, pt))) break;
+    unsigned char got = 0;
+    mesh.getPolyArea(ref, &got);
+    if (area != 0 && got != area) continue;
+    found = true;
+    if (out) *out = Vec3(pt[0], pt[1], pt[2]);
+  }
+  drawing = nullptr;
+  return found;
+}
 }  // namespace
 
 bool NavMesh::randomPoint(Random& random, uint8_t area, Vec3* out) const {
-  drawing = &random;
   // Detour weighs polygons by their size over the whole surface; retry until the area fits.
-  for (int attempt = 0; attempt < 64; ++attempt) {
-    dtPolyRef ref = 0;
-    float pt[3];
-    if (dtStatusFailed(query_->findRandomPoint(filter_.get(), drawUnit, &ref, pt))) break;
-    unsigned char got = 0;
-    mesh_->getPolyArea(ref, &got);
-    if (area != 0 && got != area) continue;
-    drawing = nullptr;
-    if (out) *out = Vec3(pt[0], pt[1], pt[2]);
-    return true;
-  }
-  drawing = nullptr;
-  return false;
+  return drawInArea(*mesh_, random, area, 64, [&](dtPolyRef* ref, float* pt) {
+    return query_->findRandomPoint(filter_.get(), drawUnit, ref, pt);
+  }, out);
 }
 
 bool NavMesh::randomPointAround(Random& random, const Vec3& centre, float radius, uint8_t area, Vec3* out) const {
   uint64_t start = 0;
   if (!nearestPoint(centre, 2.0f, nullptr, &start)) return false;
-  drawing = &random;
-  for (int attempt = 0; attempt < 32; ++attempt) {
-    dtPolyRef ref = 0;
-    float pt[3];
-    if (dtStatusFailed(query_->findRandomPointAroundCircle(static_cast<dtPolyRef>(start), &centre.x, radius,
-                                                           filter_.get(), drawUnit, &ref, pt)))
-      break;
-    unsigned char got = 0;
-    mesh_->getPolyArea(ref, &got);
-    if (area != 0 && got != area) continue;
-    drawing = nullptr;
-    if (out) *out = Vec3(pt[0], pt[1], pt[2]);
-    return true;
-  }
-  drawing = nullptr;
-  return false;
+  return drawInArea(*mesh_, random, area, 32, [&](dtPolyRef* ref, float* pt) {
+    return query_->findRandomPointAroundCircle(static_cast<dtPolyRef>(start), &centre.x, radius, filter_.get(),
+                                               drawUnit, ref, pt);
+  }, out);
 }
 
 NavBakeInput collectStaticGeometry(Runtime& rt, const NavBakeSettings& s) {
