@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 
+#include "content/BodyGenerator.h"
 #include "content/Sounds.h"
 #include "creatures/CreatureClasses.h"
 #include "platform/animation/Animator.h"
@@ -56,23 +57,62 @@ struct Textures {
   std::vector<std::shared_ptr<Texture>> skins, eyes;
 };
 
-// Three skins per species (plain, striped, spotted) and sixteen eye colours.
+// Tileable value noise on a 64-texel period (spots).
+float noise(int x, int y, int seed) {
+  auto h = [seed](int i, int j) {
+    uint32_t n = static_cast<uint32_t>((i & 63) * 374761393 + (j & 63) * 668265263 + seed * 1274126177);
+    n = (n ^ (n >> 13)) * 1274126177u;
+    return static_cast<float>((n ^ (n >> 16)) & 0xffff) / 65535.0f;
+  };
+  const int cell = 8;
+  const int i = x / cell, j = y / cell;
+  const float fx = static_cast<float>(x % cell) / cell, fy = static_cast<float>(y % cell) / cell;
+  const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+  const float a = h(i, j), b = h(i + 1, j), c = h(i, j + 1), d = h(i + 1, j + 1);
+  return glm::mix(glm::mix(a, b, sx), glm::mix(c, d, sx), sy);
+}
+
+// Three skins per species (its own pattern first, then the other two of plain, striped,
+// spotted) on the body's layout: u round the body from the belly over the back, v along it,
+// the keratin column at the right; and sixteen eye colours.
 const Textures& texturesFor(const Row& r) {
   static std::map<std::string_view, Textures> cache;
   Textures& t = cache[r.prefix];
   if (!t.skins.empty()) return t;
-  const size_t index = static_cast<size_t>(&r - species::rows().data());
-  const Vec3 base = glm::mix(Vec3(0.35f, 0.45f, 0.25f), hue(static_cast<float>((index * 7) % 26) / 26.0f), 0.55f);
+  const body::BodyProfile& p = body::profileFor(r.prefix);
+  constexpr int kSize = 64;
+  const int seed = static_cast<int>(&r - species::rows().data());
+  std::vector<body::Pattern> order = {p.pattern};
+  for (body::Pattern q : {body::Pattern::Plain, body::Pattern::Stripes, body::Pattern::Spots})
+    if (q != p.pattern) order.push_back(q);
   for (int s = 0; s < 3; ++s) {
-    auto tex = std::make_shared<Texture>(32, 32, Vec4(base, 1.0f), std::string(r.prefix) + "Skin" + char('A' + s));
-    const Vec3 mark = glm::mix(base, Vec3(0.1f, 0.08f, 0.05f), 0.5f);
-    const Vec3 belly = glm::mix(base, Vec3(0.95f, 0.9f, 0.75f), 0.6f);
-    for (int y = 0; y < 32; ++y)
-      for (int x = 0; x < 32; ++x) {
-        Vec3 c = y < 8 ? belly : base;
-        if (s == 1 && (x / 4) % 2 == 0 && y >= 8) c = mark;
-        if (s == 2 && ((x * 7 + y * 13) % 23) < 4 && y >= 8) c = mark;
-        tex->setPixel(x, y, toRgba8(Vec4(c, 1.0f)));
+    auto tex = std::make_shared<Texture>(kSize, kSize, Vec4(p.back, 1.0f), std::string(r.prefix) + "Skin" + char('A' + s));
+    // Skins B and C shift the colours a little, so the panel's three skins differ at a glance.
+    const Vec3 shift = s == 0 ? Vec3(1.0f) : (s == 1 ? Vec3(1.1f, 0.95f, 0.85f) : Vec3(0.85f, 1.0f, 1.1f));
+    const Vec3 back = glm::clamp(p.back * shift, 0.0f, 1.0f), belly = p.belly, marks = p.markings;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        const float u = (static_cast<float>(x) + 0.5f) / kSize;
+        Vec3 c;
+        if (u >= body::kBodyU + 0.01f) {
+          c = p.keratin;
+        } else {
+          // 0 on the belly, 1 along the spine.
+          const float round = u / body::kBodyU;
+          const float top = 0.5f - 0.5f * std::cos(round * 6.2831853f);
+          const float backness = glm::smoothstep(0.25f, 0.7f, top);
+          c = glm::mix(belly, back, backness);
+          c *= 0.92f + 0.16f * noise(x, y, seed + 11);  // a little mottling
+          const float onBack = glm::smoothstep(0.45f, 0.8f, top);
+          if (order[static_cast<size_t>(s)] == body::Pattern::Stripes) {
+            const float band = std::sin(static_cast<float>(y) / kSize * 6.2831853f * 4.0f + 0.6f * std::sin(round * 12.566f));
+            if (band > 0.35f) c = glm::mix(c, marks, onBack * 0.85f);
+          } else if (order[static_cast<size_t>(s)] == body::Pattern::Spots) {
+            if (noise(x * 2 % kSize, y * 2 % kSize, seed) > 0.68f) c = glm::mix(c, marks, onBack * 0.8f);
+          }
+          // Belly seam side of the keratin column stays belly-coloured, so filtering blends alike.
+        }
+        tex->setPixel(x, y, toRgba8(Vec4(glm::clamp(c, 0.0f, 1.0f), 1.0f)));
       }
     tex->apply();
     t.skins.push_back(tex);
@@ -88,33 +128,16 @@ const Textures& texturesFor(const Row& r) {
 struct Builder {
   Runtime& rt;
   const Row& row;
-  std::shared_ptr<Material> skin, eyeMat;
-  std::vector<Renderer*> lod0, lod1;
-  int renderers = 0;
+  // Each bone's reach (towards its child, or how far its own part extends), for the body.
+  std::map<const GameObject*, Vec3> toward;
 
-  // A bone under `parent` at `offset`, drawn as a box from the bone towards `toward` (its
-  // child's offset), `width` across. `detail` bones drop out at the first level of detail.
-  GameObject* bone(GameObject* parent, const std::string& name, const Vec3& offset, const Vec3& toward, float width,
-                   bool detail = false, bool eyes = false) {
+  // A bone under `parent` at `offset` whose part reaches `toward` (its child's offset). The
+  // width and detail flags were the old box parts'; the body is lofted from the whole tree.
+  GameObject* bone(GameObject* parent, const std::string& name, const Vec3& offset, const Vec3& towards, float /*width*/,
+                   bool /*detail*/ = false, bool /*eyes*/ = false) {
     GameObject* o = rt.createObject(name, parent);
     o->transform().setLocalPosition(offset);
-    const float len = glm::length(toward);
-    if (len > 1e-4f || eyes) {
-      auto mesh = std::make_shared<Mesh>();
-      const Vec3 dir = len > 1e-4f ? toward / len : Vec3(0, 0, 1);
-      const Mat4 place = glm::translate(Mat4(1.0f), toward * 0.5f) * glm::mat4_cast(lookRotation(dir, std::abs(dir.y) > 0.9f ? Vec3(0, 0, 1) : Vec3(0, 1, 0)));
-      mesh->append(*Mesh::box(Vec3(width, width * 0.9f, std::max(len, width) * 1.05f)), place);
-      if (eyes) {
-        auto eye = Mesh::box(Vec3(width * 0.18f));
-        mesh->append(*eye, glm::translate(Mat4(1.0f), Vec3(-width * 0.5f, width * 0.2f, len * 0.7f)), true);
-        mesh->append(*eye, glm::translate(Mat4(1.0f), Vec3(width * 0.5f, width * 0.2f, len * 0.7f)));
-      }
-      mesh->recalculateBounds();
-      auto* r = o->addComponent<SkinnedMeshRenderer>(mesh, std::vector<std::shared_ptr<Material>>{skin, eyeMat});
-      lod0.push_back(r);
-      if (!detail) lod1.push_back(r);
-      ++renderers;
-    }
+    toward[o] = towards;
     return o;
   }
 
@@ -218,97 +241,45 @@ void buildTree(Builder& b, GameObject* top) {
   }
 }
 
-// [SECTION] features: what tells one species from another at a glance
+// [SECTION] bodies: lofted once per species and level of detail, shared by every creature
 
-// A rigid box on a bone, in the body's colours; it moves with the bone and never binds.
-void feature(Builder& b, Transform* at, const std::string& name, const Vec3& pos, const Vec3& size,
-             const Vec3& euler = Vec3(0.0f)) {
-  if (!at) return;
-  GameObject* o = b.rt.createObject(name, &at->gameObject());
-  o->transform().setLocalPosition(pos);
-  o->transform().setLocalRotation(eulerToQuat(euler));
-  auto* r = o->addComponent<SkinnedMeshRenderer>(Mesh::box(size), std::vector<std::shared_ptr<Material>>{b.skin, b.eyeMat});
-  b.lod0.push_back(r);
-  b.lod1.push_back(r);
-  ++b.renderers;
+// The rest pose of the tree under the species' prefix object, in the creature's own space.
+body::Skeleton skeletonOf(const Builder& b, GameObject* top, std::vector<Transform*>& bones) {
+  body::Skeleton sk;
+  const Mat4 toTop = top->transform().worldToLocal();
+  std::vector<std::pair<GameObject*, int>> stack;
+  GameObject* prefix = &top->transform().child(0)->gameObject();
+  for (auto it = prefix->children().rbegin(); it != prefix->children().rend(); ++it) stack.push_back({*it, -1});
+  while (!stack.empty()) {
+    auto [o, parent] = stack.back();
+    stack.pop_back();
+    const int me = static_cast<int>(sk.pos.size());
+    const Mat4 m = toTop * o->transform().localToWorld();
+    sk.names.push_back(o->name());
+    sk.pos.push_back(Vec3(m[3]));
+    auto t = b.toward.find(o);
+    sk.tip.push_back(Vec3(m * Vec4(t != b.toward.end() ? t->second : Vec3(0.0f), 1.0f)));
+    sk.parent.push_back(parent);
+    bones.push_back(&o->transform());
+    const auto& kids = o->children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({*it, me});
+  }
+  return sk;
 }
 
-void addFeatures(Builder& b, GameObject* prefixObject) {
-  const Row& r = b.row;
-  const std::string_view k = r.prefix;
-  const Proportions P = proportions(bodyOf(r));
-  const float w = P.width;
-  Transform& top = prefixObject->transform();
-  std::vector<Transform*> spines, tails;
-  for (Transform* t = top.find("root/spine0"); t; t = t->find("spine" + std::to_string(spines.size()))) spines.push_back(t);
-  for (const std::string& path : species::bonePaths(r, species::Bone::Tail)) tails.push_back(top.parent()->find(path));
-  Transform* head = top.parent()->find(species::bonePaths(r, species::Bone::Head)[0]);
-  const float hw = w * 0.5f;  // head width
-  auto along = [&](const std::vector<Transform*>& chain, const char* name, float height, float thick, float len,
-                   float lift, bool pairs) {
-    for (size_t i = 0; i < chain.size(); ++i) {
-      const float rise = height * (0.6f + 0.4f * std::sin(3.1416f * (static_cast<float>(i) + 0.5f) / static_cast<float>(chain.size())));
-      if (pairs) {
-        feature(b, chain[i], std::string(name) + "L" + std::to_string(i), Vec3(-thick * 2, lift + rise * 0.5f, 0),
-                Vec3(thick, rise, len), Vec3(0, 0, -15));
-        feature(b, chain[i], std::string(name) + "R" + std::to_string(i), Vec3(thick * 2, lift + rise * 0.5f, 0),
-                Vec3(thick, rise, len), Vec3(0, 0, 15));
-      } else {
-        feature(b, chain[i], std::string(name) + std::to_string(i), Vec3(0, lift + rise * 0.5f, 0), Vec3(thick, rise, len));
-      }
-    }
-  };
-  if (k == "Spino") along(spines, "sail", w * 2.4f, 0.15f, w * 0.9f, w * 0.4f, false);
-  if (k == "Dime") along(spines, "sail", w * 2.0f, 0.12f, w * 0.8f, w * 0.4f, false);
-  if (k == "Oura") along(spines, "sail", w * 1.1f, 0.15f, w * 0.8f, w * 0.4f, false);
-  if (k == "Steg") {
-    along(spines, "plate", w * 1.3f, 0.18f, w * 0.7f, w * 0.4f, true);
-    along(std::vector<Transform*>(tails.begin(), tails.begin() + std::min<size_t>(3, tails.size())), "plate", w * 0.8f, 0.15f,
-          w * 0.5f, w * 0.2f, true);
+struct Bodies {
+  std::array<body::BodyMesh, 3> levels;
+};
+
+const Bodies& bodiesFor(const Row& r, const body::Skeleton& sk, float unit) {
+  static std::map<std::string_view, Bodies> cache;
+  Bodies& b = cache[r.prefix];
+  if (b.levels[0].mesh) return b;
+  for (int l = 0; l < 3; ++l) {
+    b.levels[static_cast<size_t>(l)] = body::buildBody(sk, body::profileFor(r.prefix), unit, l);
+    if (!b.levels[static_cast<size_t>(l)].mesh) Log::error(std::string(r.className) + ": no body could be lofted");
   }
-  if (k == "Kent") {
-    along(spines, "plate", w * 0.8f, 0.15f, w * 0.5f, w * 0.4f, true);
-    along(tails, "spike", w * 0.9f, 0.1f, 0.15f, w * 0.1f, true);
-  }
-  if (k == "Anky") {
-    feature(b, spines.empty() ? nullptr : spines[1], "armour", Vec3(0, w * 0.45f, 0), Vec3(w * 1.5f, w * 0.25f, w * 2.4f));
-    if (!tails.empty()) feature(b, tails.back(), "club", Vec3(0, 0, -w * 0.3f), Vec3(w * 0.9f, w * 0.5f, w * 0.6f));
-  }
-  if (!head) return;
-  if (k == "Tric" || k == "Styra" || k == "Proto") {
-    const float frill = k == "Proto" ? 1.4f : k == "Tric" ? 2.0f : 2.4f;
-    feature(b, head, "frill", Vec3(0, hw * 0.9f, -hw * 0.1f), Vec3(hw * frill * 1.3f, hw * frill, 0.15f), Vec3(-25, 0, 0));
-    if (k == "Tric")
-      for (int i = -1; i <= 1; i += 2)
-        feature(b, head, i < 0 ? "hornL" : "hornR", Vec3(i * hw * 0.35f, hw * 0.6f, hw * 0.9f), Vec3(0.12f, 0.12f, hw * 1.8f),
-                Vec3(-30, 0, 0));
-    if (k == "Tric" || k == "Styra")
-      feature(b, head, "nose horn", Vec3(0, hw * 0.5f, hw * 1.6f), Vec3(0.14f, hw * (k == "Styra" ? 1.4f : 0.7f), 0.14f), Vec3(20, 0, 0));
-    if (k == "Styra")
-      for (int i = 0; i < 6; ++i)
-        feature(b, head, "frill spike" + std::to_string(i), Vec3((static_cast<float>(i) - 2.5f) * hw * 0.5f, hw * 2.6f, -hw * 0.6f),
-                Vec3(0.1f, hw * 1.1f, 0.1f), Vec3(-25, 0, (static_cast<float>(i) - 2.5f) * 12.0f));
-  }
-  if (k == "Carn")
-    for (int i = -1; i <= 1; i += 2)
-      feature(b, head, i < 0 ? "hornL" : "hornR", Vec3(i * hw * 0.45f, hw * 0.5f, hw * 0.4f), Vec3(0.15f, hw * 0.8f, 0.15f),
-              Vec3(0, 0, i * 35.0f));
-  if (k == "Pachy") feature(b, head, "dome", Vec3(0, hw * 0.45f, hw * 0.5f), Vec3(hw * 1.05f, hw * 0.7f, hw * 1.1f));
-  if (k == "Para") feature(b, head, "crest", Vec3(0, hw * 0.9f, -hw * 0.6f), Vec3(0.2f, 0.25f, hw * 3.2f), Vec3(-30, 0, 0));
-  if (k == "Dilo")
-    for (int i = -1; i <= 1; i += 2)
-      feature(b, head, i < 0 ? "crestL" : "crestR", Vec3(i * hw * 0.2f, hw * 0.7f, hw * 0.6f), Vec3(0.06f, hw * 0.7f, hw * 1.2f));
-  if (k == "Ovi") feature(b, head, "crest", Vec3(0, hw * 0.8f, hw * 0.4f), Vec3(0.12f, hw * 1.0f, hw * 0.8f));
-  if (k == "Bary") feature(b, head, "snout", Vec3(0, -hw * 0.1f, hw * 2.0f), Vec3(hw * 0.45f, hw * 0.4f, hw * 1.6f));
-  if (k == "Rex") feature(b, head, "skull", Vec3(0, 0, hw * 0.9f), Vec3(hw * 1.5f, hw * 1.3f, hw * 1.9f));
-  if (k == "Brach") feature(b, head, "crest", Vec3(0, hw * 0.55f, hw * 0.3f), Vec3(hw * 0.6f, hw * 0.6f, hw * 0.6f));
-  if (k == "Igua") feature(b, head, "beak", Vec3(0, -hw * 0.15f, hw * 1.8f), Vec3(hw * 0.6f, hw * 0.4f, hw * 0.8f));
-  if (k == "Galli" || k == "Troo") feature(b, head, "beak", Vec3(0, -hw * 0.1f, hw * 1.7f), Vec3(hw * 0.35f, hw * 0.3f, hw * 1.2f));
-  if (k == "Ptera" || k == "Quet")
-    feature(b, head, "crest", Vec3(0, hw * 0.5f, -hw * (k == "Ptera" ? 1.2f : 0.2f)), Vec3(0.1f, hw * (k == "Quet" ? 1.4f : 0.5f),
-            hw * (k == "Ptera" ? 2.6f : 1.4f)), Vec3(k == "Ptera" ? -10.0f : -40.0f, 0, 0));
-  if (k == "Ptera" || k == "Quet" || k == "Dimo")
-    feature(b, head, "beak", Vec3(0, -hw * 0.1f, hw * 2.0f), Vec3(hw * 0.3f, hw * 0.35f, hw * (k == "Dimo" ? 1.0f : 2.2f)));
+  return b;
 }
 
 // [SECTION] animator graphs
@@ -524,20 +495,27 @@ Creature* buildCreature(Runtime& rt, GameObject* parent, const Row& row, const C
     mats.first = Material::make(std::string(row.prefix) + "Body");
     mats.second = Material::make(std::string(row.prefix) + "Eyes");
   }
-  Builder b{rt, row, mats.first, mats.second, {}, {}};
+  Builder b{rt, row, {}};
   buildTree(b, top);
-  addFeatures(b, &top->transform().child(0)->gameObject());
 
-  // The far level: one low box for the whole body.
+  // One skinned body per level of detail, bound to the whole tree in its rest pose.
   const Proportions P = proportions(bodyOf(row));
-  GameObject* far = rt.createObject("lod2", top);
-  auto farMesh = std::make_shared<Mesh>();
-  farMesh->append(*Mesh::box(Vec3(P.width, P.width, P.spineStep * 8.0f)), glm::translate(Mat4(1.0f), Vec3(0, P.hip, 0)));
-  farMesh->append(*Mesh::box(Vec3(P.width * 0.2f)), glm::translate(Mat4(1.0f), Vec3(0, P.hip + P.width * 0.3f, P.spineStep * 4.0f)), true);
-  farMesh->recalculateBounds();
-  auto* farR = far->addComponent<SkinnedMeshRenderer>(farMesh, std::vector<std::shared_ptr<Material>>{mats.first, mats.second});
+  std::vector<Transform*> bones;
+  const body::Skeleton sk = skeletonOf(b, top, bones);
+  const Bodies& bodies = bodiesFor(row, sk, P.width);
+  std::vector<LOD> levels;
+  const float heights[3] = {0.25f, 0.08f, 0.01f};
+  for (int l = 0; l < 3; ++l) {
+    const body::BodyMesh& m = bodies.levels[static_cast<size_t>(l)];
+    if (!m.mesh) continue;
+    GameObject* o = rt.createObject("lod" + std::to_string(l), top);
+    auto* r = o->addComponent<SkinnedMeshRenderer>(m.mesh, std::vector<std::shared_ptr<Material>>{mats.first, mats.second});
+    r->bind(bones);
+    r->setRootBone(bones.empty() ? nullptr : bones[0]);
+    levels.push_back(LOD{heights[l], {r}});
+  }
   auto* lod = top->addComponent<LODGroup>();
-  lod->setLODs({LOD{0.25f, b.lod0}, LOD{0.08f, b.lod1}, LOD{0.01f, {farR}}});
+  lod->setLODs(std::move(levels));
 
   auto* anim = top->addComponent<Animator>(creatureController(row));
   anim->setBodyPlan(BodyPlan::discover(top->transform(), bodyOf(row) == Body::Quadruped || bodyOf(row) == Body::Sauropod));

@@ -100,11 +100,11 @@ void cam_cs::contactSheet() {
     const float col = static_cast<float>(i % cols), row = static_cast<float>(rows - 1 - i / cols);
     cam->viewport = Vec4(col / static_cast<float>(cols), row / static_cast<float>(rows), 1.0f / static_cast<float>(cols),
                          1.0f / static_cast<float>(rows));
-    // Frame the bones' spread, whatever the species' size.
+    // Frame the posed body, whatever the species' size.
     Vec3 lo(1e9f), hi(-1e9f);
     for (SkinnedMeshRenderer* r : m->getComponentsInChildren<SkinnedMeshRenderer>()) {
-      lo = glm::min(lo, r->transform().position());
-      hi = glm::max(hi, r->transform().position());
+      lo = glm::min(lo, r->bounds().min());
+      hi = glm::max(hi, r->bounds().max());
     }
     const Vec3 at = (lo + hi) * 0.5f;
     const float radius = std::max(0.3f, glm::length(hi - lo) * 0.5f);

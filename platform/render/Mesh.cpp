@@ -58,6 +58,8 @@ bool Mesh::setGeometry(std::vector<Vec3> vertices, std::vector<uint32_t> indices
   indices_ = std::move(indices);
   normals_ = std::move(normals);
   uvs_ = std::move(uvs);
+  boneIndices_.clear();
+  boneWeights_.clear();
   finish();
   return true;
 }
@@ -82,11 +84,49 @@ void Mesh::append(const Mesh& other, const Mat4& m, bool newSubmesh) {
     indices_.push_back(base + other.indices_[t + (mirrored ? 2 : 1)]);
     indices_.push_back(base + other.indices_[t + (mirrored ? 1 : 2)]);
   }
+  // Skins join when both sides have one; rigid parts added to a skinned mesh unskin it.
+  if (skinned() && other.skinned() && boneWeights_.size() + other.vertices_.size() == vertices_.size()) {
+    boneIndices_.insert(boneIndices_.end(), other.boneIndices_.begin(), other.boneIndices_.end());
+    boneWeights_.insert(boneWeights_.end(), other.boneWeights_.begin(), other.boneWeights_.end());
+  } else {
+    boneIndices_.clear();
+    boneWeights_.clear();
+  }
   const auto added = static_cast<uint32_t>(other.indices_.size());
   if (newSubmesh || submeshes_.empty()) submeshes_.push_back({static_cast<uint32_t>(indices_.size()) - added, added});
   else submeshes_.back().indexCount += added;
   ++revision_;
   recalculateBounds();
+}
+
+bool Mesh::setSubmeshes(std::vector<Submesh> subs) {
+  uint32_t at = 0;
+  for (const Submesh& s : subs) {
+    if (s.firstIndex != at || s.indexCount % 3 != 0) {
+      Log::error("mesh " + name_ + ": submeshes must cover the indices in order, whole triangles each");
+      return false;
+    }
+    at += s.indexCount;
+  }
+  if (at != indices_.size() || subs.empty()) {
+    Log::error("mesh " + name_ + ": submeshes cover " + std::to_string(at) + " of " + std::to_string(indices_.size()) +
+               " indices");
+    return false;
+  }
+  submeshes_ = std::move(subs);
+  ++revision_;
+  return true;
+}
+
+bool Mesh::setSkin(std::vector<BoneIndices> indices, std::vector<Vec4> weights) {
+  if (indices.size() != vertices_.size() || weights.size() != vertices_.size()) {
+    Log::error("mesh " + name_ + ": skin needs one entry per vertex");
+    return false;
+  }
+  boneIndices_ = std::move(indices);
+  boneWeights_ = std::move(weights);
+  ++revision_;
+  return true;
 }
 
 void Mesh::recalculateBounds() {

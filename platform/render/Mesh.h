@@ -3,6 +3,7 @@
 // flat-shaded: each triangle owns its three vertices and carries its face normal, so the
 // renderer needs no smoothing and the faceted look comes for free. Triangles wind clockwise
 // seen from the side their normal points to (the front face in our left-handed space).
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -65,6 +66,18 @@ class Mesh {
   const std::vector<Submesh>& submeshes() const { return submeshes_; }
   int submeshCount() const { return static_cast<int>(submeshes_.size()); }
 
+  // Splits the index list into submeshes (ranges in order, covering every index).
+  bool setSubmeshes(std::vector<Submesh> subs);
+
+  // [SECTION] skinning: up to four bones per vertex, indices into the skinned renderer's bone
+  // list, weights summing to 1. Empty on rigid meshes.
+  using BoneIndices = std::array<uint8_t, 4>;
+  const std::vector<BoneIndices>& boneIndices() const { return boneIndices_; }
+  const std::vector<Vec4>& boneWeights() const { return boneWeights_; }
+  bool skinned() const { return !boneWeights_.empty(); }
+  // One entry per vertex of the current geometry; a mismatch is logged and changes nothing.
+  bool setSkin(std::vector<BoneIndices> indices, std::vector<Vec4> weights);
+
   const Bounds& bounds() const { return bounds_; }
   void recalculateBounds();
   // Bumped by every change, so GPU copies know when to refresh.
@@ -92,6 +105,8 @@ class Mesh {
   std::vector<Vec2> uvs_;
   std::vector<uint32_t> indices_;
   std::vector<Submesh> submeshes_;
+  std::vector<BoneIndices> boneIndices_;
+  std::vector<Vec4> boneWeights_;
   Bounds bounds_;
   uint64_t revision_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <tuple>
 #include <unordered_map>
 
@@ -21,6 +22,7 @@
 #include "platform/render/Registry.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/Terrain.h"
 #include "platform/render/Window.h"
 
@@ -93,6 +95,11 @@ layout(location = 6) in vec4 aM3;
 layout(location = 7) in vec3 aN0;
 layout(location = 8) in vec3 aN1;
 layout(location = 9) in vec3 aN2;
+#ifdef SKINNED
+layout(location = 10) in uvec4 aBones;
+layout(location = 11) in vec4 aWeights;
+uniform mat4 uBones[MAX_BONES];
+#endif
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform float uNormalOffset;
@@ -113,8 +120,16 @@ out vec3 vSun;
 out vec3 vShadow;
 #endif
 void main() {
+#ifdef SKINNED
+  // The palette takes the mesh to the world; the instance matrices are identity.
+  mat4 skin = uBones[aBones.x] * aWeights.x + uBones[aBones.y] * aWeights.y + uBones[aBones.z] * aWeights.z +
+              uBones[aBones.w] * aWeights.w;
+  vec4 w = skin * vec4(aPos, 1.0);
+  vec3 n = normalize(mat3(skin) * aNormal);
+#else
   vec4 w = mat4(aM0, aM1, aM2, aM3) * vec4(aPos, 1.0);
   vec3 n = normalize(mat3(aN0, aN1, aN2) * aNormal);
+#endif
   vec3 sun = uSunColor * max(dot(n, uToSun), 0.0);
   vLight = mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5);
   // Interpolated as a vector, its length stays exact across a large ground triangle.
@@ -172,14 +187,25 @@ void main() {
 }
 )";
 
-const char* kDepthVs = R"(#version 330 core
+const char* kDepthVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 3) in vec4 aM0;
 layout(location = 4) in vec4 aM1;
 layout(location = 5) in vec4 aM2;
 layout(location = 6) in vec4 aM3;
 uniform mat4 uLightViewProj;
+#ifdef SKINNED
+layout(location = 10) in uvec4 aBones;
+layout(location = 11) in vec4 aWeights;
+uniform mat4 uBones[MAX_BONES];
+void main() {
+  mat4 skin = uBones[aBones.x] * aWeights.x + uBones[aBones.y] * aWeights.y + uBones[aBones.z] * aWeights.z +
+              uBones[aBones.w] * aWeights.w;
+  gl_Position = uLightViewProj * skin * vec4(aPos, 1.0);
+}
+#else
 void main() { gl_Position = uLightViewProj * mat4(aM0, aM1, aM2, aM3) * vec4(aPos, 1.0); }
+#endif
 )";
 
 const char* kDepthFs = R"(#version 330 core
@@ -303,12 +329,18 @@ GLuint link(const char* vs, const char* fs) {
   return p;
 }
 
-// Bit 0: sun shadow map; bit 1: main texture.
-constexpr int kMeshVariants = 4;
-constexpr int kShadowed = 1, kTextured = 2;
+// Bit 0: sun shadow map; bit 1: main texture; bit 2: bent by a bone palette.
+constexpr int kMeshVariants = 8;
+constexpr int kShadowed = 1, kTextured = 2, kSkinned = 4;
+
+std::string shaderHead(bool skinned) {
+  std::string head = "#version 330 core\n";
+  if (skinned) head += "#define SKINNED 1\n#define MAX_BONES " + std::to_string(SkinnedMeshRenderer::kMaxBones) + "\n";
+  return head;
+}
 
 GLuint linkMesh(int variant) {
-  std::string head = "#version 330 core\n";
+  std::string head = shaderHead(variant & kSkinned);
   if (variant & kShadowed) head += "#define SHADOWS 1\n";
   if (variant & kTextured) head += "#define TEXTURED 1\n";
   return link((head + kMeshVs).c_str(), (head + kMeshFs).c_str());
@@ -319,6 +351,7 @@ struct MeshShader {
   GLint uViewProj = -1, uColor = -1, uEmission = -1, uTex = -1, uTexST = -1, uToSun = -1, uSunColor = -1,
         uAmbient = -1, uCamPos = -1, uFogDensity = -1, uFogStart = -1, uFogColor = -1;
   GLint uLightViewProj = -1, uNormalOffset = -1, uGroundAmbient = -1, uShadowMap = -1, uShadowStrength = -1;
+  GLint uBones = -1;
   bool init(int variant) {
     program = linkMesh(variant);
     if (!program) return false;
@@ -328,6 +361,7 @@ struct MeshShader {
     uCamPos = u("uCamPos"), uFogDensity = u("uFogDensity"), uFogColor = u("uFogColor"), uFogStart = u("uFogStart");
     uLightViewProj = u("uLightViewProj"), uNormalOffset = u("uNormalOffset"), uGroundAmbient = u("uGroundAmbient");
     uShadowMap = u("uShadowMap"), uShadowStrength = u("uShadowStrength");
+    uBones = u("uBones");
     return true;
   }
 };
@@ -335,7 +369,7 @@ struct MeshShader {
 struct GpuMesh {
   std::weak_ptr<Mesh> source;
   uint64_t revision = ~0ull;
-  GLuint vao = 0, vbo = 0, ebo = 0;
+  GLuint vao = 0, vbo = 0, ebo = 0, skinVbo = 0;
 };
 
 struct GpuTexture {
@@ -354,7 +388,8 @@ struct RenderSystem::Gpu {
   MeshShader shaders[kMeshVariants];
   GLuint particleProgram = 0;
   GLint pViewProj = -1, pTex = -1, pSoft = -1;
-  GLuint depthProgram = 0, skyProgram = 0, blobProgram = 0;
+  GLuint depthProgram = 0, skyProgram = 0, blobProgram = 0, skinnedDepthProgram = 0;
+  GLint dSkinLightViewProj = -1, dSkinBones = -1;
   GLint dLightViewProj = -1, sInvViewProj = -1, sZenith = -1, sHorizon = -1, bViewProj = -1;
   GLuint emptyVao = 0, blobVao = 0, blobVbo = 0;
   std::vector<float> blobData;
@@ -392,11 +427,14 @@ struct RenderSystem::Gpu {
     for (int v = 0; v < kMeshVariants; ++v)
       if (!shaders[v].init(v)) return false;
     particleProgram = link(kParticleVs, kParticleFs);
-    depthProgram = link(kDepthVs, kDepthFs);
+    depthProgram = link((shaderHead(false) + kDepthVs).c_str(), kDepthFs);
+    skinnedDepthProgram = link((shaderHead(true) + kDepthVs).c_str(), kDepthFs);
     skyProgram = link(kSkyVs, kSkyFs);
     blobProgram = link(kBlobVs, kBlobFs);
-    if (!particleProgram || !depthProgram || !skyProgram || !blobProgram) return false;
+    if (!particleProgram || !depthProgram || !skyProgram || !blobProgram || !skinnedDepthProgram) return false;
     dLightViewProj = glGetUniformLocation(depthProgram, "uLightViewProj");
+    dSkinLightViewProj = glGetUniformLocation(skinnedDepthProgram, "uLightViewProj");
+    dSkinBones = glGetUniformLocation(skinnedDepthProgram, "uBones");
     sInvViewProj = glGetUniformLocation(skyProgram, "uInvViewProj");
     sZenith = glGetUniformLocation(skyProgram, "uZenith");
     sHorizon = glGetUniformLocation(skyProgram, "uHorizon");
@@ -443,6 +481,7 @@ struct RenderSystem::Gpu {
       glDeleteVertexArrays(1, &m.vao);
       glDeleteBuffers(1, &m.vbo);
       glDeleteBuffers(1, &m.ebo);
+      if (m.skinVbo) glDeleteBuffers(1, &m.skinVbo);
     }
     for (auto& [k, t] : textures) glDeleteTextures(1, &t.id);
     meshes.clear();
@@ -453,7 +492,7 @@ struct RenderSystem::Gpu {
     if (particleVao) glDeleteVertexArrays(1, &particleVao);
     for (MeshShader& m : shaders)
       if (m.program) glDeleteProgram(m.program);
-    for (GLuint prog : {depthProgram, skyProgram, blobProgram})
+    for (GLuint prog : {depthProgram, skyProgram, blobProgram, skinnedDepthProgram})
       if (prog) glDeleteProgram(prog);
     if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
     if (blobVao) glDeleteVertexArrays(1, &blobVao);
@@ -574,6 +613,22 @@ struct RenderSystem::Gpu {
       glEnableVertexAttribArray(i);
       glVertexAttribDivisor(i, 1);
     }
+    if (m->skinned()) {
+      // Four bone indices (bytes) and four weights per vertex, beside the shared layout.
+      if (!g.skinVbo) glGenBuffers(1, &g.skinVbo);
+      constexpr size_t kSkinStride = 4 + 4 * sizeof(float);
+      std::vector<uint8_t> skin(m->vertices().size() * kSkinStride);
+      for (size_t i = 0; i < m->vertices().size(); ++i) {
+        std::memcpy(&skin[i * kSkinStride], m->boneIndices()[i].data(), 4);
+        std::memcpy(&skin[i * kSkinStride + 4], &m->boneWeights()[i][0], 4 * sizeof(float));
+      }
+      glBindBuffer(GL_ARRAY_BUFFER, g.skinVbo);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skin.size()), skin.data(), GL_STATIC_DRAW);
+      glEnableVertexAttribArray(10);
+      glVertexAttribIPointer(10, 4, GL_UNSIGNED_BYTE, kSkinStride, reinterpret_cast<void*>(0));
+      glEnableVertexAttribArray(11);
+      glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, kSkinStride, reinterpret_cast<void*>(4));
+    }
     glBindVertexArray(0);
     return g;
   }
@@ -607,6 +662,7 @@ struct RenderSystem::Gpu {
         glDeleteVertexArrays(1, &it->second.vao);
         glDeleteBuffers(1, &it->second.vbo);
         glDeleteBuffers(1, &it->second.ebo);
+        if (it->second.skinVbo) glDeleteBuffers(1, &it->second.skinVbo);
         it = meshes.erase(it);
       } else {
         ++it;
@@ -684,6 +740,7 @@ void RenderSystem::cull(Runtime& rt, Camera& cam, const Vec2& screen) {
   const Terrain* terrain = Terrain::activeTerrain(rt);
 
   items_.clear();
+  palettes_.clear();
   for (Renderer* r : Registry<Renderer>::of(rt).items()) {
     if (&r->runtime() != &rt || r->destroyed() || !r->isActiveAndEnabled() || !r->sharedMesh()) continue;
     ++stats_.renderers;
@@ -693,8 +750,9 @@ void RenderSystem::cull(Runtime& rt, Camera& cam, const Vec2& screen) {
       ++stats_.culledByLod;
       continue;
     }
-    const Mat4 model = obj.transform().localToWorld();
-    const Bounds b = r->sharedMesh()->bounds().transformed(model);
+    const bool skinned = r->gpuSkinned();
+    const Mat4 model = skinned ? Mat4(1.0f) : obj.transform().localToWorld();
+    const Bounds b = skinned ? r->bounds() : r->sharedMesh()->bounds().transformed(model);
     if (!frustum.intersects(b)) {
       ++stats_.culledByFrustum;
       continue;
@@ -707,21 +765,30 @@ void RenderSystem::cull(Runtime& rt, Camera& cam, const Vec2& screen) {
     Mesh* mesh = r->sharedMesh().get();
     const int subs = mesh->submeshCount();
     const int mats = static_cast<int>(r->materials().size());
+    // A skinned body's palette, once per camera: its submeshes share it.
+    int palette = -1;
+    if (skinned) {
+      palette = static_cast<int>(palettes_.size());
+      static_cast<SkinnedMeshRenderer*>(r)->palette(palettes_);
+    }
     // Material i draws submesh i; spare submeshes take the last material.
     for (int s = 0; s < subs; ++s) {
       Material* m = mats == 0 ? nullptr : r->materials()[std::min(s, mats - 1)].get();
-      items_.push_back({m, mesh, s, r, model, r->castShadows, near, b.center.y + b.extents.y});
+      items_.push_back({m, mesh, s, r, model, r->castShadows, near, b.center.y + b.extents.y, palette});
     }
   }
   std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-    return std::make_tuple(!a.casts, a.material, a.mesh, a.submesh) < std::make_tuple(!b.casts, b.material, b.mesh, b.submesh);
+    return std::make_tuple(!a.casts, a.material, a.mesh, a.submesh, a.palette) <
+           std::make_tuple(!b.casts, b.material, b.mesh, b.submesh, b.palette);
   });
   runs_.clear();
   for (size_t i = 0; i < items_.size(); ++i) {
     const Item& it = items_[i];
+    // Each skinned item is its own run: its palette is its own.
     if (runs_.empty() || runs_.back().material != it.material || items_[runs_.back().first].mesh != it.mesh ||
-        runs_.back().submesh != it.submesh || runs_.back().casts != it.casts)
-      runs_.push_back({it.material, it.renderer, it.submesh, i, 0, it.casts, it.near, it.top});
+        runs_.back().submesh != it.submesh || runs_.back().casts != it.casts || it.palette >= 0 ||
+        runs_.back().palette >= 0)
+      runs_.push_back({it.material, it.renderer, it.submesh, i, 0, it.casts, it.near, it.top, it.palette});
     ++runs_.back().count;
     runs_.back().near = std::min(runs_.back().near, it.near);
     runs_.back().top = std::max(runs_.back().top, it.top);
@@ -875,7 +942,7 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
   const Vec3 ground = rs.hemisphericAmbient ? rs.groundAmbientColor : rs.ambientColor;
   // The scene-wide uniforms, set once per camera in each variant it may use.
   const int shadowBit = mapShadows ? kShadowed : 0;
-  for (int variant : {shadowBit, shadowBit | kTextured}) {
+  for (int variant : {shadowBit, shadowBit | kTextured, shadowBit | kSkinned, shadowBit | kTextured | kSkinned}) {
     const MeshShader& sh = g.shaders[variant];
     glUseProgram(sh.program);
     glUniformMatrix4fv(sh.uViewProj, 1, GL_FALSE, &viewProj[0][0]);
@@ -919,11 +986,12 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
     const Vec2 offset = mat ? mat->mainTextureOffset() : Vec2(0.0f);
     std::shared_ptr<Texture> tex = mat ? mat->mainTexture() : nullptr;
     const bool textured = tex && tex->width() > 0 && tex->height() > 0;
-    const MeshShader& sh = g.shaders[shadowBit | (textured ? kTextured : 0)];
+    const MeshShader& sh = g.shaders[shadowBit | (textured ? kTextured : 0) | (b.palette >= 0 ? kSkinned : 0)];
     if (&sh != current) {
       glUseProgram(sh.program);
       current = &sh;
     }
+    if (b.palette >= 0) uploadPalette(sh.uBones, b);
     glUniform4fv(sh.uColor, 1, &colour[0]);
     glUniform3fv(sh.uEmission, 1, &emission[0]);
     if (textured) {
@@ -972,6 +1040,12 @@ RenderSystem::ShadowView RenderSystem::shadowView(Camera& cam, const Vec3& sunDi
   return {proj * view, texel};
 }
 
+void RenderSystem::uploadPalette(int location, const Run& run) {
+  const auto& bones = static_cast<const SkinnedMeshRenderer*>(run.renderer)->bones();
+  glUniformMatrix4fv(location, static_cast<GLsizei>(bones.size()), GL_FALSE,
+                     &palettes_[static_cast<size_t>(run.palette)][0][0]);
+}
+
 void RenderSystem::drawShadowMap(const Mat4& lightViewProj) {
   Gpu& g = *gpu_;
   glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
@@ -983,14 +1057,22 @@ void RenderSystem::drawShadowMap(const Mat4& lightViewProj) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(2.0f, 4.0f);
+  glUseProgram(g.skinnedDepthProgram);
+  glUniformMatrix4fv(g.dSkinLightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
   glUseProgram(g.depthProgram);
   glUniformMatrix4fv(g.dLightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
+  bool skinnedProgram = false;
   const GLsizei stride = kInstanceFloats * sizeof(float);
   for (const Run& b : runs_) {
     const std::shared_ptr<Mesh>& meshPtr = b.renderer->sharedMesh();
     const Mesh::Submesh& sub = meshPtr->submeshes()[b.submesh];
     // Translucent surfaces let the sun through.
     if (!b.casts || (b.material && b.material->color().a < 0.5f)) continue;
+    if ((b.palette >= 0) != skinnedProgram) {
+      skinnedProgram = b.palette >= 0;
+      glUseProgram(skinnedProgram ? g.skinnedDepthProgram : g.depthProgram);
+    }
+    if (b.palette >= 0) uploadPalette(g.dSkinBones, b);
     GpuMesh& gm = g.mesh(meshPtr);
     glBindVertexArray(gm.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);

@@ -82,6 +82,7 @@ class RenderSystem : public RuntimeSystem {
     bool casts;
     float near;  // from the camera to the renderer's bounds
     float top;   // the height of the bounds' top
+    int palette;  // first matrix in palettes_ of a skinned body; -1 for rigid meshes
   };
   // A run of items_ with one material, mesh and submesh: one instanced draw. Runs are drawn in
   // their order in runs_, each from its own first item.
@@ -93,6 +94,7 @@ class RenderSystem : public RuntimeSystem {
     bool casts;  // into the shadow map
     float near;  // the nearest of its items
     float top;   // the highest top of its items
+    int palette;  // a skinned body's own run: its palette in palettes_; else -1
     // Casts nothing and lies within a hand of the ground: the ground, roads, pavements, markings.
     bool onGround() const { return !casts && top < kGroundLayer; }
   };
@@ -116,6 +118,7 @@ class RenderSystem : public RuntimeSystem {
   static float horizonBottom(const Mat4& viewProj, const Vec3& forward);
  private:
   void drawShadowMap(const Mat4& lightViewProj);
+  void uploadPalette(int location, const Run& run);
   void drawSky(const Mat4& viewProj);
   void drawBlobShadows(Runtime& rt, const Mat4& viewProj);
   void markAllInvisible(Runtime& rt);
@@ -128,6 +131,7 @@ class RenderSystem : public RuntimeSystem {
   std::vector<std::pair<const Renderer*, bool>> lodAllowed_;  // sorted by renderer, allowed first
   std::vector<Item> items_;
   std::vector<Run> runs_;
+  std::vector<Mat4> palettes_;  // skinned bodies' bone palettes, this camera's cull
 };
 
 }  // namespace stomp

@@ -36,12 +36,16 @@ class Renderer : public Component {
   void setVisible(bool v) { visible_ = v; }
 
   // World-space box around the mesh; empty at the object's position without a mesh.
-  Bounds bounds() const;
+  virtual Bounds bounds() const;
   Bounds localBounds() const { return mesh_ ? mesh_->bounds() : Bounds(); }
 
   // Drawn into the sun's shadow map. Flat things on the ground (roads, pavements, the ground
   // itself) shade nothing and only cost the map its fill, so their builders switch it off.
   bool castShadows = true;
+
+  // Bent by a bone palette in the vertex shader (a bound SkinnedMeshRenderer); its bounds()
+  // then follow the pose and its draws are never merged with others'.
+  bool gpuSkinned() const { return gpuSkinned_; }
 
   Vegetation vegetation() const { return vegetation_; }
   float vegetationKeep() const { return keep_; }
@@ -50,7 +54,11 @@ class Renderer : public Component {
     keep_ = keep;
   }
 
+ protected:
+  void setGpuSkinned(bool on) { gpuSkinned_ = on; }
+
  private:
+  bool gpuSkinned_ = false;
   std::shared_ptr<Mesh> mesh_;
   std::vector<std::shared_ptr<Material>> materials_;
   bool visible_ = false;

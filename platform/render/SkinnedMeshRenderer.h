@@ -1,7 +1,9 @@
 #pragma once
-// Stands in for a skinned creature mesh. Creature models are built from rigid parts, so the
-// "skin" is a mesh following its own object; the bone list only records which child
-// transforms make up the skeleton for code that walks it.
+// A mesh bent by bones on the GPU. The mesh's vertices carry up to four bone indices (into this
+// renderer's bone list) and weights; bind() records each bone's pose at that moment relative to
+// the renderer, and each frame the palette (bone now × bind pose) moves every vertex by its
+// weights in the vertex shader, the shadow pass included. A mesh without skin data, or a
+// renderer never bound, is drawn rigidly with its own object, as a MeshRenderer would.
 #include <vector>
 
 #include "platform/core/Transform.h"
@@ -12,19 +14,47 @@ namespace stomp {
 class SkinnedMeshRenderer : public Renderer {
   STOMP_COMPONENT(SkinnedMeshRenderer)
  public:
+  // The palette the shaders hold; a skeleton with more bones is drawn rigidly.
+  static constexpr int kMaxBones = 96;
+
   SkinnedMeshRenderer() = default;
   SkinnedMeshRenderer(std::shared_ptr<Mesh> mesh, std::vector<std::shared_ptr<Material>> materials) {
     setSharedMesh(std::move(mesh));
     setMaterials(std::move(materials));
   }
   const std::vector<Transform*>& bones() const { return bones_; }
-  void setBones(std::vector<Transform*> b) { bones_ = std::move(b); }
+  // Bones without bind poses: the renderer draws rigidly until bind().
+  void setBones(std::vector<Transform*> b) {
+    bones_ = std::move(b);
+    bindPoses_.clear();
+    setGpuSkinned(false);
+  }
   Transform* rootBone() const { return rootBone_; }
   void setRootBone(Transform* t) { rootBone_ = t; }
 
+  // Takes the bones' present pose as the mesh's rest pose: bind pose i = (renderer⁻¹ × bone i)⁻¹,
+  // and how far each bone's vertices (those it carries most of) reach from it, for the culling
+  // box. Null bones are refused.
+  bool bind(std::vector<Transform*> bones);
+  const std::vector<Mat4>& bindPoses() const { return bindPoses_; }
+  // Per bone, in mesh units; 0 for a bone that carries no vertex.
+  const std::vector<float>& reach() const { return reach_; }
+  // True when the mesh is bent by the bones on the GPU.
+  bool skinning() const { return gpuSkinned(); }
+
+  // Bone now × bind pose, for every bone: mesh space to world space. Appended to `out`.
+  void palette(std::vector<Mat4>& out) const;
+  // Where a vertex of the mesh is drawn now (the CPU twin of the vertex shader, for tests).
+  Vec3 skinnedVertex(int vertex) const;
+
+  // Posed: the box round every carrying bone's reach; unbound: the mesh's box on the object.
+  Bounds bounds() const override;
+
  private:
   std::vector<Transform*> bones_;
+  std::vector<Mat4> bindPoses_;
   Transform* rootBone_ = nullptr;
+  std::vector<float> reach_;
 };
 
 }  // namespace stomp
