@@ -280,7 +280,7 @@ void Loft::cone(const Vec3& base, const Vec3& tip, float radius, const Weights& 
     s.weights = w;
     st.push_back(s);
   }
-  tube(std::move(st), reference, 2.0f, 0.0f, L * 0.2f, keratin, std::max(4, points_ / 2));
+  tube(std::move(st), reference, 2.0f, 0.0f, L * 0.2f, keratin, std::max(3, points_ * 4 / 9));
 }
 
 void Loft::beginEyes() { eyesFrom_ = static_cast<uint32_t>(indices_.size()); }

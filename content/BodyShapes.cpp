@@ -22,9 +22,9 @@ struct Detail {
 
 Detail detailOf(int level) {
   switch (level) {
-    case 0: return {22, 14, 64.0f, 14.0f, true, true};
-    case 1: return {14, 9, 30.0f, 7.0f, true, false};
-    default: return {7, 5, 12.0f, 3.0f, false, false};
+    case 0: return {18, 12, 52.0f, 12.0f, true, true};
+    case 1: return {11, 7, 24.0f, 6.0f, true, false};
+    default: return {6, 4, 10.0f, 2.0f, false, false};
   }
 }
 
@@ -392,7 +392,7 @@ struct Assembly {
     }
     if (pr.armour > 0) {
       // Rows of studs over the back, and a fringe of spikes down the flanks.
-      const int rows = d.rings > 20 ? 6 : 3;
+      const int rows = d.rings > 20 ? 5 : 3;
       for (int i = 0; i < rows; ++i) {
         const size_t r = torsoFrom + (torsoTo - torsoFrom) * static_cast<size_t>(i) / static_cast<size_t>(rows) + 1;
         const Back k = backAt(std::min(r, main.size() - 1));

@@ -27,7 +27,10 @@ TEST(SpeciesModels, EveryRosterBodyIsATwoMaterialModelWithThreeLevelsOfDetail) {
     auto* lod = m->getComponent<LODGroup>();
     ASSERT_NE(lod, nullptr) << i;
     EXPECT_EQ(lod->lodCount(), 3) << i;
-    EXPECT_GT(lod->levelRenderers(0).size(), lod->levelRenderers(1).size()) << i;
+    // One skinned body per level, each coarser than the one before.
+    for (int l = 0; l + 1 < 3; ++l)
+      EXPECT_GT(lod->levelRenderers(l)[0]->sharedMesh()->triangleCount(), lod->levelRenderers(l + 1)[0]->sharedMesh()->triangleCount())
+          << i;
     for (auto* r : m->getComponentsInChildren<SkinnedMeshRenderer>(true)) ASSERT_EQ(r->materials().size(), 2u) << i;
     EXPECT_TRUE(w.warnings.empty()) << i << ": " << w.warnings[0];
   }

@@ -320,11 +320,11 @@ TEST(Creature, InfosNamesTheTrianglesOfTheLastVisibleRenderer) {
   CreatureWorld w;
   Creature* c = w.make("carn_cs", true);
   auto rends = c->gameObject().getComponentsInChildren<SkinnedMeshRenderer>(true);
-  ASSERT_GT(rends.size(), 3u);
+  ASSERT_EQ(rends.size(), 3u);  // one body per level of detail
   for (auto* r : rends) r->setVisible(false);
-  rends[2]->setVisible(true);
+  rends[1]->setVisible(true);
   c->pose();
-  EXPECT_EQ(c->infos, std::to_string(rends[2]->sharedMesh()->triangleCount()) + " triangles");
+  EXPECT_EQ(c->infos, std::to_string(rends[1]->sharedMesh()->triangleCount()) + " triangles");
 }
 
 // [SECTION] skins
