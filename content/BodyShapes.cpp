@@ -357,8 +357,10 @@ struct Assembly {
     const Vec3 skull = P(head) + up * (pr.headHeight * (0.25f + 1.0f) * u);  // top of the skull
     auto sailShape = [&](float peak, float t) { return peak * std::pow(std::sin(kPi * std::clamp(t, 0.0f, 1.0f)), 0.7f); };
     if (pr.sail > 0) {
-      const size_t from = torsoFrom > 4 ? torsoFrom - std::min<size_t>(torsoFrom, (torsoTo - torsoFrom) / 3) : torsoFrom;
-      fin(from, torsoTo, [&](float t) { return sailShape(pr.sail, t); }, 0.05f, 0.5f);
+      // From over the hips, where the tail starts, to the shoulders.
+      const size_t reach = std::max<size_t>(3, (torsoTo - torsoFrom) * 3 / 4);
+      const size_t from = torsoFrom > reach ? torsoFrom - reach : 0;
+      fin(from, std::min(main.size() - 1, torsoTo + 2), [&](float t) { return sailShape(pr.sail, t); }, 0.05f, 0.5f);
     }
     if (pr.plates > 0) {
       // Two staggered rows from the neck's root down the back to the tail's middle.
