@@ -124,7 +124,7 @@ std::array<BodyProfile, 26> makeRows() {
   }
   {  // two rows of tall plates, a spiked tail
     BodyProfile& p = add(quadruped("Steg"), rgb(110, 125, 70), rgb(215, 210, 160), rgb(150, 80, 40), Pattern::Stripes);
-    p.plates = 1.5f, p.tailSpikes = 1.3f, p.headLength = 0.9f, p.snout = 0.55f, p.headWidth = 0.22f, p.headHeight = 0.22f;
+    p.plates = 1.5f, p.tailSpikes = 1.3f, p.headLength = 0.75f, p.snout = 0.55f, p.headWidth = 0.17f, p.headHeight = 0.17f, p.jawDepth = 0.07f;
     p.beak = 0.2f, p.hipHeight = 0.82f, p.bellyHeight = 0.82f;
   }
   {  // a frill crowned with spikes and a tall nose horn

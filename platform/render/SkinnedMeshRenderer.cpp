@@ -23,16 +23,17 @@ bool SkinnedMeshRenderer::bind(std::vector<Transform*> bones) {
   bindPoses_.clear();
   for (Transform* b : bones) bindPoses_.push_back(glm::inverse(toLocal * b->localToWorld()));
   bones_ = std::move(bones);
-  reach_.assign(bones_.size(), 0.0f);
+  carried_.assign(bones_.size(), Bounds());
+  carries_.assign(bones_.size(), false);
   if (const Mesh* m = sharedMesh().get(); m && m->skinned()) {
-    // A posed vertex is a blend of its bones' rigid copies of it, so it stays inside the
-    // box of the balls round each bone that holds any of it.
     for (size_t v = 0; v < m->vertices().size(); ++v)
       for (int k = 0; k < 4; ++k) {
         const size_t b = m->boneIndices()[v][static_cast<size_t>(k)];
         if (m->boneWeights()[v][k] <= 0.0f || b >= bones_.size()) continue;
-        const Vec3 at(glm::inverse(bindPoses_[b])[3]);
-        reach_[b] = std::max(reach_[b], glm::length(m->vertices()[v] - at));
+        const Vec3 p(bindPoses_[b] * Vec4(m->vertices()[v], 1.0f));
+        if (!carries_[b]) carried_[b] = Bounds(p, Vec3(0.0f));
+        else carried_[b].encapsulate(p);
+        carries_[b] = true;
       }
   }
   setGpuSkinned(sharedMesh() && sharedMesh()->skinned());
@@ -57,15 +58,12 @@ Vec3 SkinnedMeshRenderer::skinnedVertex(int vertex) const {
 
 Bounds SkinnedMeshRenderer::bounds() const {
   if (!skinning()) return Renderer::bounds();
-  const Mat4 m = transform().localToWorld();
-  const float scale = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
   Vec3 lo(1e30f), hi(-1e30f);
   for (size_t i = 0; i < bones_.size(); ++i) {
-    if (reach_[i] <= 0.0f) continue;
-    const Vec3 p = bones_[i]->position();
-    const Vec3 r(reach_[i] * scale);
-    lo = glm::min(lo, p - r);
-    hi = glm::max(hi, p + r);
+    if (!carries_[i]) continue;
+    const Bounds b = carried_[i].transformed(bones_[i]->localToWorld());
+    lo = glm::min(lo, b.min());
+    hi = glm::max(hi, b.max());
   }
   if (lo.x > hi.x) return Renderer::bounds();
   return Bounds::fromMinMax(lo, hi);

@@ -33,12 +33,10 @@ class SkinnedMeshRenderer : public Renderer {
   void setRootBone(Transform* t) { rootBone_ = t; }
 
   // Takes the bones' present pose as the mesh's rest pose: bind pose i = (renderer⁻¹ × bone i)⁻¹,
-  // and how far each bone's vertices (those it carries most of) reach from it, for the culling
+  // and the box, in each bone's own space, of the vertices it carries any of, for the culling
   // box. Null bones are refused.
   bool bind(std::vector<Transform*> bones);
   const std::vector<Mat4>& bindPoses() const { return bindPoses_; }
-  // Per bone, in mesh units; 0 for a bone that carries no vertex.
-  const std::vector<float>& reach() const { return reach_; }
   // True when the mesh is bent by the bones on the GPU.
   bool skinning() const { return gpuSkinned(); }
 
@@ -47,14 +45,16 @@ class SkinnedMeshRenderer : public Renderer {
   // Where a vertex of the mesh is drawn now (the CPU twin of the vertex shader, for tests).
   Vec3 skinnedVertex(int vertex) const;
 
-  // Posed: the box round every carrying bone's reach; unbound: the mesh's box on the object.
+  // Posed: the box round every bone's carried box as the bone stands now (a blended vertex lies
+  // between its bones' rigid copies of it); unbound: the mesh's box on the object.
   Bounds bounds() const override;
 
  private:
   std::vector<Transform*> bones_;
   std::vector<Mat4> bindPoses_;
   Transform* rootBone_ = nullptr;
-  std::vector<float> reach_;
+  std::vector<Bounds> carried_;  // per bone, in its own space; empty extents: carries nothing
+  std::vector<bool> carries_;
 };
 
 }  // namespace stomp
