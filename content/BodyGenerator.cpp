@@ -285,16 +285,8 @@ void Loft::cone(const Vec3& base, const Vec3& tip, float radius, const Weights& 
 
 void Loft::beginEyes() { eyesFrom_ = static_cast<uint32_t>(indices_.size()); }
 
-std::shared_ptr<Mesh> Loft::finish(const std::string& name, float& reach, const std::vector<Vec3>& bonePos) {
+std::shared_ptr<Mesh> Loft::finish(const std::string& name) {
   auto mesh = std::make_shared<Mesh>(name);
-  reach = 0.0f;
-  for (size_t i = 0; i < pos_.size(); ++i) {
-    int main = 0;
-    for (int k = 1; k < 4; ++k)
-      if (weights_[i][k] > weights_[i][main]) main = k;
-    const size_t b = bones_[i][static_cast<size_t>(main)];
-    if (b < bonePos.size()) reach = std::max(reach, glm::length(pos_[i] - bonePos[b]));
-  }
   const uint32_t split = std::min<uint32_t>(eyesFrom_, static_cast<uint32_t>(indices_.size()));
   const uint32_t total = static_cast<uint32_t>(indices_.size());
   mesh->setGeometry(std::move(pos_), std::move(indices_), std::move(nrm_), std::move(uv_));

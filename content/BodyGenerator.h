@@ -60,7 +60,6 @@ struct Station {
 
 struct BodyMesh {
   std::shared_ptr<Mesh> mesh;
-  float reach = 0.0f;  // farthest vertex from its main bone
   int bones = 0;
 };
 
@@ -87,10 +86,8 @@ class Loft {
 
   // Starts the eyes' submesh: everything after this call is drawn with the second material.
   void beginEyes();
-  std::shared_ptr<Mesh> finish(const std::string& name, float& reach, const std::vector<Vec3>& bonePos);
-
-  // Triangles so far.
-  int triangles() const { return static_cast<int>(indices_.size() / 3); }
+  // The mesh made so far (body, then eyes, with the skin); the loft starts empty again.
+  std::shared_ptr<Mesh> finish(const std::string& name);
 
  private:
   int vertex(const Vec3& p, const Vec3& n, const Vec2& uv, const Weights& w);

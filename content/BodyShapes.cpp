@@ -354,7 +354,6 @@ struct Assembly {
     const Weights H = Weights::one(head);
     const float L = pr.headLength * u;
     const Vec3 side(1, 0, 0), up = glm::normalize(glm::cross(fwd, side));
-    const Vec3 skull = P(head) + up * (pr.headHeight * (0.25f + 1.0f) * u);  // top of the skull
     auto sailShape = [&](float peak, float t) { return peak * std::pow(std::sin(kPi * std::clamp(t, 0.0f, 1.0f)), 0.7f); };
     if (pr.sail > 0) {
       // From over the hips, where the tail starts, to the shoulders.
@@ -493,7 +492,6 @@ struct Assembly {
       const Vec3 a = P(head) + fwd * (L * (1.0f - pr.beak)) + up * (pr.headHeight * 0.1f * u);
       loft.cone(a, P(head) + fwd * (L * 1.06f) + up * (pr.headHeight * 0.0f * u), pr.headWidth * pr.snout * 0.95f * u, H, true, up);
     }
-    (void)skull;
   }
 
   void wings() {
@@ -558,7 +556,7 @@ BodyMesh buildBody(const Skeleton& skeleton, const BodyProfile& profile, float u
   a.wings();
   a.features();
   a.jawAndEyes();
-  out.mesh = a.loft.finish(std::string(profile.prefix) + "Body" + std::to_string(level), out.reach, skeleton.pos);
+  out.mesh = a.loft.finish(std::string(profile.prefix) + "Body" + std::to_string(level));
   out.bones = static_cast<int>(skeleton.pos.size());
   return out;
 }
