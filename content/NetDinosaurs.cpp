@@ -109,7 +109,7 @@ GameObject* buildNetDinosaur(Runtime& rt, int i, const std::string& name, bool t
 
   auto* score = dino->addComponent<prenosinfa2>();
   auto* damage = dino->addComponent<PlayerDamage>();
-  damage->ragdoll = kDinoRagdoll;
+  damage->ragdoll = kDinoRagdoll + std::to_string(i);
   GameObject* hit = rt.createObject("HitBox", dino);
   hit->transform().setLocalPosition(Vec3(0, 1.6f * scale, 0));
   auto* box = hit->addComponent<BoxCollider>(Vec3(1.8f, 3.0f, 3.6f) * scale);
@@ -167,6 +167,28 @@ GameObject* dinoRagdoll(Runtime& rt, const std::shared_ptr<Mesh>& mesh, const st
   return root;
 }
 
+// The species' own body lying on its side, one rigid body that tumbles where it fell; the heap
+// of parts when no model of the species was built in this runtime.
+GameObject* speciesRagdoll(Runtime& rt, int i, const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& look) {
+  const SpeciesBody body = speciesBody(i);
+  if (!body.mesh) return dinoRagdoll(rt, mesh, look);
+  GameObject* root = rt.createObject(kDinoRagdoll);
+  root->addComponent<DinoRagdoll>();
+  GameObject* lying = rt.createObject("Body", root);
+  lying->transform().setLocalPosition(Vec3(0, 0.5f, 0));
+  lying->transform().setLocalRotation(angleAxis(80.0f, Vec3(0, 0, 1)));
+  GameObject* model = rt.createObject("Model", lying);
+  model->transform().setLocalScale(Vec3(body.scale));
+  auto* r = model->addComponent<MeshRenderer>(body.mesh, nullptr);
+  r->setMaterials(body.materials);
+  const Bounds b = body.mesh->bounds();
+  lying->addComponent<BoxCollider>(glm::max(b.size() * body.scale, Vec3(0.3f)), b.center * body.scale);
+  auto* rb = lying->addComponent<Rigidbody>();
+  rb->setMass(150.0f);
+  rb->addForce(Vec3(0, 3.0f, 0), ForceMode::VelocityChange);
+  return root;
+}
+
 }  // namespace
 
 void registerNetDinosaurs(Runtime& rt) {
@@ -178,6 +200,10 @@ void registerNetDinosaurs(Runtime& rt) {
                       [](Runtime& r) { return buildNetDinosaur(r, 0, protocol::kPlayerTemplate, true); });
   rt.registerTemplate(kDinoRagdoll, [mesh = Mesh::box(Vec3(0.9f)), look = Material::make("dinoRagdoll", Vec4(0.45f, 0.6f, 0.3f, 1))](
                                         Runtime& r) { return dinoRagdoll(r, mesh, look); });
+  for (int i = 0; i < kRosterSize; ++i)
+    rt.registerTemplate(kDinoRagdoll + std::to_string(i),
+                        [i, mesh = Mesh::box(Vec3(0.9f)), look = Material::make("dinoRagdoll", Vec4(0.45f, 0.6f, 0.3f, 1))](
+                            Runtime& r) { return speciesRagdoll(r, i, mesh, look); });
 }
 
 }  // namespace stomp

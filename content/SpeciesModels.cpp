@@ -271,9 +271,13 @@ struct Bodies {
   std::array<body::BodyMesh, 3> levels;
 };
 
-const Bodies& bodiesFor(const Row& r, const body::Skeleton& sk, float unit) {
+std::map<std::string_view, Bodies>& bodyCache() {
   static std::map<std::string_view, Bodies> cache;
-  Bodies& b = cache[r.prefix];
+  return cache;
+}
+
+const Bodies& bodiesFor(const Row& r, const body::Skeleton& sk, float unit) {
+  Bodies& b = bodyCache()[r.prefix];
   if (b.levels[0].mesh) return b;
   for (int l = 0; l < 3; ++l) {
     b.levels[static_cast<size_t>(l)] = body::buildBody(sk, body::profileFor(r.prefix), unit, l);
@@ -549,6 +553,25 @@ GameObject* buildSpeciesModel(Runtime& rt, GameObject* parent, int rosterIndex) 
   // A mid-sized town body stands about 3 units at the hips.
   o.size = 0.4f * speciesScale(rosterIndex) / rowScale(row);
   return &buildCreature(rt, parent, row, o, "Model")->gameObject();
+}
+
+SpeciesBody speciesBody(int rosterIndex) {
+  const Row& row = species::rowForRoster(rosterIndex);
+  SpeciesBody out;
+  auto it = bodyCache().find(row.prefix);
+  if (it == bodyCache().end() || !it->second.levels[1].mesh) return out;
+  out.mesh = it->second.levels[1].mesh;
+  static std::map<std::string_view, std::vector<std::shared_ptr<Material>>> looks;
+  auto& look = looks[row.prefix];
+  if (look.empty()) {
+    const Textures& tex = texturesFor(row);
+    look = {Material::make(std::string(row.prefix) + "Remains"), Material::make(std::string(row.prefix) + "RemainsEyes")};
+    look[0]->setMainTexture(tex.skins[0]);
+    look[1]->setMainTexture(tex.eyes[0]);
+  }
+  out.materials = look;
+  out.scale = 0.4f * speciesScale(rosterIndex);  // as buildSpeciesModel sizes the model
+  return out;
 }
 
 float speciesScale(int rosterIndex) {

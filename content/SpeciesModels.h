@@ -12,6 +12,8 @@ namespace stomp {
 
 class AnimatorController;
 class Creature;
+class Material;
+class Mesh;
 
 struct CreatureOptions {
   // Free creatures get a rigid body and a collider and move themselves; a body carried by
@@ -35,5 +37,16 @@ std::string_view restState(const species::Row& row);
 GameObject* buildSpeciesModel(Runtime& rt, GameObject* parent, int rosterIndex);
 // Overall size of the species' model (1 for a mid-sized one).
 float speciesScale(int rosterIndex);
+
+// The body a roster species' model wears, for a copy that lies still (an online dinosaur's
+// remains): its middle level of detail, drawn rigid in its rest pose, with the model's body and
+// eye materials in the first skin and the scale the towns build it at. The mesh is null until
+// a model of the species has been built (the body is lofted then).
+struct SpeciesBody {
+  std::shared_ptr<Mesh> mesh;
+  std::vector<std::shared_ptr<Material>> materials;
+  float scale = 1.0f;
+};
+SpeciesBody speciesBody(int rosterIndex);
 
 }  // namespace stomp

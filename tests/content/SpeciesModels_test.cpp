@@ -4,7 +4,10 @@
 
 #include <cmath>
 
+#include "content/Content.h"
 #include "content/Sounds.h"
+#include "multiplayer/DinoRagdoll.h"
+#include "platform/render/MeshRenderer.h"
 #include "creatures/CreatureFixture.h"
 #include "platform/render/LODGroup.h"
 #include "platform/render/SkinnedMeshRenderer.h"
@@ -65,4 +68,25 @@ TEST(SpeciesModels, TheGamesSoundsHoldEveryCallTheSpeciesTableNames) {
     for (std::string_view clip : species::words(r.clips)) EXPECT_TRUE(gameSounds().has(clip)) << r.className << " " << clip;
   EXPECT_EQ(speciesVoices().size(), species::rows().size());
   EXPECT_FALSE(gameSounds().has("Rap7"));
+}
+
+TEST(SpeciesModels, AnOnlineDinosaursRemainsAreItsSpeciesBodyLyingOnItsSide) {
+  CreatureWorld w;
+  registerNetDinosaurs(w.rt);
+  for (int i : {0, 9, 30}) {
+    GameObject* model = buildSpeciesModel(w.rt, nullptr, i);
+    GameObject* remains = w.rt.instantiate("DinoRagdoll" + std::to_string(i), Vec3(5, 0, 5), kIdentityRotation);
+    ASSERT_NE(remains, nullptr) << i;
+    EXPECT_EQ(remains->name(), "DinoRagdoll");
+    EXPECT_NE(remains->getComponent<DinoRagdoll>(), nullptr);
+    auto renderers = remains->getComponentsInChildren<MeshRenderer>();
+    ASSERT_EQ(renderers.size(), 1u) << i << ": one body, not a heap of parts";
+    EXPECT_EQ(renderers[0]->sharedMesh(), model->getComponent<LODGroup>()->levelRenderers(1)[0]->sharedMesh());
+    ASSERT_EQ(renderers[0]->materials().size(), 2u);
+    EXPECT_NE(renderers[0]->materials()[0]->mainTexture(), nullptr);
+    const float top = renderers[0]->bounds().max().y;
+    w.frames(60, 0.02f);
+    EXPECT_LT(renderers[0]->bounds().max().y, top + 2.0f) << "it falls, it does not fly off";
+    EXPECT_GT(renderers[0]->bounds().max().y, 0.2f) << "and lies on the ground";
+  }
 }
