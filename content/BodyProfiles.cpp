@@ -19,12 +19,24 @@ BodyProfile theropod(std::string_view prefix) {
   p.chestWidth = 0.52f, p.chestHeight = 0.7f;
   p.neckBase = 0.42f, p.neckTop = 0.27f;
   p.headWidth = 0.3f, p.headHeight = 0.34f, p.headLength = 1.25f, p.snout = 0.62f, p.jawDepth = 0.14f;
-  p.tailBase = 0.45f, p.tailTip = 0.04f, p.tailReach = 0.4f;
+  p.tailBase = 0.45f, p.tailTip = 0.04f, p.tailReach = 0.0f;
   p.thigh = 0.34f, p.shin = 0.16f, p.foot = 0.13f, p.arm = 0.09f;
   p.toes = 3, p.fingers = 2;
   p.square = 2.2f;
   p.keratin = rgb(225, 215, 190);
   p.pattern = Pattern::Stripes;
+  return p;
+}
+
+// A lighter build for the small, quick bipeds.
+BodyProfile slender(std::string_view prefix) {
+  BodyProfile p = theropod(prefix);
+  p.hipWidth = 0.4f, p.hipHeight = 0.52f;
+  p.bellyWidth = 0.48f, p.bellyHeight = 0.64f, p.bellyDrop = 0.12f;
+  p.chestWidth = 0.42f, p.chestHeight = 0.54f;
+  p.neckBase = 0.34f, p.neckTop = 0.22f;
+  p.tailBase = 0.36f;
+  p.thigh = 0.28f, p.shin = 0.13f, p.foot = 0.11f;
   return p;
 }
 
@@ -157,23 +169,23 @@ std::array<BodyProfile, 26> makeRows() {
     p.hipHeight = 0.5f, p.bellyHeight = 0.55f, p.chestHeight = 0.5f, p.bellyDrop = 0.12f;
   }
   {  // a feathered hunter with killing claws
-    BodyProfile& p = add(theropod("Rap"), rgb(170, 120, 60), rgb(235, 220, 180), rgb(90, 55, 25), Pattern::Stripes);
+    BodyProfile& p = add(slender("Rap"), rgb(170, 120, 60), rgb(235, 220, 180), rgb(90, 55, 25), Pattern::Stripes);
     p.headLength = 1.1f, p.snout = 0.55f, p.arm = 0.14f, p.fingers = 3, p.thigh = 0.3f, p.tailTip = 0.07f;
   }
   {  // twin crests on the skull
-    BodyProfile& p = add(theropod("Dilo"), rgb(120, 130, 60), rgb(225, 220, 170), rgb(180, 60, 40), Pattern::Spots);
-    p.twinCrests = 0.5f, p.headLength = 1.2f, p.snout = 0.55f, p.arm = 0.12f, p.fingers = 3;
+    BodyProfile& p = add(slender("Dilo"), rgb(120, 130, 60), rgb(225, 220, 170), rgb(180, 60, 40), Pattern::Spots);
+    p.twinCrests = 0.42f, p.headLength = 1.1f, p.snout = 0.55f, p.arm = 0.12f, p.fingers = 3;
   }
   {  // a toothless beak and a crest
-    BodyProfile& p = add(theropod("Ovi"), rgb(90, 110, 140), rgb(225, 225, 210), rgb(60, 70, 100), Pattern::Plain);
-    p.crest = 0.5f, p.beak = 0.45f, p.headLength = 0.8f, p.snout = 0.6f, p.arm = 0.14f, p.fingers = 3;
+    BodyProfile& p = add(slender("Ovi"), rgb(90, 110, 140), rgb(225, 225, 210), rgb(60, 70, 100), Pattern::Plain);
+    p.crest = 0.4f, p.beak = 0.45f, p.headLength = 0.75f, p.snout = 0.6f, p.arm = 0.14f, p.fingers = 3;
   }
   {  // big eyes, a slim runner
-    BodyProfile& p = add(theropod("Troo"), rgb(110, 90, 70), rgb(225, 210, 190), rgb(60, 45, 35), Pattern::Spots);
+    BodyProfile& p = add(slender("Troo"), rgb(110, 90, 70), rgb(225, 210, 190), rgb(60, 45, 35), Pattern::Spots);
     p.headLength = 1.05f, p.snout = 0.5f, p.arm = 0.12f, p.fingers = 3, p.headHeight = 0.38f;
   }
   {  // a small quick hunter
-    BodyProfile& p = add(theropod("Comp"), rgb(100, 130, 70), rgb(225, 225, 180), rgb(60, 80, 40), Pattern::Stripes);
+    BodyProfile& p = add(slender("Comp"), rgb(100, 130, 70), rgb(225, 225, 180), rgb(60, 80, 40), Pattern::Stripes);
     p.headLength = 1.1f, p.snout = 0.55f, p.arm = 0.12f, p.fingers = 3;
   }
   {  // an ostrich on a long neck
