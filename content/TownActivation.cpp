@@ -3,6 +3,7 @@
 
 #include "platform/core/Runtime.h"
 #include "platform/core/Transform.h"
+#include "content/Masses.h"
 #include "content/Sounds.h"
 #include "content/TownLife.h"
 #include "content/TownNavigation.h"
@@ -188,7 +189,7 @@ void buildTownActivation(Runtime& rt, const TownGrid& g) {
     GameObject* barrel = rt.createObject("Barrel" + std::to_string(b));
     barrel->addComponent<MeshRenderer>(barrelMesh, barrelLook);
     barrel->addComponent<CapsuleCollider>(0.5f, 1.2f);
-    barrel->addComponent<Rigidbody>()->setMass(15.0f);
+    barrel->addComponent<Rigidbody>()->setMass(masses::kBarrel);
     barrel->addComponent<AudioSource>()->clip = gameSounds().get("woodHit");
     auto* respawn = barrel->addComponent<RespawnController>();
     respawn->StartingRange = Vec4(-inner, -inner, inner * 2.0f, inner * 2.0f);

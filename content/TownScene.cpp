@@ -1,7 +1,9 @@
+#include <cmath>
 #include <random>
 #include <string>
 
 #include "content/Content.h"
+#include "content/Masses.h"
 #include "content/PromoContent.h"
 #include "content/SpeciesModels.h"
 #include "content/Sounds.h"
@@ -80,6 +82,24 @@ class TownBuilder {
     const float across = -half_ + line * layout_.blockSize + uniform(-2.5f, 2.5f);
     return whole(0, 2) ? Vec3(across, 0, along) : Vec3(along, 0, across);
   }
+  // A point at the side of a road, between its edge and the houses, where the traffic does not
+  // run. It draws the same numbers as roadPoint, so the town's random stream is unchanged.
+  Vec3 roadsidePoint() {
+    const int line = whole(0, layout_.blocks + 1);
+    float along = uniform(-half_, half_);
+    // Not at a crossing, where the other road's traffic runs.
+    for (int i = 0; i <= layout_.blocks; ++i) {
+      const float cross = -half_ + i * layout_.blockSize;
+      if (std::abs(along - cross) < kRoadsideFrom + 1.5f)
+        along = cross + (along < cross ? -1.0f : 1.0f) * (kRoadsideFrom + 1.5f);
+    }
+    const float offset = uniform(-2.5f, 2.5f);
+    const float side = offset < 0.0f ? -1.0f : 1.0f;
+    const float across = -half_ + line * layout_.blockSize + side * (kRoadsideFrom + std::abs(offset) * 0.2f);
+    return whole(0, 2) ? Vec3(across, 0, along) : Vec3(along, 0, across);
+  }
+  // The road is 8 wide; a prop up to 1.6 across stands clear of it here, short of the houses.
+  static constexpr float kRoadsideFrom = 4.9f;
 
   void buildGround() {
     const float size = half_ * 2.0f + 60.0f;
@@ -156,7 +176,7 @@ class TownBuilder {
       const char* tag = kind < 6 ? "wood" : kind < 8 ? "voda" : "exploze";
       GameObject* p = rt_.createObject(std::string(kind < 6 ? "Crate" : kind < 8 ? "Hydrant" : "GasTank") + std::to_string(i));
       p->setTag(tag);
-      const Vec3 at = roadPoint();
+      const Vec3 at = roadsidePoint();
       if (kind < 6) {
         const Vec3 s(uniform(0.8f, 1.6f), uniform(0.8f, 1.4f), uniform(0.8f, 1.6f));
         p->transform().setPosition(at + Vec3(0, s.y * 0.5f, 0));
@@ -168,7 +188,7 @@ class TownBuilder {
         p->addComponent<CapsuleCollider>(0.45f, 1.2f);
       }
       auto* rb = p->addComponent<Rigidbody>();
-      rb->setMass(kind < 6 ? 20.0f : 40.0f);
+      rb->setMass(kind < 6 ? masses::kCrate : masses::kCanister);
       auto* src = p->addComponent<AudioSource>();
       src->clip = gameSounds().get(kind < 6 ? "woodHit" : kind < 8 ? "splash" : "explosion1");
       src->spatialBlend = 1.0f;

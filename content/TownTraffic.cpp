@@ -3,12 +3,14 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Transform.h"
 #include "content/Content.h"
+#include "content/Masses.h"
 #include "content/Particles.h"
 #include "content/Sounds.h"
 #include "content/TownLife.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/net/NetworkedObject.h"
+#include "ambient/CarBrakes.h"
 #include "platform/paths/PathFollower.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
@@ -103,9 +105,10 @@ GameObject* buildCar(Runtime& rt, const std::string& name, int paint, int viewId
   car->addComponent<BoxCollider>(kBodySize + Vec3(0, 0.9f, 0), Vec3(0, 0.45f, 0));
   car->addComponent<BoxCollider>(kBodySize + Vec3(2.0f, 2.0f, 2.0f))->isTrigger = true;
   auto* rb = car->addComponent<Rigidbody>();
-  rb->setMass(10.0f);
+  rb->setMass(masses::kCar);
   rb->setKinematic(true);
   car->addComponent<PathFollower>();
+  car->addComponent<CarBrakes>();
   auto* src = car->addComponent<AudioSource>();
   src->clip = sounds.get("carCrash");
   src->spatialBlend = 1.0f;
