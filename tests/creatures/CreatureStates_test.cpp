@@ -48,7 +48,7 @@ TEST(CreatureStates, EveryDeathSoundsEachCueOnceLatchesAndGettingUpMakesItMortal
     for (int i = 0; i < 100 && death.empty(); ++i) {
       w.rt.frame(dt);
       const std::string s = current(c).substr(r.prefix.size() + 1);
-      if (species::isDeath(s)) death = s;
+      if (s == "Die" || s == "Die1" || s == "Die2") death = s;
     }
     ASSERT_FALSE(death.empty()) << r.className;
     const int want = deathSounds(r, death);
