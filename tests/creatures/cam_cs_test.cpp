@@ -140,3 +140,21 @@ TEST(cam_cs, ALevelOfDetailTheGroupLacksIsClampedAndNotedOnce) {
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("no level of detail") != std::string::npos; }), 1);
   EXPECT_EQ(cam_cs::nextLod(w.cam->lod, group->lodCount()), -1);
 }
+
+TEST(cam_cs, EveryPanelTextFitsItsBoxInsideThePanel) {
+  ViewerWorld w{"comp_cs", "brach_cs"};
+  w.shown[0]->infos = "123456 triangles";
+  w.frame(2);
+  w.frame(2);
+  ASSERT_TRUE(w.cam->gui);
+  int checked = 0;
+  for (const GuiControl& c : w.gui->controls()) {
+    if (c.text.empty() || c.kind == "box") continue;
+    ++checked;
+    const float textWidth = measureText(c.text, c.style.fontSize).x + 2 * c.style.padding;
+    EXPECT_LE(textWidth, c.rect.width + 0.5f) << c.kind << " \"" << c.text << "\"";
+    EXPECT_LE(c.rect.x + c.rect.width, viewer::kPanelWidth) << c.kind << " \"" << c.text << "\"";
+    EXPECT_GE(c.style.fontSize, 9.0f) << c.kind << " \"" << c.text << "\" is drawn too small to read";
+  }
+  EXPECT_GE(checked, 25);
+}
