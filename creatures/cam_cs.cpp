@@ -26,7 +26,8 @@ constexpr Entry kEntries[] = {
     {"Anky", "Ankylosaurus", 10, 20},
     {"Spino", "Spinosaurus", 20, 35},
     {"Brach", "Brachiosaurus", 20, 40},
-    {"Comp", "Compsognathus", 2, 5},
+    // Our compsognathus is the raptors' body at a smaller scale, so it takes their framing.
+    {"Comp", "Compsognathus", 7, 10},
     {"Rex", "Tyrannosaurus Rex", 20, 35},
     {"Rap", "Velociraptor", 7, 10},
     {"Dilo", "Dilophosaurus", 7, 10},
@@ -43,9 +44,9 @@ constexpr Entry kEntries[] = {
     {"Proto", "Protoceratops", 7, 12},
     {"Igua", "Iguanodon", 15, 20},
     {"Oura", "Ouranosaurus", 15, 20},
-    {"Troo", "Troodon", 5, 8},
+    {"Troo", "Troodon", 7, 10},
     {"Galli", "Gallimimus", 7, 12},
-    {"Dimo", "Dimorphodon", 5, 8},
+    {"Dimo", "Dimorphodon", 10, 15},
     {"Quet", "Quetzalcoatlus", 15, 20},
 };
 }  // namespace

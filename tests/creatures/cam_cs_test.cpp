@@ -5,6 +5,7 @@
 #include "creatures/CreatureFixture.h"
 #include "platform/gui/GuiSystem.h"
 #include "platform/render/LODGroup.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 
 using namespace stomp;
 using stomp::test::CreatureWorld;
@@ -157,4 +158,33 @@ TEST(cam_cs, EveryPanelTextFitsItsBoxInsideThePanel) {
     EXPECT_GE(c.style.fontSize, 9.0f) << c.kind << " \"" << c.text << "\" is drawn too small to read";
   }
   EXPECT_GE(checked, 25);
+}
+
+TEST(cam_cs, EachSpeciesCameraFramesTheCreatureShown) {
+  // The viewer looks down 20 degrees; the camera must stand outside the body and see all of it.
+  for (const viewer::Entry& e : viewer::entries()) {
+    const species::Row* row = species::byPrefix(e.prefix);
+    ASSERT_NE(row, nullptr);
+    ViewerWorld w{std::string(row->className).c_str()};
+    w.cam->y = 20;
+    w.frame();
+    w.frame();
+    Bounds body;
+    bool first = true;
+    for (SkinnedMeshRenderer* r : w.shown[0]->gameObject().getComponentsInChildren<SkinnedMeshRenderer>(true)) {
+      if (r->gameObject().name() == "lod2") continue;
+      const Bounds b = r->bounds();
+      if (first) body = b, first = false;
+      body.encapsulate(b.min());
+      body.encapsulate(b.max());
+    }
+    const Vec3 eye = w.cam->transform().position();
+    const Vec3 toBody = body.center - eye;
+    const float d = glm::length(toBody), radius = glm::length(body.extents);
+    EXPECT_FALSE(body.contains(eye)) << e.prefix << ": the camera stands inside the creature";
+    EXPECT_GE(d, radius) << e.prefix << ": the creature does not fit the view";
+    EXPECT_LE(d, 4.0f * radius) << e.prefix << ": the creature is lost in the distance";
+    const float off = glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(toBody), w.cam->transform().forward()), -1.0f, 1.0f)));
+    EXPECT_LE(off, 30.0f) << e.prefix << ": the creature is off the view's centre";
+  }
 }
