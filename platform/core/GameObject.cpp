@@ -35,8 +35,14 @@ void GameObject::refreshActive(bool parentActive) {
   const bool changed = now != activeInHierarchy_;
   activeInHierarchy_ = now;
   if (changed && now) runtime_->activationChanged(*this, true);
-  for (GameObject* ch : children_) ch->refreshActive(now);
-  if (changed && !now) runtime_->activationChanged(*this, false);
+  // Callbacks below may add, detach or destroy children, or switch this object again: walk a
+  // copy, skip children that left, and pass each the state this object has by then.
+  if (!children_.empty()) {
+    const std::vector<GameObject*> walk = children_;
+    for (GameObject* ch : walk)
+      if (ch->parent_ == this && !ch->destroyed_) ch->refreshActive(activeInHierarchy_);
+  }
+  if (changed && !now && !activeInHierarchy_) runtime_->activationChanged(*this, false);
 }
 
 void GameObject::setParent(GameObject* parent, bool worldPositionStays) {

@@ -1,7 +1,10 @@
 #pragma once
 // One log for the whole program. Every line goes to the sink; the default sink prints
-// "[t=12.345 f=617] text" to standard output with the clock of the running runtime.
+// "[t=12.345 f=617] text" to standard output with the clock of the runtime that was made or
+// stepped last. Each runtime owns its clock; the log only watches it, so a runtime that is
+// gone leaves the prefix at zero instead of dangling.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,9 +20,10 @@ class Log {
   static void error(std::string_view text);
   static void write(LogLevel level, std::string_view text);
 
-  // Clock used for the prefix; the runtime installs itself here.
+  /// Reads a clock for the prefix: scaled time and frame number.
   using ClockFn = std::function<void(double& time, long long& frame)>;
-  static void setClock(ClockFn clock);
+  /// Watches `clock` for the prefix until it is destroyed (a runtime does this as it steps).
+  static void setClock(std::weak_ptr<const ClockFn> clock);
 
   using SinkFn = std::function<void(LogLevel, const std::string& line)>;
   // Replaces the sink; an empty function restores standard output.

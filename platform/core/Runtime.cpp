@@ -17,11 +17,11 @@ Runtime::Runtime(PrefsStore* prefs) {
   persistent->id = nextSceneId_++;
   persistent_ = persistent.get();
   scenes_.push_back(std::move(persistent));
-  current_ = this;
-  Log::setClock([this](double& t, long long& f) {
+  logClock_ = std::make_shared<const Log::ClockFn>([this](double& t, long long& f) {
     t = time_.time;
     f = time_.frameCount;
   });
+  Log::setClock(logClock_);
 }
 
 Runtime::~Runtime() {
@@ -31,10 +31,6 @@ Runtime::~Runtime() {
     if (o && !o->destroyed_ && !o->parent_) roots.push_back(o);
   for (GameObject* o : roots) runDestroy(o);
   systems_.clear();
-  if (current_ == this) {
-    current_ = nullptr;
-    Log::setClock({});
-  }
 }
 
 // [SECTION] frame
@@ -115,7 +111,7 @@ void Runtime::runStarts() {
 }
 
 void Runtime::frame(float frameSeconds) {
-  current_ = this;
+  Log::setClock(logClock_);
   Time& t = time_;
   t.frameCount += 1;
   t.unscaledDeltaTime = frameSeconds;
@@ -281,8 +277,9 @@ void Runtime::activationChanged(GameObject& obj, bool nowActive) {
     awakeObject(obj);
     return;
   }
-  for (auto& cp : obj.components_) {
-    Component* c = cp.get();
+  // By index: an onDisable may add components to this object.
+  for (size_t i = 0; i < obj.components_.size(); ++i) {
+    Component* c = obj.components_[i].get();
     sequences_.stopAllOf(c->id_);
     if (c->enabledCallbackDone_) {
       c->enabledCallbackDone_ = false;
@@ -336,9 +333,9 @@ void Runtime::runDestroy(GameObject* root) {
   for (GameObject* o : doomed) {
     if (o->destroyed_) continue;
     o->destroyed_ = true;
-    for (auto& cp : o->components_) {
-      if (!cp->destroyed_) teardown(*cp);
-    }
+    // By index: a last callback may still add a component.
+    for (size_t i = 0; i < o->components_.size(); ++i)
+      if (!o->components_[i]->destroyed_) teardown(*o->components_[i]);
   }
   if (root->parent_ && !root->parent_->destroyed_) {
     auto& sib = root->parent_->children_;

@@ -203,8 +203,6 @@ class Runtime {
   void beginBuild() { ++buildDepth_; }
   void endBuild();
 
-  static Runtime* current() { return current_; }
-
  private:
   friend class GameObject;
   friend class Component;
@@ -265,6 +263,8 @@ class Runtime {
   void walk(Walk w, Fn&& fn);
 
   Time time_;
+  // This runtime's clock as the log reads it; the log holds it weakly.
+  std::shared_ptr<const std::function<void(double&, long long&)>> logClock_;
   Random random_;
   // Declared before the objects so that components still reach their services while they go.
   std::vector<Service> services_;
@@ -306,7 +306,6 @@ class Runtime {
   std::map<std::string, TemplateBuilder, std::less<>> templates_;
   Scheduler scheduler_;
   SequenceRunner sequences_;
-  static inline Runtime* current_ = nullptr;
   static inline std::atomic<size_t> nextServiceIndex_{0};
 };
 
