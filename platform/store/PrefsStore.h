@@ -14,8 +14,9 @@
 //   is stored, even when another copy of the game shares the file.
 //
 // Opening: a file SQLite reports as not a database is moved aside to PATH.broken-N; one that
-// fails its integrity check is rebuilt (REINDEX, else its readable rows are copied into a
-// fresh file). A store that is only locked, on a full disk, or in a directory that cannot be
+// fails its integrity check is rebuilt (REINDEX, else every row that still reads, around bad
+// pages, is copied into a fresh file that takes its place). A repair killed half way is
+// finished or undone by the next open, so no value is lost between the two files. A store that is only locked, on a full disk, or in a directory that cannot be
 // used is never moved: what can be read is loaded and this run keeps its changes in memory,
 // with one logged error.
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -103,6 +105,11 @@ class PrefsStore {
   bool prepareAll();
   bool loadCache(int& rc);
   bool repair(std::string& why);
+  // Moves the damaged file (with its log) aside and the whole copy PATH.rebuild in its place;
+  // safe to run again after a kill at any step. `aside` is where the damaged file went.
+  bool finishRepair(std::string& aside, std::error_code& ec);
+  // On open: finishes a repair an earlier run was killed in, or drops its unfinished copy.
+  void recoverRepair();
   void moveAside(const std::string& why);
   void runInMemory(const std::string& message, const Rows& rows);
   bool readOnlyCopy(Rows& rows);
