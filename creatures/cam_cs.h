@@ -62,8 +62,6 @@ class cam_cs : public Component {
   bool AI = false;
   // Ours: the scene "Reset World" reloads (this viewer, not the start-up scene).
   std::string resetScene;
-  // Set by the windowed program; "Fullscreen" does nothing without it.
-  static std::function<void()> fullscreenToggle;
 
   void lateUpdate() override;
   void onGUI() override;
