@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 
 namespace stomp {
@@ -47,6 +48,7 @@ void Runtime::walk(Walk w, Fn&& fn) {
     Component* c = list[i];
     if (c->ticking_) fn(*c);
   }
+  STOMP_ASSERT(list.size() == n, "a walk's list does not move while it is walked (joins wait)");
 }
 
 void Runtime::refreshTicking(Component& c) {
@@ -65,6 +67,7 @@ void Runtime::joinLists() {
   if (joining_.empty()) return;
   const auto byId = [](const Component* a, const Component* b) { return a->id_ < b->id_; };
   std::sort(joining_.begin(), joining_.end(), byId);
+  // The merge below keeps each list in creation (id) order, which walks rely on.
   for (int w = 0; w < kWalkCount; ++w) {
     joinScratch_.clear();
     for (Component* c : joining_)
@@ -78,6 +81,7 @@ void Runtime::joinLists() {
       if (i > 0 && list[i - 1]->id_ > joinScratch_[j - 1]->id_) list[--out] = list[--i];
       else list[--out] = joinScratch_[--j];
     }
+    STOMP_ASSERT(std::is_sorted(list.begin(), list.end(), byId), "a walk's list stays in creation order");
   }
   joining_.clear();
 }
@@ -215,6 +219,7 @@ GameObject* Runtime::createObject(std::string name, GameObject* parent) {
 GameObject* Runtime::resolve(ObjectHandle h) const {
   if (!h.valid() || h.index >= slots_.size()) return nullptr;
   const Slot& s = slots_[h.index];
+  STOMP_ASSERT(!s.obj || s.obj->handle_.index == h.index, "an object sits in the slot its handle names");
   if (s.generation != h.generation || !s.obj || s.obj->destroyed_) return nullptr;
   return s.obj.get();
 }
@@ -613,6 +618,7 @@ void Runtime::endOfFrame() {
     // Its memory stays until the lists that may hold it are compacted below.
     auto& v = o->components_;
     auto it = std::find_if(v.begin(), v.end(), [c](auto& u) { return u.get() == c; });
+    STOMP_ASSERT(it != v.end(), "a live component is among its object's components");
     componentGraveyard_.push_back(std::move(*it));
     v.erase(it);
     compactNeeded_ = true;

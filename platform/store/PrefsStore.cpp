@@ -9,6 +9,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 
@@ -430,6 +431,7 @@ bool PrefsStore::repair(std::string& why) {
 }
 
 bool PrefsStore::finishRepair(std::string& aside, std::error_code& ec) {
+  STOMP_ASSERT(!db_, "a repair moves files only while this store has none open");
   const std::string rebuilt = file_ + kRebuiltSuffix;
   ec.clear();
   if (fs::exists(file_, ec)) {
