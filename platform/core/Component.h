@@ -42,10 +42,10 @@ class Component {
   void setEnabled(bool on);
   bool isActiveAndEnabled() const;
   bool destroyed() const { return destroyed_; }
-  // Its scene-start callback has run.
+  /// Its scene-start callback has run.
   bool started() const { return started_; }
 
-  // Lifecycle callbacks.
+  /// Lifecycle callbacks.
   virtual void awake() {}
   virtual void start() {}
   virtual void update() {}
@@ -57,15 +57,15 @@ class Component {
   virtual void onDisable() {}
   virtual void onDestroy() {}
 
-  // Contacts, delivered in the fixed step.
+  /// Contacts, delivered in the fixed step.
   virtual void onTriggerEnter(Collider& other) {}
   virtual void onTriggerStay(Collider& other) {}
   virtual void onTriggerExit(Collider& other) {}
   virtual void onCollisionEnter(Collision& c) {}
   virtual void onCollisionExit(Collision& c) {}
 
-  // Delayed calls by operation name, on scaled time. A later schedule of the same name adds
-  // another call; it does not replace an earlier one.
+  /// Delayed calls by operation name, on scaled time. A later schedule of the same name adds
+  /// another call; it does not replace an earlier one.
   void invoke(std::string_view op, float delay);
   void invokeRepeating(std::string_view op, float delay, float period);
   void cancelInvoke();
@@ -77,7 +77,7 @@ class Component {
   void stopSequence(uint64_t id);
   void stopAllSequences();
 
-  // Calls one of this component's named operations.
+  /// Calls one of this component's named operations.
   CallStatus call(std::string_view op, const Args& args = {});
 
  private:
@@ -97,9 +97,9 @@ class Component {
   bool enabledCallbackDone_ = false;  // onEnable delivered and not yet matched by onDisable
 };
 
-// Which per-frame callbacks a class overrides, so the runtime walks only the components that
-// have each one. Taking &C::update names Component::update when C does not override it; an
-// override that is not public cannot be named here, and counts as present.
+/// Which per-frame callbacks a class overrides, so the runtime walks only the components that
+/// have each one. Taking &C::update names Component::update when C does not override it; an
+/// override that is not public cannot be named here, and counts as present.
 enum : uint8_t { kCallbackFixedUpdate = 1, kCallbackUpdate = 2, kCallbackLateUpdate = 4, kCallbackGui = 8 };
 
 #define STOMP_OVERRIDES(C, fn) (!requires { requires std::same_as<decltype(&C::fn), decltype(&Component::fn)>; })

@@ -43,10 +43,10 @@ class GameObject {
   const Transform& transform() const { return transform_; }
   GameObject* parent() const { return parent_; }
   const std::vector<GameObject*>& children() const { return children_; }
-  // Keeps the world pose when worldPositionStays, else keeps the local pose.
+  /// Keeps the world pose when worldPositionStays, else keeps the local pose.
   void setParent(GameObject* parent, bool worldPositionStays = true);
 
-  // Name of the template that builds a copy of this object (Runtime::instantiate(object)).
+  /// Name of the template that builds a copy of this object (Runtime::instantiate(object)).
   const std::string& templateName() const { return templateName_; }
   void setTemplateName(std::string n) { templateName_ = std::move(n); }
 
@@ -73,7 +73,7 @@ class GameObject {
         if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     return out;
   }
-  // Depth first, this object first; inactive children only when includeInactive.
+  /// Depth first, this object first; inactive children only when includeInactive.
   template <class T>
   T* getComponentInChildren(bool includeInactive = false) {
     if (!includeInactive && !activeInHierarchy_) return nullptr;

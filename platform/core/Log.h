@@ -26,19 +26,19 @@ class Log {
   static void setClock(std::weak_ptr<const ClockFn> clock);
 
   using SinkFn = std::function<void(LogLevel, const std::string& line)>;
-  // Replaces the sink; an empty function restores standard output.
+  /// Replaces the sink; an empty function restores standard output.
   static void setSink(SinkFn sink);
   static std::string format(LogLevel level, std::string_view text);
 };
 
-// Outside text (links, script words, file contents) made safe for one log line: control
-// characters, backslashes and quotes are escaped (\n, \x1b, \\, \"), and text longer than
-// `maxBytes` is cut, saying how long it was, so a hostile value cannot forge or flood lines.
+/// Outside text (links, script words, file contents) made safe for one log line: control
+/// characters, backslashes and quotes are escaped (\n, \x1b, \\, \"), and text longer than
+/// `maxBytes` is cut, saying how long it was, so a hostile value cannot forge or flood lines.
 std::string escapeForLog(std::string_view text, size_t maxBytes = 256);
-// The same between double quotes: "text".
+/// The same between double quotes: "text".
 std::string quotedForLog(std::string_view text);
 
-// Collects log lines for tests while it lives.
+/// Collects log lines for tests while it lives.
 class LogCapture {
  public:
   LogCapture();

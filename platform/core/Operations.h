@@ -25,7 +25,7 @@ struct Operation {
   std::vector<ValueType> params;
   // Arguments are already checked and coerced to `params` when this runs.
   std::function<void(Component&, const Args&)> invoke;
-  // Reachable from the network. Plain operations (menu, pause, kill) never are.
+  /// Reachable from the network. Plain operations (menu, pause, kill) never are.
   bool remote = false;
 };
 
@@ -33,10 +33,10 @@ class OperationTable {
  public:
   const Operation* find(std::string_view name) const;
   const std::vector<Operation>& all() const { return ops_; }
-  // Checks and coerces args, then calls. Sequences returned by an operation are started
-  // on the component.
+  /// Checks and coerces args, then calls. Sequences returned by an operation are started
+  /// on the component.
   CallStatus call(Component& target, std::string_view name, const Args& args) const;
-  // The same for a call that came from the network: only operations marked remote run.
+  /// The same for a call that came from the network: only operations marked remote run.
   CallStatus callRemote(Component& target, std::string_view name, const Args& args) const;
   /// Adds an operation; a name the table already has is refused (it would shadow the first):
   /// an assert where asserts are on, else a logged error, and the first one stays. False if refused.
@@ -60,7 +60,7 @@ class OperationBuilder {
     addOne(std::move(name), fn);
     return *this;
   }
-  // An operation that peers may call through remote calls.
+  /// An operation that peers may call through remote calls.
   template <class R, class... A>
   OperationBuilder& addRemote(std::string name, R (C::*fn)(A...)) {
     if (addOne(std::move(name), fn)) table_.markLastRemote();

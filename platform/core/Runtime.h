@@ -28,14 +28,14 @@
 
 namespace stomp {
 
-// Services of the layers above core, reached through the runtime by name below; core only
-// declares them, so it depends on none of them.
+/// Services of the layers above core, reached through the runtime by name below; core only
+/// declares them, so it depends on none of them.
 class Input;
 class PrefsStore;
 class QualitySettings;
 class Settings;
 
-// A platform service stepped by the runtime (physics, animation, audio, renderer, GUI).
+/// A platform service stepped by the runtime (physics, animation, audio, renderer, GUI).
 class RuntimeSystem {
  public:
   virtual ~RuntimeSystem() = default;
@@ -44,10 +44,10 @@ class RuntimeSystem {
   virtual void render(Runtime&) {}
   virtual void beginGui(Runtime&) {}
   virtual void endGui(Runtime&) {}
-  // Before each component's onGUI, so GUI state set by one component does not leak into the next.
+  /// Before each component's onGUI, so GUI state set by one component does not leak into the next.
   virtual void beforeComponentGui(Runtime&, Component&) {}
   virtual void endFrame(Runtime&) {}
-  // An object about to be destroyed (its components still exist).
+  /// An object about to be destroyed (its components still exist).
   virtual void objectDestroyed(Runtime&, GameObject&) {}
   virtual void objectActiveChanged(Runtime&, GameObject&) {}
 };
@@ -62,13 +62,13 @@ class Runtime {
   Runtime& operator=(const Runtime&) = delete;
 
   // [SECTION] frame
-  // Steps one frame of `frameSeconds` of unscaled time.
+  /// Steps one frame of `frameSeconds` of unscaled time.
   void frame(float frameSeconds);
   Time& time() { return time_; }
   const Time& time() const { return time_; }
   Random& random() { return random_; }
-  // The accessors below are templates only so that core needs no more than a declaration of
-  // each type; a caller includes the service's own header.
+  /// The accessors below are templates only so that core needs no more than a declaration of
+  /// each type; a caller includes the service's own header.
   template <class T = Input>
   T& input() { return service<T>(); }
   template <class T = PrefsStore>
@@ -81,14 +81,14 @@ class Runtime {
   void setHeadless(bool h) { headless_ = h; }
   bool quitRequested() const { return quit_; }
   void requestQuit() { quit_ = true; }
-  // Screen size in pixels, set by the window (or the headless default 1280 x 720).
+  /// Screen size in pixels, set by the window (or the headless default 1280 x 720).
   Vec2 screenSize() const { return screen_; }
   void setScreenSize(Vec2 s) { screen_ = s; }
 
   // [SECTION] services
-  // One instance of T per runtime, made by its default constructor on first use unless one was
-  // provided, and destroyed after the runtime's objects. This is where process-wide state would
-  // otherwise live: two runtimes in one process share none of it.
+  /// One instance of T per runtime, made by its default constructor on first use unless one was
+  /// provided, and destroyed after the runtime's objects. This is where process-wide state would
+  /// otherwise live: two runtimes in one process share none of it.
   template <class T>
   T& service() {
     Service& s = serviceSlot(serviceIndex<T>());
@@ -99,7 +99,7 @@ class Runtime {
     }
     return *static_cast<T*>(s.ptr);
   }
-  // Uses an instance owned elsewhere (it must outlive the runtime) in place of a made one.
+  /// Uses an instance owned elsewhere (it must outlive the runtime) in place of a made one.
   template <class T>
   void provide(T& external) {
     Service& s = serviceSlot(serviceIndex<T>());
@@ -123,26 +123,26 @@ class Runtime {
   }
 
   // [SECTION] objects
-  // Creates an active object in the scene being built (or the active scene).
+  /// Creates an active object in the scene being built (or the active scene).
   GameObject* createObject(std::string name, GameObject* parent = nullptr);
   GameObject* resolve(ObjectHandle h) const;
-  // Destroys at the end of this frame, or after `delay` seconds of scaled time.
+  /// Destroys at the end of this frame, or after `delay` seconds of scaled time.
   void destroy(GameObject* obj, float delay = 0.0f);
   void destroyImmediate(GameObject* obj);
   void destroyComponent(Component* c);
-  // Moves a root object into the scene that survives loads.
+  /// Moves a root object into the scene that survives loads.
   void dontDestroyOnLoad(GameObject* obj);
-  // Every live object, in creation order.
+  /// Every live object, in creation order.
   std::vector<GameObject*> allObjects() const;
 
   // [SECTION] lookups
   GameObject* findWithTag(std::string_view tag) const;
   std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
-  // The same into `out` (cleared first), which keeps its storage from call to call.
+  /// The same into `out` (cleared first), which keeps its storage from call to call.
   void findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
-  // First active object with this name.
+  /// First active object with this name.
   GameObject* find(std::string_view name) const;
-  // First active, enabled component of type T (or with this type name).
+  /// First active, enabled component of type T (or with this type name).
   template <class T>
   T* findComponent() const {
     for (Component* c : components_)
@@ -161,11 +161,11 @@ class Runtime {
   }
 
   // [SECTION] messages
-  // Calls `op` on every component of obj that has it. A required receiver that is missing is
-  // logged as an error. Returns the number of receivers.
+  /// Calls `op` on every component of obj that has it. A required receiver that is missing is
+  /// logged as an error. Returns the number of receivers.
   int sendMessage(GameObject& obj, std::string_view op, const Args& args = {},
                   MessageOptions opt = MessageOptions::RequireReceiver);
-  // Like sendMessage, on obj and then each of its parents.
+  /// Like sendMessage, on obj and then each of its parents.
   int sendMessageUpwards(GameObject& obj, std::string_view op, const Args& args = {},
                          MessageOptions opt = MessageOptions::RequireReceiver);
 
@@ -173,9 +173,9 @@ class Runtime {
   using TemplateBuilder = std::function<GameObject*(Runtime&)>;
   void registerTemplate(std::string nameOrPath, TemplateBuilder build);
   bool hasTemplate(std::string_view name) const;
-  // Builds a template at a pose; null (with a logged error) when the name is unknown.
+  /// Builds a template at a pose; null (with a logged error) when the name is unknown.
   GameObject* instantiate(std::string_view name, const Vec3& pos = Vec3(0.0f), const Quat& rot = kIdentityRotation);
-  // Builds a copy of obj through the template it names.
+  /// Builds a copy of obj through the template it names.
   GameObject* instantiate(const GameObject& obj, const Vec3& pos, const Quat& rot);
 
   // [SECTION] scenes
@@ -184,13 +184,13 @@ class Runtime {
   const SceneEntry* sceneEntry(std::string_view name) const;
   std::shared_ptr<AsyncOperation> loadSceneAsync(int buildIndex, LoadMode mode = LoadMode::Replace);
   std::shared_ptr<AsyncOperation> loadSceneAsync(std::string_view name, LoadMode mode = LoadMode::Replace);
-  // Loads at once (used at start-up and by tests).
+  /// Loads at once (used at start-up and by tests).
   void loadScene(int buildIndex, LoadMode mode = LoadMode::Replace);
   std::shared_ptr<AsyncOperation> unloadSceneAsync(int buildIndex);
   const Scene* activeScene() const;
   std::vector<const Scene*> loadedScenes() const;
   bool isSceneLoaded(int buildIndex) const;
-  // Frames a load takes before the scene is built.
+  /// Frames a load takes before the scene is built.
   static constexpr int kLoadFrames = 4;
 
   // [SECTION] delayed calls and sequences (normally used through Component)
@@ -198,8 +198,8 @@ class Runtime {
   SequenceRunner& sequences() { return sequences_; }
   Component* componentById(uint64_t id) const;
 
-  // Begins/ends a build: objects made meanwhile get their creation callbacks when the
-  // outermost build ends, after their fields are set.
+  /// Begins/ends a build: objects made meanwhile get their creation callbacks when the
+  /// outermost build ends, after their fields are set.
   void beginBuild() { ++buildDepth_; }
   void endBuild();
 

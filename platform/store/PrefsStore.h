@@ -38,11 +38,11 @@ class PrefsStore {
   using Entry = std::variant<int32_t, float, std::string>;
 
   struct Options {
-    // How long an open or a write waits for another connection's lock.
+    /// How long an open or a write waits for another connection's lock.
     int busyTimeoutMs = 10000;
   };
 
-  // Opens (or creates) the store in `path`; ":memory:" keeps it in memory.
+  /// Opens (or creates) the store in `path`; ":memory:" keeps it in memory.
   explicit PrefsStore(const std::string& path = ":memory:");
   PrefsStore(const std::string& path, Options options);
   ~PrefsStore();
@@ -59,8 +59,8 @@ class PrefsStore {
   void DeleteKey(std::string_view key);
   void DeleteAll();
 
-  // Several writes as one durable commit. Nested transactions join the outermost one, which
-  // commits when it ends; leaving any of them by an exception rolls the whole one back.
+  /// Several writes as one durable commit. Nested transactions join the outermost one, which
+  /// commits when it ends; leaving any of them by an exception rolls the whole one back.
   class Transaction {
    public:
     explicit Transaction(PrefsStore& store);
@@ -80,18 +80,18 @@ class PrefsStore {
   bool inTransaction() const { return depth_ > 0; }
 
   const std::map<std::string, Entry, std::less<>>& entries() const { return cache_; }
-  // The file in use; ":memory:" when the store runs in memory.
+  /// The file in use; ":memory:" when the store runs in memory.
   const std::string& path() const { return path_; }
-  // False when changes of this run are not saved (the file could not be used).
+  /// False when changes of this run are not saved (the file could not be used).
   bool persistent() const { return path_ != ":memory:"; }
-  // "key = int 3" / "key = float 0.5" / "key = string \"x\"", one line per key.
+  /// "key = int 3" / "key = float 0.5" / "key = string \"x\"", one line per key.
   std::string dump() const;
 
   // Called after each write has reached SQLite, with its key; lets a test stop the process
   // between two writes.
   std::function<void(std::string_view key)> afterWrite;
 
-  // The data directory: --data-dir, else $XDG_DATA_HOME/stomptown, else ~/.local/share/stomptown.
+  /// The data directory: --data-dir, else $XDG_DATA_HOME/stomptown, else ~/.local/share/stomptown.
   static std::string defaultDataDir();
   static constexpr const char* kFileName = "prefs.sqlite";
 
