@@ -33,10 +33,13 @@ struct sqlite3_stmt;
 
 namespace stomp {
 
+/// The game's persistent key-value store (one per runtime: rt.prefs()).
 class PrefsStore {
  public:
+  /// A stored value: a 32-bit integer, a float or a string.
   using Entry = std::variant<int32_t, float, std::string>;
 
+  /// How the store waits for other connections.
   struct Options {
     /// How long an open or a write waits for another connection's lock.
     int busyTimeoutMs = 10000;
@@ -49,20 +52,30 @@ class PrefsStore {
   PrefsStore(const PrefsStore&) = delete;
   PrefsStore& operator=(const PrefsStore&) = delete;
 
+  /// The integer under `key`; 0 when absent or of another type.
   int32_t GetInt(std::string_view key) const;
+  /// The float under `key`; 0.0 when absent or of another type.
   float GetFloat(std::string_view key) const;
+  /// The string under `key`; "" when absent or of another type.
   std::string GetString(std::string_view key) const;
+  /// Stores an integer, in the file at once unless it is the value already there.
   void SetInt(std::string_view key, int32_t value);
+  /// Stores a float (the same bits are not rewritten).
   void SetFloat(std::string_view key, float value);
+  /// Stores a string.
   void SetString(std::string_view key, std::string_view value);
+  /// Some value is stored under `key`.
   bool HasKey(std::string_view key) const;
+  /// Removes `key` from the store and the file.
   void DeleteKey(std::string_view key);
+  /// Removes every key.
   void DeleteAll();
 
   /// Several writes as one durable commit. Nested transactions join the outermost one, which
   /// commits when it ends; leaving any of them by an exception rolls the whole one back.
   class Transaction {
    public:
+    /// Begins (or joins) the store's transaction, taking the write lock.
     explicit Transaction(PrefsStore& store);
     ~Transaction();
     Transaction(const Transaction&) = delete;
@@ -72,13 +85,16 @@ class PrefsStore {
     PrefsStore& store_;
     int exceptions_;
   };
+  /// Runs `f` inside one Transaction.
   template <class F>
   void transaction(F&& f) {
     Transaction t(*this);
     f();
   }
+  /// Some Transaction is open.
   bool inTransaction() const { return depth_ > 0; }
 
+  /// Every stored key and value, sorted by key.
   const std::map<std::string, Entry, std::less<>>& entries() const { return cache_; }
   /// The file in use; ":memory:" when the store runs in memory.
   const std::string& path() const { return path_; }
@@ -93,6 +109,7 @@ class PrefsStore {
 
   /// The data directory: --data-dir, else $XDG_DATA_HOME/stomptown, else ~/.local/share/stomptown.
   static std::string defaultDataDir();
+  /// The file's name in the data directory.
   static constexpr const char* kFileName = "prefs.sqlite";
 
  private:
