@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -80,7 +81,7 @@ bool parseCommandLine(const std::vector<std::string>& args, Options& o, std::str
         error = "--seconds wants a finite number of seconds, got \"" + escapeForLog(v) + "\"";
         return false;
       }
-      o.seconds = s;
+      o.seconds = std::min(s, kMaxRunSeconds);
     } else if (a == "--stats-from") {
       double s = 0;
       if (!value(v)) return false;

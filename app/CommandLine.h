@@ -25,6 +25,9 @@ struct Options {
   bool help = false;
 };
 
+// The longest run --seconds asks for: a day of simulated time (a larger value is cut to it).
+inline constexpr double kMaxRunSeconds = 86400.0;
+
 // Returns false with a message for an unknown flag or a bad value.
 bool parseCommandLine(const std::vector<std::string>& args, Options& out, std::string& error);
 std::string usage();

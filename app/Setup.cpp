@@ -12,6 +12,7 @@
 #include "platform/net/NetSession.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/core/Log.h"
+#include "platform/core/ScreenControls.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/store/Settings.h"
 #include "platform/web/Http.h"
@@ -38,7 +39,7 @@ GameServices::GameServices(Runtime& rt, const Options& options, std::string data
   const std::string settings = dataDir_ + "/settings.json";
   std::error_code ec;
   if (std::filesystem::exists(settings, ec) || ec) rt_.settings().load(settings);
-  Links::setLaunching(personPlaying(options_));
+  rt_.service<Links>().setLaunching(personPlaying(options_));
   if (!options_.headless) {
     if (!window_ || !window_->open(WindowOptions{})) {
       Log::error("cannot open a window (is there a display?); run with --headless instead");
@@ -55,14 +56,14 @@ GameServices::GameServices(Runtime& rt, const Options& options, std::string data
   render_ = window_ ? rt_.addSystem<RenderSystem>(window_) : rt_.addSystem<RenderSystem>();
   gui_ = rt_.addSystem<GuiSystem>();
   // Downloads reach past loopback only for a person playing, never in tests or scripted runs.
-  rt_.service<Http>().setLoopbackOnly(!Links::launching());
+  rt_.service<Http>().setLoopbackOnly(!rt_.service<Links>().launching());
   if (window_) {
     gui_->attachWindow(window_->sdlWindow(), window_->glContext());
     if (!audio_->openDevice()) Log::warning("no audio device; the game runs silent");
   }
   registerContent(rt_);
-  if (window_) cam_cs::fullscreenToggle = [w = window_] { w->toggleFullscreen(); };
-  if (window_) RoomMultiplayerMenu::fullscreenToggle = [w = window_] { w->toggleFullscreen(); };
+  // The viewer's "Fullscreen" button and the room's P key switch this window.
+  if (window_) rt_.service<ScreenControls>().fullscreenToggle = [w = window_] { w->toggleFullscreen(); };
 }
 
 GameServices::~GameServices() {

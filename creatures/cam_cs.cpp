@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/ScreenControls.h"
 #include "platform/gui/Gui.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
@@ -14,7 +15,6 @@
 
 namespace stomp {
 
-std::function<void()> cam_cs::fullscreenToggle;
 
 namespace viewer {
 
@@ -292,7 +292,7 @@ void cam_cs::onGUI() {
   line(220, "SCREEN:");
   line(230, hyphens);
   label(Rect{5, 250, 55, 20}, "Fps " + std::to_string(static_cast<int>(fps)));
-  if (button(Rect{60, 250, 120, 20}, "Fullscreen") && fullscreenToggle) fullscreenToggle();
+  if (button(Rect{60, 250, 120, 20}, "Fullscreen")) runtime().service<ScreenControls>().toggleFullscreen();
   static constexpr const char* kModes[] = {"Cam Free", "Cam Chase", "Cam Lock"};
   if (button(Rect{60, 270, 120, 20}, kModes[std::clamp(cammode, 0, 2)])) cammode = (cammode + 1) % 3;
   if (button(Rect{60, 290, 120, 20}, wireframe ? "Wireframe : ON" : "Wireframe : OFF")) wireframe = !wireframe;

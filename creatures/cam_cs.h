@@ -68,8 +68,6 @@ class cam_cs : public Component {
   // Ours: the scene "Reset World" reloads (this viewer, not the start-up scene), and the one
   // Escape and the panel's "MENU" go back to.
   std::string resetScene, menuScene;
-  // Set by the windowed program; "Fullscreen" does nothing without it.
-  static std::function<void()> fullscreenToggle;
 
   void lateUpdate() override;
   void onGUI() override;

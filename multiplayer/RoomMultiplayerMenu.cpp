@@ -10,6 +10,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/ScreenControls.h"
 #include "platform/gui/Gui.h"
 #include "platform/input/Input.h"
 #include "platform/net/NetworkedObject.h"
@@ -68,7 +69,6 @@ void RoomMultiplayerMenu::registerOperations(OperationBuilder<RoomMultiplayerMen
   ops.add("SwapTeams", &RoomMultiplayerMenu::SwapTeams);
 }
 
-std::function<void()> RoomMultiplayerMenu::fullscreenToggle;
 
 void RoomMultiplayerMenu::registerFields(FieldBuilder<RoomMultiplayerMenu>& f) {
   f.add("isPaused", &RoomMultiplayerMenu::isPaused)
@@ -310,7 +310,7 @@ void RoomMultiplayerMenu::update() {
   if (rt.input().getKeyDown("Tab")) isPaused = !isPaused;
   if (rt.input().getKeyDown("P")) {
     Log::info("room: full screen switched");
-    if (fullscreenToggle) fullscreenToggle();
+    rt.service<ScreenControls>().toggleFullscreen();
   }
   if (GameObject* controls = enableHelper.get()) controls->setActive(!isPaused);
   const float now = static_cast<float>(rt.time().time);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/animation/Animator.h"
 #include "platform/animation/LegacyAnimation.h"
@@ -37,6 +39,9 @@ namespace {
 
 constexpr float kWalkSpeed = 8.5f;
 constexpr float kAttackSpeed = 13.0f;
+
+// Scores stop at the largest int: a stored bonus may be anything another copy or an old file wrote.
+int saturated(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 
 bool isRammable(const std::string& tag) {
   return tag == "wood" || tag == "voda" || tag == "exploze" || tag == "male" || tag == "female";
@@ -385,7 +390,8 @@ void kozaskript::onCollisionEnter(Collision& c) {
   if (isRammable(tag) && !posun) {
     showCombo();
     if (auto* src = other->getComponent<AudioSource>()) src->play();
-    aktualniSkore += (tag == "male" || tag == "female") ? runtime().random().range(50, 500) : runtime().random().range(2, 20);
+    aktualniSkore = saturated(int64_t{aktualniSkore} + ((tag == "male" || tag == "female") ? runtime().random().range(50, 500)
+                                                                                         : runtime().random().range(2, 20)));
     if (other->name() != posledniObjNazev) {
       posledniObjNazev = other->name();
       nasobek += 1;
@@ -411,7 +417,7 @@ void kozaskript::onCollisionEnter(Collision& c) {
 
 void kozaskript::PridatScoreDomy(int score) {
   showCombo();
-  aktualniSkore += score + runtime().random().range(10, 100);
+  aktualniSkore = saturated(int64_t{aktualniSkore} + score + runtime().random().range(10, 100));
   nasobek += 1;
   cancelInvoke("vypniDolniLabel");
   invoke("vypniDolniLabel", 2.0f);
@@ -433,7 +439,7 @@ void kozaskript::vypniDolniLabel2() {
   }
   if (Label* l = label(0)) l->setEnabled(false);
   posun = false;
-  konecnySkore += nasobek * aktualniSkore;
+  konecnySkore = saturated(int64_t{konecnySkore} + int64_t{nasobek} * aktualniSkore);
   if (runtime().prefs().GetInt(keys::single) == 0)
     runtime().sendMessage(gameObject(), "prenos", {konecnySkore}, MessageOptions::DontRequireReceiver);
   showTotal();

@@ -488,7 +488,8 @@ bool NetSession::destroy(int viewId) {
   return true;
 }
 
-bool NetSession::isMine(int viewId) const { return ownerOf(viewId) == (viewId < 1000 ? master_ : actor_); }
+// Scene views are the master's: on any other peer they are not ours to write or destroy.
+bool NetSession::isMine(int viewId) const { return inRoom() && ownerOf(viewId) == actor_; }
 
 int NetSession::ownerOf(int viewId) const {
   if (viewId > 0 && viewId < 1000) return master_;  // scene views belong to the master

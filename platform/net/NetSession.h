@@ -179,6 +179,7 @@ class NetSession {
   // Returns the view id, 0 when refused locally.
   int instantiate(const std::string& templateName, const Vec3& pos, const Quat& rot);
   bool destroy(int viewId);
+  /// True only on the peer that owns the view: its owner, or the master for a scene view.
   bool isMine(int viewId) const;
   int ownerOf(int viewId) const;
   const std::map<int, NetView>& views() const { return views_; }

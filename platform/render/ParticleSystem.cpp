@@ -12,11 +12,11 @@ namespace stomp {
 
 namespace {
 constexpr float kGravity = 9.81f;
-// Seeds differ per system but repeat from run to run.
-uint32_t nextSeed() {
-  static uint32_t n = 12345;
-  return n += 7919;
-}
+// Seeds differ per system but repeat from run to run; each runtime counts its own.
+struct ParticleSeeds {
+  uint32_t n = 12345;
+};
+uint32_t nextSeed(Runtime& rt) { return rt.service<ParticleSeeds>().n += 7919; }
 }  // namespace
 
 float Curve::evaluate(float t) const {
@@ -43,11 +43,15 @@ Vec4 Gradient::evaluate(float t) const {
   return keys.back().second;
 }
 
-ParticleSystem::ParticleSystem() : rng_(nextSeed()) {}
-ParticleSystem::ParticleSystem(ParticleSettings s) : settings_(std::move(s)), rng_(nextSeed()) {}
+ParticleSystem::ParticleSystem() = default;
+ParticleSystem::ParticleSystem(ParticleSettings s) : settings_(std::move(s)) {}
 ParticleSystem::~ParticleSystem() { Registry<ParticleSystem>::of(runtime()).remove(this); }
 
-void ParticleSystem::awake() { Registry<ParticleSystem>::of(runtime()).add(this); }
+void ParticleSystem::awake() {
+  if (!seeded_) rng_.seed(nextSeed(runtime()));
+  seeded_ = true;
+  Registry<ParticleSystem>::of(runtime()).add(this);
+}
 
 void ParticleSystem::onEnable() {
   if (settings_.playOnAwake) play(false);

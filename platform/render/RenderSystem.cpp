@@ -284,7 +284,12 @@ GLuint compile(GLenum kind, const char* src) {
 
 GLuint link(const char* vs, const char* fs) {
   const GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
-  if (!v || !f) return 0;
+  if (!v || !f) {
+    // The stage that compiled goes too (deleting 0 does nothing).
+    glDeleteShader(v);
+    glDeleteShader(f);
+    return 0;
+  }
   GLuint p = glCreateProgram();
   glAttachShader(p, v);
   glAttachShader(p, f);
@@ -348,6 +353,8 @@ struct GpuTexture {
 constexpr int kInstanceFloats = 16 + 9;
 
 }  // namespace
+
+unsigned linkShaderProgram(const char* vertexSource, const char* fragmentSource) { return link(vertexSource, fragmentSource); }
 
 struct RenderSystem::Gpu {
   bool ok = false;

@@ -25,6 +25,10 @@ class Renderer;
 class Material;
 struct QualityLevel;
 
+// Compiles and links a GL program in the current context; 0, logged, when a stage fails to
+// compile or the pair fails to link, leaving no shader object behind.
+unsigned linkShaderProgram(const char* vertexSource, const char* fragmentSource);
+
 struct RenderStats {
   int cameras = 0;
   int renderers = 0;       // active, enabled renderers with a mesh

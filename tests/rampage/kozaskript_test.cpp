@@ -325,3 +325,31 @@ TEST_F(Dino, RammingAWaterBarrelSpawnsItsEffectOnceAndRetagsIt) {
   k->onCollisionEnter(hit);
   EXPECT_EQ(splashes, 1);
 }
+
+TEST_F(Dino, AHugeStoredHouseScoreSaturatesTheScoreAndItsBankingInsteadOfWrapping) {
+  runFor(3.2);
+  store.SetInt("SkoreDomy", INT32_MAX);
+  runFor(0.26);
+  EXPECT_EQ(store.GetInt("SkoreDomy"), 0);
+  EXPECT_EQ(k->aktualniSkore, INT32_MAX);
+  store.SetInt("SkoreDomy", INT32_MAX);  // a second one on top
+  runFor(0.26);
+  EXPECT_EQ(k->aktualniSkore, INT32_MAX);
+  EXPECT_EQ(k->nasobek, 3);
+  runFor(3.2);  // the combo closes and banks nasobek × score
+  EXPECT_EQ(k->konecnySkore, INT32_MAX);
+  EXPECT_EQ(total->text, std::to_string(INT32_MAX));
+}
+
+TEST(GameEndBanking, ALevelStoredOutOfRangeIsBroughtBackInsteadOfKept) {
+  struct Case {
+    int stored, want;
+  };
+  for (const Case& c : {Case{-5, 1}, Case{INT32_MIN, 1}, Case{-1, 1}, Case{0, 1}, Case{INT32_MAX, INT32_MAX}}) {
+    PrefsStore s;
+    s.SetInt("level", c.stored);
+    s.SetFloat("xp", 0.9f);
+    bankGameEnd(s, 0, 0.2f);
+    EXPECT_EQ(s.GetInt("level"), c.want) << c.stored;
+  }
+}

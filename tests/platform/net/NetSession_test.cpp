@@ -295,3 +295,29 @@ TEST_F(Session, WritesAfterTheRoomIsGoneChangeNothingAndAreSaidOnce) {
   }
   EXPECT_EQ(log.count("outside a room does nothing"), 1);
 }
+
+TEST_F(Session, ASceneViewIsOnlyTheMastersAndANonMastersDestroyOfItChangesNothing) {
+  Copy a(server.port(), "DINO 1"), b(server.port(), "DINO 2");
+  a.buildHouse();
+  const ObjectHandle bHouse = b.buildHouse()->handle();
+  ASSERT_TRUE(enter(a, "R", true));
+  ASSERT_TRUE(enter(b, "R", false));
+  const int dino = b.s.instantiate("carno", Vec3(1, 0, 0), kIdentityRotation);
+  ASSERT_NE(dino, 0);
+  ASSERT_TRUE(until({&a, &b}, [&] { return a.s.views().count(dino) == 1; }));
+  struct Case {
+    const char* who;
+    NetSession* s;
+    int view;
+    bool mine;
+  };
+  for (const Case& c : {Case{"master, scene view", &a.s, 7, true}, Case{"other, scene view", &b.s, 7, false},
+                        Case{"owner, its dinosaur", &b.s, dino, true}, Case{"master, another's dinosaur", &a.s, dino, false},
+                        Case{"other, no such view", &b.s, 4321, false}})
+    EXPECT_EQ(c.s->isMine(c.view), c.mine) << c.who;
+  EXPECT_FALSE(b.s.destroy(7)) << "the server refuses it, so it is refused here too";
+  until({&a, &b}, [] { return false; }, 200);
+  EXPECT_NE(b.rt.resolve(bHouse), nullptr) << "the copies would diverge";
+  EXPECT_NE(a.rt.find("House"), nullptr);
+  EXPECT_EQ(b.s.views().count(7), 1u);
+}
