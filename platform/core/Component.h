@@ -56,6 +56,9 @@ class Component {
   virtual void onEnable() {}
   virtual void onDisable() {}
   virtual void onDestroy() {}
+  // True for the few components that keep their per-frame, late and GUI callbacks while the
+  // game is suspended (the full-screen advert that suspends it).
+  virtual bool runsWhileSuspended() const { return false; }
 
   // Contacts, delivered in the fixed step.
   virtual void onTriggerEnter(Collider& other) {}

@@ -66,6 +66,9 @@ class Runtime {
   void frame(float frameSeconds);
   Time& time() { return time_; }
   const Time& time() const { return time_; }
+  // Suspends the game (see Time::suspended) from the next frame on, or lets it run again.
+  void setSuspended(bool on) { time_.suspended = on; }
+  bool suspended() const { return time_.suspended; }
   Random& random() { return random_; }
   // The accessors below are templates only so that core needs no more than a declaration of
   // each type; a caller includes the service's own header.
