@@ -74,19 +74,20 @@ TEST_F(Adverts, AnInterstitialShowsAtMostOnceAMinute) {
   run(1.0);
   inter()->ShowAd();
   EXPECT_TRUE(ads().showing());
+  // The minute is the game's: the advert's own 5 s stand its clock still and do not count.
   run(30.0);
-  inter()->ShowAd();  // within the minute: ignored
-  run(29.0);
-  inter()->ShowAd();  // still within it
+  inter()->ShowAd();  // 25 s of game time: ignored
+  run(34.0);
+  inter()->ShowAd();  // 59 s: still within the minute
   run(2.0);
-  inter()->ShowAd();  // 61 s after the first
+  inter()->ShowAd();  // 61 s of game time after the first
   const auto shows = at("advert service: showing Interstitial_Android");
   ASSERT_EQ(shows.size(), 2u);
   EXPECT_NEAR(shows[1] - shows[0], 61.0, 0.1);
-  // Completed after its 5 s, then reloaded 5 s later.
+  // Completed after its 5 s (during which the game's clock stood still), reloaded 5 s later.
   const auto loads = at("Loading Ad: Interstitial_Android");
   ASSERT_GE(loads.size(), 2u);
-  EXPECT_NEAR(loads[1] - shows[0], 10.0, 0.1);
+  EXPECT_NEAR(loads[1] - shows[0], 5.0, 0.1);
 }
 
 TEST_F(Adverts, TheMinuteStartsEvenWhenNoAdvertWasReady) {
