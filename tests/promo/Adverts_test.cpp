@@ -12,6 +12,8 @@
 #include "promo/InterstitialAd.h"
 #include "promo/RewardedAdsButton.h"
 #include "shell/Progression.h"
+#include "support/NetCopy.h"
+#include "support/NetTestKit.h"
 
 using namespace stomp;
 
@@ -199,4 +201,29 @@ TEST_F(Adverts, AdsPlayStartsTheServiceWithItsPrivacyRecords) {
   EXPECT_EQ(ads().metaData("privacy")->at("mode"), "mixed");
   EXPECT_EQ(ads().metaData("user")->at("nonbehavioral"), "true");
   EXPECT_TRUE(ads().isInitialized());
+}
+
+// Inside an online room the clock is the server's and cannot stop: no interstitial shows, and
+// the refusal starts no cool-down, so the next request outside the room still shows one.
+TEST(AdvertsOnline, NoInterstitialShowsInsideARoom) {
+  stomp::testing::TestServer server(gameProtocol());
+  ASSERT_TRUE(server.started);
+  stomp::testing::Copy c(server.port(), "DINO 1");
+  LogCapture log;
+  GameObject* h = c.rt.createObject("Holder");
+  h->setTag("Reklamy");
+  h->addComponent<AdsInitializer>();
+  auto* inter = h->addComponent<InterstitialAd>();
+  h->addComponent<RewardedAdsButton>();
+  ASSERT_TRUE(stomp::testing::until({&c}, [&] { return LocalAdService::of(c.rt).loaded("Interstitial_Android"); }));
+  ASSERT_TRUE(stomp::testing::enter(c, "CITY  1", true));
+  inter->ShowAd();
+  EXPECT_FALSE(LocalAdService::of(c.rt).showing());
+  EXPECT_FALSE(c.rt.suspended());
+  EXPECT_FALSE(inter->reklamaa);
+  EXPECT_TRUE(log.contains("Advert held back: in an online room"));
+  c.s.leaveRoom();
+  ASSERT_TRUE(stomp::testing::until({&c}, [&] { return !c.s.inRoom(); }));
+  inter->ShowAd();
+  EXPECT_TRUE(LocalAdService::of(c.rt).showing());
 }
