@@ -74,6 +74,28 @@ ParticleSettings carFire() {
   return fire;
 }
 
+// Grey smoke from the bonnet; it stays at rate 0 until the car's hits raise it.
+ParticleSettings carSmoke() {
+  ParticleSettings smoke;
+  smoke.looping = true;
+  smoke.playOnAwake = false;
+  smoke.rateOverTime = 0.0f;
+  smoke.startLifetime = MinMax(1.2f, 2.2f);
+  smoke.startSpeed = MinMax(0.6f, 1.6f);
+  smoke.startSize = MinMax(0.7f, 1.4f);
+  smoke.startColor = Vec4(0.35f, 0.35f, 0.37f, 0.75f);
+  smoke.startColor2 = Vec4(0.15f, 0.15f, 0.16f, 0.8f);
+  smoke.acceleration = Vec3(0, 1.5f, 0);
+  smoke.drag = 0.5f;
+  smoke.shape = EmitShape::Cone;
+  smoke.radius = 0.4f;
+  smoke.angle = 15.0f;
+  smoke.sizeOverLifetime = Curve::linear(0.6f, 2.2f);
+  smoke.colorOverLifetime = Gradient::linear(Vec4(1), Vec4(1, 1, 1, 0));
+  smoke.maxParticles = 200;
+  return smoke;
+}
+
 // A closed loop with each corner replaced by a quarter arc, so cars turn instead of pivoting.
 std::vector<Vec3> roundCorners(const std::vector<Vec3>& loop, float radius, int segments) {
   std::vector<Vec3> out;
@@ -119,8 +141,11 @@ GameObject* buildCar(Runtime& rt, const std::string& name, int paint, int viewId
   boom->addComponent<ParticleSystem>(carFire());
   boom->addComponent<ExplosionDamage>();
 
+  GameObject* smoke = rt.createObject("dym", car);
+  smoke->transform().setLocalPosition(Vec3(0, 1.0f, 0.9f));
   auto* k = car->addComponent<explozeAuta>();
   k->exploze = boom;
+  k->dym = smoke->addComponent<ParticleSystem>(carSmoke());
   k->zvuky = {sounds.get("carHit1"), sounds.get("carHit2"), sounds.get("carHit3")};
   k->Vybuch = {sounds.get("explosion1"), sounds.get("explosion2"), sounds.get("explosion3")};
   if (viewId == 0) return car;

@@ -79,7 +79,8 @@ void PlayerDamage::update() {
 // [SECTION] damage
 
 void PlayerDamage::TotalDamage(float damage) {
-  if (disableDamage) return;
+  // A dinosaur this copy has seen die takes no more hits while its owner removes it.
+  if (disableDamage || weKilled) return;
   if (!std::isfinite(damage)) {
     Log::warning("PlayerDamage: a damage that is not a number was not sent");
     return;

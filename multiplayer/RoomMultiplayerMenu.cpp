@@ -307,7 +307,8 @@ void ZradloHolder::DestroyZradlo(ObjectHandle food) {
 void RoomMultiplayerMenu::update() {
   if (!live_) return;
   Runtime& rt = runtime();
-  if (rt.input().getKeyDown("Tab")) isPaused = !isPaused;
+  // Escape is the back key: in a room it opens the pause window like Tab and the PAUSE button.
+  if (rt.input().getKeyDown("Tab") || rt.input().getKeyDown("Escape")) isPaused = !isPaused;
   if (rt.input().getKeyDown("P")) {
     Log::info("room: full screen switched");
     rt.service<ScreenControls>().toggleFullscreen();

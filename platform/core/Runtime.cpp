@@ -44,9 +44,10 @@ void Runtime::walk(Walk w, Fn&& fn) {
   joinLists();
   const std::vector<Component*>& list = lists_[w];
   const size_t n = list.size();
+  const bool suspended = time_.suspended;
   for (size_t i = 0; i < n; ++i) {
     Component* c = list[i];
-    if (c->ticking_) fn(*c);
+    if (c->ticking_ && (!suspended || c->runsWhileSuspended())) fn(*c);
   }
   STOMP_ASSERT(list.size() == n, "a walk's list does not move while it is walked (joins wait)");
 }
@@ -120,7 +121,8 @@ void Runtime::frame(float frameSeconds) {
   t.frameCount += 1;
   t.unscaledDeltaTime = frameSeconds;
   t.unscaledTime += frameSeconds;
-  t.deltaTime = std::min(frameSeconds, t.maximumDeltaTime) * t.timeScale;
+  const float scale = t.suspended ? 0.0f : t.timeScale;
+  t.deltaTime = std::min(frameSeconds, t.maximumDeltaTime) * scale;
   t.time += t.deltaTime;
 
   // Scene-start callbacks of everything that became live since the last frame.
@@ -130,7 +132,7 @@ void Runtime::frame(float frameSeconds) {
   accumulator_ += t.deltaTime;
   int steps = 0;
   const float step = t.fixedDeltaTime;
-  while (t.timeScale > 0.0f && accumulator_ + 1e-7 >= step) {
+  while (scale > 0.0f && accumulator_ + 1e-7 >= step) {
     if (steps == t.maxFixedStepsPerFrame) {
       accumulator_ = 0.0;
       break;
@@ -145,7 +147,7 @@ void Runtime::frame(float frameSeconds) {
 
   walk(kWalkUpdate, [](Component& c) { c.update(); });
   fireDelayedCalls();
-  if (t.timeScale > 0.0f) {
+  if (scale > 0.0f) {
     sequences_.step(t.time, t.frameCount, [this](uint64_t owner) {
       Component* c = componentById(owner);
       return !c || !c->object_->activeInHierarchy_;

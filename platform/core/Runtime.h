@@ -77,6 +77,10 @@ class Runtime {
   Time& time() { return time_; }
   /// The same, read-only.
   const Time& time() const { return time_; }
+  /// Suspends the game (see Time::suspended) from the next frame on, or lets it run again.
+  void setSuspended(bool on) { time_.suspended = on; }
+  /// Whether the game is suspended.
+  bool suspended() const { return time_.suspended; }
   /// Its one random generator (seeded by --seed).
   Random& random() { return random_; }
   /// The accessors below are templates only so that core needs no more than a declaration of

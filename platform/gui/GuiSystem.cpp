@@ -302,14 +302,20 @@ void GuiSystem::beginGui(Runtime& rt) {
   if (!pendingWidgetClick_.empty()) {
     const std::string text = std::move(pendingWidgetClick_);
     pendingWidgetClick_.clear();
-    bool pressed = false;
-    for (Widget* w : visible_)
-      if (auto* b = dynamic_cast<Button*>(w); b && b->interactable && b->text == text) {
-        b->press();
-        pressed = true;
-        break;
+    bool found = false;
+    for (size_t i = 0; i < visible_.size() && !found; ++i)
+      if (auto* b = dynamic_cast<Button*>(visible_[i]); b && b->interactable && b->text == text) {
+        // A scripted click lands where a pointer would: a button under a higher interactable
+        // widget (a full-screen advert) is not pressed.
+        const Vec2 centre = b->rect(screen_).center();
+        bool covered = false;
+        for (size_t j = i + 1; j < visible_.size() && !covered; ++j)
+          covered = visible_[j]->isInteractable() && visible_[j]->rect(screen_).contains(centre);
+        if (covered) Log::warning("GUI: widget button \"" + escapeForLog(text) + "\" is covered; the click is dropped");
+        else b->press();
+        found = true;
       }
-    if (!pressed) Log::warning("GUI: widget button \"" + escapeForLog(text) + "\" is gone; the click is dropped");
+    if (!found) Log::warning("GUI: widget button \"" + escapeForLog(text) + "\" is gone; the click is dropped");
   }
   pointerToWidgets(rt);
 }

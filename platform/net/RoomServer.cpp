@@ -299,6 +299,8 @@ struct RoomServer::Impl {
     w.time1 = now();
     send(p, w);
     send(p, list);
+    // Everyone else in the lobby counts one more player online.
+    lobbyDirty = true;
   }
 
   bool inRoom(Peer* p, MsgType context) {

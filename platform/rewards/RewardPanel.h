@@ -33,6 +33,9 @@ class RewardPanel : public Component {
   static constexpr const char* kNextKey = "rewards.dailyNext";        // int, cycle position of the next claim
   static constexpr const char* kTimedKey = "rewards.timedNext";       // string, unix seconds when the gift is back
 
+  /// The labels' text size; a text too wide for its label is drawn smaller.
+  static constexpr float kTextSize = 18.0f;
+
   /// Configuration.
   std::vector<DailyReward> days = {{100, "XP"}, {150, "XP"}, {200, "XP"}, {250, "XP"},
                                    {300, "XP"}, {400, "XP"}, {500, "XP"}};

@@ -276,6 +276,24 @@ TEST_F(NetPlayers, FiveHitsOf250KillAndEveryPeerCountsItsOwnPart) {
   EXPECT_EQ(a.player()->getComponent<PlayerDamage>()->currentHp, 100.0f);
 }
 
+// Hits on a dinosaur that the hitter's copy has seen die are not sent: nobody's copy takes
+// more damage, and no second kill can be counted while its owner removes it.
+TEST_F(NetPlayers, ADeadDinosaurTakesNoMoreDamage) {
+  Peer a(server.port(), "DINO 1"), b(server.port(), "DINO 2");
+  ASSERT_NO_FATAL_FAILURE(meet({&a, &b}));
+  const int victim = a.playerView();
+  PlayerDamage* seenByB = b.copyOf(victim)->getComponent<PlayerDamage>();
+  LogCapture log;
+  seenByB->TotalDamage(2000.0f);
+  // B's copy sees the death long before the owner's removal comes back: it is still there.
+  ASSERT_TRUE(settle([&] { return seenByB->weKilled; }));
+  seenByB->TotalDamage(250.0f);
+  seenByB->TotalDamage(250.0f);
+  stepFor(300);
+  EXPECT_EQ(log.count("DMG225"), 0) << "damage was sent to a dead dinosaur";
+  EXPECT_EQ(b.intProp(2, "Kills"), 1);
+}
+
 TEST_F(NetPlayers, AFallIsADeathWithAFeedLineAndNoKill) {
   Peer a(server.port(), "DINO 1"), b(server.port(), "DINO 2");
   ASSERT_NO_FATAL_FAILURE(meet({&a, &b}));

@@ -52,6 +52,18 @@ TEST_F(Session, ConnectsCreatesAndJoinsWithTheLobbyCounts) {
   EXPECT_EQ(b.s.player(1)->nick, "DINO 1");
 }
 
+// The first client in the lobby hears of every later one: its online count is never stale.
+TEST_F(Session, TheFirstLobbyClientCountsThoseWhoComeLater) {
+  Copy a(server.port(), "DINO 1"), b(server.port(), "DINO 2"), c(server.port(), "DINO 3");
+  ASSERT_TRUE(a.s.connect("0.9"));
+  ASSERT_TRUE(until({&a}, [&] { return a.s.connected() && a.s.playersOnline() == 1; }));
+  ASSERT_TRUE(b.s.connect("0.9"));
+  ASSERT_TRUE(until({&a, &b}, [&] { return b.s.playersOnline() == 2; }));
+  EXPECT_TRUE(until({&a, &b}, [&] { return a.s.playersOnline() == 2; }, 2000)) << a.s.playersOnline();
+  ASSERT_TRUE(c.s.connect("0.9"));
+  EXPECT_TRUE(until({&a, &b, &c}, [&] { return a.s.playersOnline() == 3 && b.s.playersOnline() == 3; }, 2000));
+}
+
 TEST_F(Session, AWrongGameVersionFailsTheConnection) {
   Copy a(server.port(), "DINO 1");
   ASSERT_TRUE(a.s.connect("0.8"));
