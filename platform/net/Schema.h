@@ -30,6 +30,14 @@ struct RemoteCallEntry {
   // For a string argument that names a function: the only names it may carry.
   std::optional<size_t> choiceArg;
   std::set<std::string> choices;
+  // A float argument held to a maximum when the call goes to a view another player owns
+  // (a blast's damage); to the sender's own view it is free (a fall).
+  std::optional<size_t> boundedArg;
+  float maxToOthers = 0.0f;
+  // A buffered call after which the view's earlier buffered calls mean nothing to a joiner
+  // (a house's collapse): they leave the log, and later ones are relayed but not kept.
+  bool ends = false;
+  // An add to a counter this call may credit (a kill's point): see Schema::creditCall.
 };
 
 struct Schema {
@@ -45,6 +53,16 @@ struct Schema {
   std::set<std::string> scenes;  // what the master may load
   std::map<std::string, std::vector<NetType>> streams;  // component: fields in write order
   int maxObjectsPerPlayer = 64;
+  // The scene views a town may have, as inclusive ranges of ids; empty: all of 1 … 999.
+  std::vector<std::pair<int, int>> sceneViews;
+  // The remote call whose sender may add one point to a counter afterwards, once per view it
+  // was sent to (a damage call credits its sender with at most one kill per victim); empty:
+  // counters take adds from the master only.
+  std::string creditCall;
+  bool sceneViewExists(int view) const;
+  // Why a stream update's fields fit no sequence of the vocabulary's stream field orders;
+  // empty when they fit.
+  std::string checkStreamFields(const std::vector<NetValue>& values) const;
 };
 
 // Why a remote call does not fit its entry; empty when it fits. `sender` is the stamped

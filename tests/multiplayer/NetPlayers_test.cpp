@@ -307,9 +307,10 @@ TEST_F(NetPlayers, DamageThatIsNotANumberIsRefusedOnEveryCopy) {
   EXPECT_EQ(a.player()->getComponent<PlayerDamage>()->currentHp, 100.0f);
   EXPECT_EQ(b.copyOf(victim)->getComponent<PlayerDamage>()->currentHp, 100.0f);
   EXPECT_EQ(log.count("DMG2"), 0);
-  // A huge finite damage is held before its conversion and kills cleanly.
+  // A huge finite damage is held to a blast's most before it is sent: 300, 30 of health.
   b.copyOf(victim)->getComponent<PlayerDamage>()->TotalDamage(3.0e38f);
-  ASSERT_TRUE(settle([&] { return log.contains("DMG2100000") && !b.copyOf(victim); }));
+  ASSERT_TRUE(settle([&] { return log.count("DMG230") == 2; }));
+  EXPECT_EQ(a.player()->getComponent<PlayerDamage>()->currentHp, 70.0f);
 }
 
 TEST_F(NetPlayers, ATriggerDeathIsTheOwnersAndARemoteCopyStillTakesTheKillersDamage) {
@@ -352,6 +353,9 @@ TEST_F(NetPlayers, DisabledDamageSendsNothing) {
 TEST_F(NetPlayers, SixFeedLinesAtOnceLeaveTheNewestFive) {
   Peer a(server.port(), "DINO 1"), b(server.port(), "DINO 2");
   ASSERT_NO_FATAL_FAILURE(meet({&a, &b}));
+  // Six kills by DINO 1 that both copies saw, each letting one line in.
+  for (int i = 1; i <= 6; ++i)
+    for (Peer* p : {&a, &b}) p->feed->sawKill(a.c.s.localPlayer().actorNumber);
   for (int i = 1; i <= 6; ++i) a.feed->AddKillNotification("VICTIM " + std::to_string(i));
   // The sender's own feed changes only when its lines come back from the server, as everyone's.
   auto hasLast = [](const Peer& p) { return !p.feed->whoKillWho.empty() && p.feed->whoKillWho.back().killed == "VICTIM 6"; };

@@ -51,18 +51,22 @@ class Noter : public Component {
   std::vector<std::string>* copyTo = nullptr;  // the notes as the object goes
 };
 
-// A streamed position, as the replication components carry theirs.
+// A streamed position, as the replication components carry theirs: in the field order of
+// one of the vocabulary's streams (two ints, a position, a rotation), which the server checks.
 class Mover : public Component, public NetStreamed {
   STOMP_COMPONENT(Mover)
  public:
   void onSerializeView(NetStream& s) override {
     if (s.writing()) {
-      s.write(gameObject().transform().position());
       s.write(int32_t{++written});
+      s.write(int32_t{0});
+      s.write(gameObject().transform().position());
+      s.write(gameObject().transform().rotation());
     } else {
       Vec3 p;
-      int32_t n = 0;
-      if (s.read(p) && s.read(n)) {
+      Quat q;
+      int32_t n = 0, unused = 0;
+      if (s.read(n) && s.read(unused) && s.read(p) && s.read(q)) {
         gameObject().transform().setPosition(p);
         received.push_back(n);
       }
@@ -99,6 +103,7 @@ struct Copy {
     s.setRuntime(&rt);
     s.setSchema(&gameProtocol());
     s.setServerAddress("127.0.0.1:" + std::to_string(port));
+    s.setConnectTimeout(10000);  // under loss ENet may resend the handshake several times
     s.setNick(std::move(nick));
     s.addListener(&ev);
     rt.registerTemplate("carno", [](Runtime& r) {

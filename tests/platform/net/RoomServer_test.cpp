@@ -169,11 +169,6 @@ TEST_F(RoomRules, EachRefusalRelaysNothing) {
        encode(rpc(kViewB, "networkAddMessage", Target::All,
                   {std::string("\xff\xfe"), std::string(), std::string("killed"), std::string()})),
        false, "not UTF-8"},
-      {"message over 4 KiB", false, [] {
-         std::vector<uint8_t> b(5000, 0);
-         b[0] = static_cast<uint8_t>(MsgType::Ping);
-         return b;
-       }(), false, "over 4 KiB"},
       {"a server message", false, encode(withView(MsgType::Destroyed, kViewA)), false, "a server message"},
   };
   for (const Case& c : cases) {
@@ -184,6 +179,20 @@ TEST_F(RoomRules, EachRefusalRelaysNothing) {
     sender.sendBytes(c.bytes, c.stream);
     expectRefused(sender, other, c.reason);
   }
+}
+
+// ENet is told the largest message there is: a larger one is never put together, so it takes
+// no memory, and nothing of it is relayed.
+TEST_F(RoomRules, AMessageOverFourKiBIsNeverPutTogether) {
+  std::vector<uint8_t> big(kMaxClientMessage + 1, 0);
+  big[0] = static_cast<uint8_t>(MsgType::Rpc);
+  b.sendBytes(big, false);
+  a.pump(500);
+  EXPECT_TRUE(a.inbox.empty()) << "relayed " << toString(a.inbox.front().type);
+  EXPECT_FALSE(server.saw("refused actor 2")) << "it never reached the rules";
+  // Others play on.
+  a.marker();
+  EXPECT_TRUE(a.waitFor(MsgType::RpcIn));
 }
 
 TEST_F(RoomRules, AValidCallOfEachKindIsRelayedWithTheStampedSender) {
@@ -378,6 +387,14 @@ TEST(RoomServerProgram, PrintsTheFreePortItListensOnAndStopsOnSigterm) {
   RawClient c(static_cast<uint16_t>(port));
   EXPECT_TRUE(c.hello("DINO 1"));
   ::kill(std::atoi(pidLine), SIGTERM);
+  // The player hears of it at once, not at its time-out.
+  const auto t0 = std::chrono::steady_clock::now();
+  while (!c.disconnected && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(3)) c.pump(5);
+  EXPECT_TRUE(c.disconnected);
+  EXPECT_EQ(c.disconnectData, kServerStopping);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
+  EXPECT_TRUE(std::fgets(line, sizeof line, p));
+  EXPECT_STREQ(line, "stopping: told 1 connections\n");
   EXPECT_TRUE(std::fgets(line, sizeof line, p));
   EXPECT_STREQ(line, "stopped\n");
   pclose(p);
