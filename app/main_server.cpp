@@ -1,6 +1,6 @@
 // stomptown-server: the room server of online play, on ENet.
 //   stomptown-server [--bind ADDR] [--port P] [--clock-rate R] [--max-rooms N] [--max-peers N]
-//                    [--max-per-address N] [--lobby-idle S] [--stats-every S]
+//                    [--max-per-address N] [--lobby-idle S] [--stats-every S] [--buffered-per-second N]
 //                    [--directory redis://HOST:PORT --advertise HOST:PORT]
 // Port 0 takes any free port; the first line printed is "listening on ADDR:PORT". With a
 // directory the server is one of a fleet that shares one lobby on Redis; players reach it at
@@ -26,7 +26,7 @@ void onSignal(int) { stopRequested = 1; }
 int usage(const char* why) {
   if (why) std::fprintf(stderr, "stomptown-server: %s\n", why);
   std::fputs("usage: stomptown-server [--bind ADDR] [--port P] [--clock-rate R] [--max-rooms N] [--max-peers N]\n"
-             "                        [--max-per-address N] [--lobby-idle S] [--stats-every S]\n"
+             "                        [--max-per-address N] [--lobby-idle S] [--stats-every S] [--buffered-per-second N]\n"
              "                        [--directory redis://HOST:PORT --advertise HOST:PORT]\n",
              why ? stderr : stdout);
   return why ? 2 : 0;
@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
     else if (a == "--max-per-address" && number(v, 1, 4000, x)) cfg.maxPerAddress = static_cast<size_t>(x);
     else if (a == "--lobby-idle" && number(v, 0.1, 86400, x)) cfg.lobbyIdleMs = static_cast<int>(x * 1000);
     else if (a == "--stats-every" && number(v, 0.1, 86400, x)) statsEvery = x;
+    else if (a == "--buffered-per-second" && number(v, 1, 1e6, x)) cfg.maxBufferedPerSecond = static_cast<int>(x);
     else if (a == "--directory") dir.url = v;
     else if (a == "--advertise") dir.advertise = v;
     else return usage(("bad option " + a + " " + v).c_str());
