@@ -331,7 +331,10 @@ void NetSession::poll() {
     lastStream_ = t;
     sendStreams();
   }
-  if (host_) enet_host_flush(host_);
+  if (host_) {
+    net::boundResends(host_);
+    enet_host_flush(host_);
+  }
 }
 
 void pollNetSession(Runtime& rt) {

@@ -25,6 +25,26 @@
 
 namespace stomp::net {
 
+// ENet doubles a reliable command's resend time-out at each loss and never caps it: after a
+// burst of losses or a scheduling pause (which inflates the measured round trip), one more
+// lost datagram waits seconds for its resend, and every later message of the ordered channel
+// waits behind it (a copy once got 4 of 60 calls in 18 s while connected). Resends come at
+// least every kMaxResendMs; a command's limit comes down with it, so a dead peer still times
+// out after the minimum time-out as before.
+void boundResends(_ENetHost* host) {
+  constexpr enet_uint32 kMaxResendMs = 400;
+  for (size_t i = 0; i < host->peerCount; ++i) {
+    ENetPeer& peer = host->peers[i];
+    if (peer.state != ENET_PEER_STATE_CONNECTED && peer.state != ENET_PEER_STATE_DISCONNECT_LATER) continue;
+    for (ENetListIterator it = enet_list_begin(&peer.sentReliableCommands); it != enet_list_end(&peer.sentReliableCommands);
+         it = enet_list_next(it)) {
+      auto* c = reinterpret_cast<ENetOutgoingCommand*>(it);
+      c->roundTripTimeout = std::min(c->roundTripTimeout, kMaxResendMs);
+      c->roundTripTimeoutLimit = std::min(c->roundTripTimeoutLimit, kMaxResendMs);
+    }
+  }
+}
+
 void ensureEnet() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -998,6 +1018,7 @@ void RoomServer::service(int timeoutMs) {
     r = enet_host_check_events(impl_->host, &ev);
   }
   impl_->timers();
+  boundResends(impl_->host);
   enet_host_flush(impl_->host);
 }
 

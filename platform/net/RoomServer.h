@@ -15,6 +15,8 @@
 #include "platform/net/Fleet.h"
 #include "platform/net/Schema.h"
 
+struct _ENetHost;
+
 namespace stomp::net {
 
 // The codes of an error message, for the session's failure callbacks.
@@ -122,5 +124,8 @@ class RoomServer {
 
 // ENet needs one process-wide start; every user calls this first.
 void ensureEnet();
+// Caps how long ENet waits before resending a lost reliable command; called after each service
+// of a host, by the server and the session alike.
+void boundResends(_ENetHost* host);
 
 }  // namespace stomp::net

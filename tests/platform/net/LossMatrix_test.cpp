@@ -110,15 +110,17 @@ TEST_P(LossMatrix, ReliableEventsArriveOnceInOrderAndStreamsNeverGoBack) {
       }
     }
   }
-  // A joiner's replay is complete: every buffered call, in order.
+  // A joiner's replay is complete: the house's buffered calls the log keeps for a view (its
+  // newest), in order.
+  const int kept = std::min(buffered, static_cast<int>(ServerConfig{}.logPerView));
   Copy late(proxy.port(), "DINO 5");
   late.buildHouse();
   ASSERT_TRUE(enter(late, "R", false) || cond.stress);
   std::vector<Copy*> withLate = all;
   withLate.push_back(&late);
-  until(withLate, [&] { return static_cast<int>(late.house->notes.size()) >= buffered; }, 15000);
+  until(withLate, [&] { return static_cast<int>(late.house->notes.size()) >= kept; }, 15000);
   if (!cond.stress) {
-    EXPECT_EQ(static_cast<int>(late.house->notes.size()), buffered);
+    EXPECT_EQ(static_cast<int>(late.house->notes.size()), kept);
   }
   // Reliable latency, send to arrival (one clock: the copies share the process).
   std::sort(latencies.begin(), latencies.end());
