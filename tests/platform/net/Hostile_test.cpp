@@ -319,3 +319,16 @@ TEST(Hostile, AConnectionToAClosedPortFailsWithinThreeSeconds) {
   EXPECT_EQ(ev.count("connect failed"), 1);
   EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(3500));
 }
+
+TEST(Hostile, StatsEverySecondsShowTheLoad) {
+  ServerProcess server({"--stats-every", "0.2"});
+  ASSERT_GT(server.port, 0);
+  RawClient a(server.port);
+  ASSERT_TRUE(a.hello("DINO 1") && a.create("R"));
+  for (int i = 0; i < 20; ++i) a.send(rpc(7, "Shake", Target::All));  // a wrong target: refused
+  const std::string rooms = server.proc.waitMatch(
+      "stats: (1) rooms, 1 players, 1 connections, \\d+ messages in/s, \\d+ out/s, [0-9.]+ KB in/s, [0-9.]+ KB out/s, "
+      "20 refused, 0 turned away, 0 logged, [0-9.]+ MB resident",
+      5000);
+  EXPECT_EQ(rooms, "1") << (server.proc.lines().empty() ? "" : server.proc.lines().back());
+}
