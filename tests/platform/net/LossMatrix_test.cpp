@@ -138,3 +138,38 @@ INSTANTIATE_TEST_SUITE_P(
                       Condition{"loss10delay50", {0.10, 50.0, 20.0}, false},
                       Condition{"stress20", {0.20, 50.0, 20.0}, true}),
     [](const ::testing::TestParamInfo<Condition>& i) { return std::string(i.param.name); });
+
+// A link that goes dark for 3 s: ENet doubles a lost message's resend time-out at each try
+// (5, 10, 20 … ms on loopback), so by the time the link is back its next try could be seconds
+// away, and the ordered channel waits behind it. Resends are capped: calls flow again soon.
+TEST(LossRecovery, CallsFlowAgainSoonAfterALinkComesBack) {
+  TestServer server(gameProtocol());
+  UdpProxy proxy(server.port(), {0.0, 0.0, 0.0}, 5);
+  Copy a(proxy.port(), "DINO 1"), b(proxy.port(), "DINO 2");
+  a.buildHouse(), b.buildHouse();
+  ASSERT_TRUE(enter(a, "R", true));
+  ASSERT_TRUE(enter(b, "R", false));
+  int sent = 0;
+  auto send = [&] {
+    a.s.rpc(7, "networkAddMessage", Target::All, {std::string("1"), std::to_string(++sent), std::string(), std::string()});
+  };
+  auto run = [&](int ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    auto next = Clock::now();
+    while (Clock::now() < end) {
+      if (Clock::now() >= next) next += std::chrono::milliseconds(50), send();
+      a.step(), b.step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  run(500);
+  proxy.setBlackout(true);
+  run(3000);
+  proxy.setBlackout(false);
+  const int before = sent;
+  const auto back = Clock::now();
+  ASSERT_TRUE(until({&a, &b}, [&] { return static_cast<int>(b.house->feed.size()) >= before; }, 8000));
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - back).count();
+  EXPECT_LT(ms, 1500.0) << "the calls of the dark 3 s arrived " << ms << " ms after the link came back";
+  EXPECT_TRUE(a.s.inRoom() && b.s.inRoom());
+}
