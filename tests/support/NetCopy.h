@@ -141,17 +141,20 @@ inline bool until(const std::vector<Copy*>& copies, const std::function<bool()>&
   return done();
 }
 
-inline bool enter(Copy& c, const std::string& room, bool create, int maxPlayers = 4) {
+// `others` are stepped meanwhile: copies already in the room keep answering the server, as a
+// running game does (unanswered for the server's time-out, they would be dropped).
+inline bool enter(Copy& c, const std::string& room, bool create, int maxPlayers = 4, std::vector<Copy*> others = {}) {
+  others.push_back(&c);
   if (!c.s.connect(protocol::kGameVersion)) return false;
   // Generous: under loss ENet resends the handshake with a doubling time-out.
-  if (!until({&c}, [&] { return c.s.clientState() == ClientState::ConnectedToServer; }, 10000)) return false;
+  if (!until(others, [&] { return c.s.clientState() == ClientState::ConnectedToServer; }, 10000)) return false;
   RoomOptions o;
   o.maxPlayers = maxPlayers;
   o.playerTtlMs = 300;
   o.customProperties = {{"MapName", std::string("Hra")}, {"RoundDuration", int32_t{300}}, {"GameMode", std::string("DM")}};
   o.lobbyProperties = {"MapName"};
   if (create ? !c.s.createRoom(room, o) : !c.s.joinRoom(room)) return false;
-  return until({&c}, [&] { return c.s.inRoom(); }, 10000);
+  return until(others, [&] { return c.s.inRoom(); }, 10000);
 }
 
 

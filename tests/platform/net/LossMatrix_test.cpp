@@ -45,7 +45,7 @@ TEST_P(LossMatrix, ReliableEventsArriveOnceInOrderAndStreamsNeverGoBack) {
     all.push_back(copies.back().get());
   }
   ASSERT_TRUE(enter(*copies[0], "R", true, 5));  // a place for the late joiner
-  for (int i = 1; i < 4; ++i) ASSERT_TRUE(enter(*copies[i], "R", false));
+  for (int i = 1; i < 4; ++i) ASSERT_TRUE(enter(*copies[i], "R", false, 4, {all.begin(), all.begin() + i}));
   ASSERT_TRUE(until(all, [&] { return copies[0]->s.players().size() == 4; }, 10000));
   std::vector<int> views;
   for (auto& c : copies) views.push_back(c->s.instantiate("carno", Vec3(0.0f), kIdentityRotation));
@@ -115,7 +115,7 @@ TEST_P(LossMatrix, ReliableEventsArriveOnceInOrderAndStreamsNeverGoBack) {
   const int kept = std::min(buffered, static_cast<int>(ServerConfig{}.logPerView));
   Copy late(proxy.port(), "DINO 5");
   late.buildHouse();
-  ASSERT_TRUE(enter(late, "R", false) || cond.stress);
+  ASSERT_TRUE(enter(late, "R", false, 4, all) || cond.stress);
   std::vector<Copy*> withLate = all;
   withLate.push_back(&late);
   until(withLate, [&] { return static_cast<int>(late.house->notes.size()) >= kept; }, 15000);
