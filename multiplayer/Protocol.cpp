@@ -56,7 +56,7 @@ net::Schema build() {
   weapons.choiceArg = 0;
   weapons.choices = {"syncMachineGun", "syncShotGun", "syncGrenadeLauncher", "syncKnife"};
   call("networkDestroy", {NetType::View}, Target::AllBuffered);
-  call("Shake", {}, Target::AllBuffered);
+  call("Shake", {}, Target::AllBuffered).passing = true;
   call("HitDestroy", {}, Target::AllBuffered);
   call("KillMP", {}, Target::AllBuffered).ends = true;  // houses and cars alike
   call("autoMP", {}, Target::AllBuffered);

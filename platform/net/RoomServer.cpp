@@ -106,6 +106,7 @@ struct RoomServer::Impl {
   struct LogEntry {
     int view = 0;
     bool essential = false;  // an instantiation or a view's end: never pushed out
+    bool passing = false;    // a passing call (a shake): the first to go
     std::vector<uint8_t> bytes;
   };
   struct Room {
@@ -483,7 +484,7 @@ struct RoomServer::Impl {
     // the kill credits (one who sent the credit call to a view of another).
     if (m.code != 1)
       return refuse(p, m.type, "an add of " + std::to_string(m.code) + " to " + quotedForLog(m.text) + ", not one point");
-    if (!isMaster(p)) {
+    if (!isMaster(p) && !entry->second.addsFromAnyone) {
       auto& owed = p->room->credits[p->actor];
       if (owed.empty())
         return refuse(p, m.type, "an add to " + quotedForLog(m.text) + " with no kill to credit it");
@@ -523,21 +524,24 @@ struct RoomServer::Impl {
   // logPerView buffered calls, and once it has ended (a collapse) only that. Past logCap the
   // oldest buffered call that is not an end leaves; ends and instantiations are fewer than
   // the cap, so nothing pushes them out.
-  void appendLog(Room& r, int view, const Message& m, bool essential) {
+  void appendLog(Room& r, int view, const Message& m, bool essential, bool passing = false) {
     if (r.ended.count(view)) return;  // relayed only: the view's end is what a joiner sees
     if (!essential) {
       size_t ofView = 0;
       for (const LogEntry& e : r.log) ofView += e.view == view && !e.essential ? 1 : 0;
-      if (ofView >= cfg.logPerView) eraseFirst(r, [view](const LogEntry& e) { return e.view == view && !e.essential; });
+      if (ofView >= cfg.logPerView &&
+          !eraseFirst(r, [view](const LogEntry& e) { return e.view == view && e.passing; }))
+        eraseFirst(r, [view](const LogEntry& e) { return e.view == view && !e.essential; });
     }
-    if (r.log.size() >= cfg.logCap && !eraseFirst(r, [](const LogEntry& e) { return !e.essential; })) {
+    if (r.log.size() >= cfg.logCap && !eraseFirst(r, [](const LogEntry& e) { return e.passing; }) &&
+        !eraseFirst(r, [](const LogEntry& e) { return !e.essential; })) {
       if (!r.warnedLogFull)
         log("room " + quotedForLog(r.name) + ": the log holds " + std::to_string(cfg.logCap) +
             " events that are all needed; later ones are relayed but not kept for joiners");
       r.warnedLogFull = true;
       return;
     }
-    r.log.push_back({view, essential, encode(m)});
+    r.log.push_back({view, essential, passing, encode(m)});
   }
   template <class F>
   static bool eraseFirst(Room& r, F match) {
@@ -546,10 +550,11 @@ struct RoomServer::Impl {
     r.log.erase(it);
     return true;
   }
-  // A view's end: its earlier buffered calls go; its instantiation (if any) stays.
+  // A view's end: its earlier passing calls go; the rest (its instantiation, the call that
+  // began a collapse, a car's knock-off) stay, for a joiner rebuilds the view from them.
   void endView(Room& r, int view, const Message& m) {
     if (r.ended.count(view)) return;
-    std::erase_if(r.log, [view](const LogEntry& e) { return e.view == view && !e.essential; });
+    std::erase_if(r.log, [view](const LogEntry& e) { return e.view == view && e.passing; });
     appendLog(r, view, m, true);
     r.ended.insert(view);
   }
@@ -633,7 +638,7 @@ struct RoomServer::Impl {
     out.actor = p->actor;
     if (target == Target::AllBuffered) {
       if (entry.ends) endView(r, m.view, out);
-      else appendLog(r, m.view, out, false);
+      else appendLog(r, m.view, out, false, entry.passing);
     }
     broadcast(r, out, target == Target::Others ? p : nullptr);
   }

@@ -18,7 +18,10 @@ enum class Writer { Creator, Master, Anyone };
 struct RoomPropertyEntry {
   NetType type = NetType::Int;
   Writer writer = Writer::Creator;
-  bool counter = false;  // an int that takes atomic adds from anyone
+  bool counter = false;  // an int that takes atomic adds of one point
+  // A counter's point from a player who is not the master needs a credit (see creditCall),
+  // unless this is set.
+  bool addsFromAnyone = false;
   bool lobbyVisible = false;
 };
 
@@ -34,9 +37,12 @@ struct RemoteCallEntry {
   // (a blast's damage); to the sender's own view it is free (a fall).
   std::optional<size_t> boundedArg;
   float maxToOthers = 0.0f;
-  // A buffered call after which the view's earlier buffered calls mean nothing to a joiner
-  // (a house's collapse): they leave the log, and later ones are relayed but not kept.
+  // A buffered call that ends its view for a joiner (a house's collapse): the view's earlier
+  // passing calls leave the log, and later calls to it are relayed but not kept.
   bool ends = false;
+  // A buffered call whose effect passes (a shake): a view keeps only its newest ones, they go
+  // first when the log is full, and not at all once the view has ended.
+  bool passing = false;
   // An add to a counter this call may credit (a kill's point): see Schema::creditCall.
 };
 
