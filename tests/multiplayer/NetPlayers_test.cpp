@@ -446,3 +446,28 @@ TEST_F(NetPlayers, InTeamDeathmatchAKillScoresForTheKillersTeamAndTheVictimComes
   ASSERT_TRUE(settle([&] { return a.playerView() != 0 && a.playerView() != victim; }, 8000));
   EXPECT_EQ(a.player()->templateName(), protocol::kPlayerTemplate);
 }
+
+// [SECTION] streams
+
+// Each copy checks a stream's fields against its own components' field orders: an update
+// that the server lets through (it fits some order of the vocabulary) but not this view's
+// components is dropped whole.
+TEST_F(NetPlayers, AStreamThatDoesNotFitTheViewsComponentsIsDropped) {
+  Peer a(server.port(), "DINO 1"), b(server.port(), "DINO 2");
+  ASSERT_NO_FATAL_FAILURE(meet({&a, &b}));
+  const int view = a.playerView();
+  GameObject* mine = a.player();
+  ASSERT_NE(b.copyOf(view), nullptr);
+  const Vec3 before = b.copyOf(view)->transform().position();
+  LogCapture log;
+  // A's dinosaur now streams two ints, a position and a rotation (another component's order).
+  auto* wrong = mine->addComponent<Mover>();
+  mine->getComponent<NetworkedObject>()->observed = {wrong};
+  mine->transform().setPosition(Vec3(40, 0, 40));
+  ASSERT_TRUE(settle([&] { return log.contains("net: dropped a stream of view " + std::to_string(view)); }));
+  EXPECT_TRUE(log.contains("its fields do not fit"));
+  EXPECT_FALSE(server.saw("refused")) << "the server's check is of the vocabulary's orders only";
+  EXPECT_LT(glm::length(b.copyOf(view)->transform().position() - Vec3(40, 0, 40)), glm::length(before - Vec3(40, 0, 40)) + 0.01f)
+      << "nothing of it moved the copy";
+  EXPECT_GT(glm::length(b.copyOf(view)->transform().position() - Vec3(40, 0, 40)), 1.0f);
+}
