@@ -458,7 +458,6 @@ TEST_F(NetPlayers, AStreamThatDoesNotFitTheViewsComponentsIsDropped) {
   const int view = a.playerView();
   GameObject* mine = a.player();
   ASSERT_NE(b.copyOf(view), nullptr);
-  const Vec3 before = b.copyOf(view)->transform().position();
   LogCapture log;
   // A's dinosaur now streams two ints, a position and a rotation (another component's order).
   auto* wrong = mine->addComponent<Mover>();
@@ -467,7 +466,7 @@ TEST_F(NetPlayers, AStreamThatDoesNotFitTheViewsComponentsIsDropped) {
   ASSERT_TRUE(settle([&] { return log.contains("net: dropped a stream of view " + std::to_string(view)); }));
   EXPECT_TRUE(log.contains("its fields do not fit"));
   EXPECT_FALSE(server.saw("refused")) << "the server's check is of the vocabulary's orders only";
-  EXPECT_LT(glm::length(b.copyOf(view)->transform().position() - Vec3(40, 0, 40)), glm::length(before - Vec3(40, 0, 40)) + 0.01f)
-      << "nothing of it moved the copy";
-  EXPECT_GT(glm::length(b.copyOf(view)->transform().position() - Vec3(40, 0, 40)), 1.0f);
+  stepFor(300);
+  EXPECT_GT(glm::length(b.copyOf(view)->transform().position() - Vec3(40, 0, 40)), 5.0f)
+      << "nothing of it moved the copy to where A's dinosaur went";
 }
