@@ -1,12 +1,17 @@
 // stomptown-server: the room server of online play, on ENet.
-//   stomptown-server [--bind ADDR] [--port P] [--clock-rate R] [--max-rooms N]
+//   stomptown-server [--bind ADDR] [--port P] [--clock-rate R] [--max-rooms N] [--max-peers N]
+//                    [--max-per-address N] [--lobby-idle S] [--stats-every S] [--buffered-per-second N]
 //                    [--directory redis://HOST:PORT --advertise HOST:PORT]
 // Port 0 takes any free port; the first line printed is "listening on ADDR:PORT". With a
 // directory the server is one of a fleet that shares one lobby on Redis; players reach it at
 // the advertised address (port 0 there: the bound port).
+#include <unistd.h>
+
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "multiplayer/Protocol.h"
@@ -20,7 +25,8 @@ void onSignal(int) { stopRequested = 1; }
 
 int usage(const char* why) {
   if (why) std::fprintf(stderr, "stomptown-server: %s\n", why);
-  std::fputs("usage: stomptown-server [--bind ADDR] [--port P] [--clock-rate R] [--max-rooms N]\n"
+  std::fputs("usage: stomptown-server [--bind ADDR] [--port P] [--clock-rate R] [--max-rooms N] [--max-peers N]\n"
+             "                        [--max-per-address N] [--lobby-idle S] [--stats-every S] [--buffered-per-second N]\n"
              "                        [--directory redis://HOST:PORT --advertise HOST:PORT]\n",
              why ? stderr : stdout);
   return why ? 2 : 0;
@@ -32,12 +38,32 @@ bool number(const char* text, double lo, double hi, double& out) {
   return end && *end == '\0' && end != text && out >= lo && out <= hi;
 }
 
+// Resident memory in MB, from /proc.
+double residentMb() {
+  std::ifstream f("/proc/self/statm");
+  long pages = 0, resident = 0;
+  f >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void printStats(const stomp::net::ServerStats& now, const stomp::net::ServerStats& was, double seconds) {
+  auto rate = [&](uint64_t a, uint64_t b) { return static_cast<double>(a - b) / seconds; };
+  std::printf("stats: %zu rooms, %zu players, %zu connections, %.0f messages in/s, %.0f out/s, %.0f KB in/s, "
+              "%.0f KB out/s, %llu refused, %llu turned away, %zu logged, %.1f MB resident\n",
+              now.rooms, now.players, now.peers, rate(now.received, was.received), rate(now.relayed, was.relayed),
+              rate(now.bytesIn, was.bytesIn) / 1024.0, rate(now.bytesOut, was.bytesOut) / 1024.0,
+              static_cast<unsigned long long>(now.refused), static_cast<unsigned long long>(now.turnedAway), now.logged,
+              residentMb());
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   stomp::net::ServerConfig cfg;
   cfg.schema = stomp::gameProtocol();
   stomp::net::DirectoryConfig dir;
+  double statsEvery = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -48,6 +74,11 @@ int main(int argc, char** argv) {
     else if (a == "--port" && number(v, 0, 65535, x)) cfg.port = static_cast<uint16_t>(x);
     else if (a == "--clock-rate" && number(v, 0.001, 1e6, x)) cfg.clockRate = x;
     else if (a == "--max-rooms" && number(v, 1, 100000, x)) cfg.maxRooms = static_cast<int>(x);
+    else if (a == "--max-peers" && number(v, 1, 4000, x)) cfg.maxPeers = static_cast<size_t>(x);
+    else if (a == "--max-per-address" && number(v, 1, 4000, x)) cfg.maxPerAddress = static_cast<size_t>(x);
+    else if (a == "--lobby-idle" && number(v, 0.1, 86400, x)) cfg.lobbyIdleMs = static_cast<int>(x * 1000);
+    else if (a == "--stats-every" && number(v, 0.1, 86400, x)) statsEvery = x;
+    else if (a == "--buffered-per-second" && number(v, 1, 1e6, x)) cfg.maxBufferedPerSecond = static_cast<int>(x);
     else if (a == "--directory") dir.url = v;
     else if (a == "--advertise") dir.advertise = v;
     else return usage(("bad option " + a + " " + v).c_str());
@@ -70,7 +101,23 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
-  while (!stopRequested) server.service(5);
+  using Clock = std::chrono::steady_clock;
+  auto lastStats = Clock::now();
+  stomp::net::ServerStats was = server.stats();
+  while (!stopRequested) {
+    server.service(5);
+    if (statsEvery > 0) {
+      const double dt = std::chrono::duration<double>(Clock::now() - lastStats).count();
+      if (dt >= statsEvery) {
+        const stomp::net::ServerStats now = server.stats();
+        printStats(now, was, dt);
+        was = now;
+        lastStats = Clock::now();
+      }
+    }
+  }
+  // Players hear of it at once rather than after their time-out.
+  server.shutdown(1000);
   std::printf("stopped\n");
   return 0;
 }

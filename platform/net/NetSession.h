@@ -117,6 +117,8 @@ class NetSession {
   // Windowed copies share a fixed loopback port; headless ones bind port 0 each.
   void setEmbeddedFixedPort(uint16_t port) { embeddedPort_ = port; }
   void setTimeouts(int minimumMs, int maximumMs) { timeoutMin_ = minimumMs, timeoutMax_ = maximumMs; }
+  // A connect that hears nothing for this long fails (a closed port answers nothing at all).
+  void setConnectTimeout(int ms) { connectTimeoutMs_ = ms; }
   void addListener(NetListener* l);
   void removeListener(NetListener* l);
   // How the master's (and a followed) scene load is carried out; the game's scene loader.
@@ -225,6 +227,8 @@ class NetSession {
   uint16_t embeddedPort_ = 0;
   std::unique_ptr<net::RoomServer> embedded_;
   int timeoutMin_ = 5000, timeoutMax_ = 10000;
+  int connectTimeoutMs_ = 3000;
+  double dialedAt_ = 0.0;
   std::vector<NetListener*> listeners_;
   _ENetHost* host_ = nullptr;
   _ENetPeer* peer_ = nullptr;

@@ -172,7 +172,7 @@ TEST_P(HouseCredit, OnlyThePeerWhoseHitDestroyBeganTheCollapseIsPaidAndALateJoin
   late.buildHouse();
   late.store.SetInt("utok", 0);
   ASSERT_TRUE(until({&master, &joiner, &late}, [&] { return late.houseGone(); }));
-  EXPECT_GE(late.s.replayedEvents(), 4u) << "at least the shakes, \"HitDestroy\" and \"KillMP\"";
+  EXPECT_GE(late.s.replayedEvents(), 2u) << "at least \"HitDestroy\" and \"KillMP\" (a fallen house's shakes are not kept)";
   EXPECT_FALSE(late.collapsed);
   EXPECT_EQ(late.paid, 0);
   EXPECT_EQ(log.count("no networked object"), 0);

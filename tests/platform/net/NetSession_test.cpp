@@ -105,8 +105,9 @@ TEST_F(Session, ALateJoinerReplaysTheHousesCallsInOrderAndEndsWithTheHouseGone) 
   late.house->copyTo = &seen;
   ASSERT_TRUE(enter(late, "R", false));
   ASSERT_TRUE(until({&late}, [&] { return late.rt.resolve(h) == nullptr; }));
-  EXPECT_EQ(seen, (std::vector<std::string>{"Shake", "Shake", "HitDestroy", "KillMP"}));
-  EXPECT_EQ(late.s.replayedEvents(), 4u);
+  // The shakes of a fallen house mean nothing to a joiner: the log keeps the rest.
+  EXPECT_EQ(seen, (std::vector<std::string>{"HitDestroy", "KillMP"}));
+  EXPECT_EQ(late.s.replayedEvents(), 2u);
 }
 
 TEST_F(Session, ADestroyDropsTheViewsLoggedCallsAndSceneCallsOutliveTheirSender) {
@@ -185,7 +186,12 @@ TEST_F(Session, AKilledServerIsSeenAsConnectionLost) {
   EXPECT_FALSE(a.s.connected());
 }
 
-TEST_F(Session, FourClientsAddingAThousandEachAtOnceGiveExactlyFourThousand) {
+// The counters' atomic add, apart from the game's rule of one point per victim damaged: here
+// the score takes a point from anyone.
+TEST(SessionCounters, FourClientsAddingAThousandEachAtOnceGiveExactlyFourThousand) {
+  Schema schema = gameProtocol();
+  schema.roomProps.at("Team1Score").addsFromAnyone = true;
+  TestServer server(schema);
   std::vector<std::unique_ptr<Copy>> copies;
   for (int i = 0; i < 4; ++i) copies.push_back(std::make_unique<Copy>(server.port(), "DINO " + std::to_string(i)));
   ASSERT_TRUE(enter(*copies[0], "R", true));
