@@ -40,8 +40,6 @@ foreach(page stomptown.6 stomptown-server.8)
 endforeach()
 add_custom_target(packaging_files ALL DEPENDS ${STOMP_ICONS} ${STOMP_MANPAGES})
 
-configure_file(${STOMP_PACKAGING}/stomptown-server.service.in ${STOMP_GENERATED}/stomptown-server.service @ONLY)
-
 install(TARGETS stomptown RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
 install(FILES ${STOMP_PACKAGING}/stomptown.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT game)
 # Everything the game draws and plays is made in code; what it keeps beside the program is a
@@ -50,7 +48,7 @@ install(FILES ${STOMP_PACKAGING}/settings.example.json DESTINATION ${CMAKE_INSTA
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT game)
 
 install(TARGETS stomptown-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
-install(FILES ${STOMP_GENERATED}/stomptown-server.service DESTINATION lib/systemd/system COMPONENT server)
+install(FILES ${STOMP_PACKAGING}/stomptown-server.service DESTINATION lib/systemd/system COMPONENT server)
 
 set(CPACK_PACKAGE_NAME stomptown)
 set(CPACK_PACKAGE_VENDOR "Stomptown")
@@ -65,7 +63,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # Library dependencies are read from the binaries (dpkg-shlibdeps); the rest is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME stomptown)
-set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core")
+# SDL opens libGL.so.1 itself, so no binary names it.
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core, libgl1")
 set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
 set(CPACK_DEBIAN_GAME_DESCRIPTION "3D action game: you are a dinosaur wrecking a toy town\n Alone against the clock, or online in timed deathmatch rounds of up to four\n players. Includes a creature viewer with 26 animated species.")
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME stomptown-server)
@@ -73,3 +72,11 @@ set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_SERVER_DESCRIPTION "Room server for Stomptown's online play\n Hosts rooms over ENet for the game's online deathmatch; several servers can\n share one lobby through Redis. Ships a hardened systemd unit.")
 set(CPACK_DEBIAN_SERVER_PACKAGE_SUGGESTS "redis-server")
 include(CPack)
+
+# The packages as a user gets them: built, unpacked into a throwaway root and run from there.
+if(STOMPTOWN_BUILD_TESTS)
+  enable_testing()
+  add_test(NAME packaging.debs
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/scripts/package_test.sh ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/packaging-test)
+  set_tests_properties(packaging.debs PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+endif()
