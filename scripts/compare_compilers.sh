@@ -4,10 +4,11 @@
 #   compare_compilers.sh GAME_A GAME_B WORK_DIR [SCENARIO...]
 # Without names, the scenarios whose results once differed between compilers.
 set -u
-A=$1
-B=$2
-WORK=$3
+A=$(realpath "$1")
+B=$(realpath "$2")
+WORK=$(realpath -m "$3")
 shift 3
+for bin in "$A" "$B"; do [ -x "$bin" ] || { echo "compare: $bin is not a program"; exit 1; }; done
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 NAMES=("$@")
 [ ${#NAMES[@]} -gt 0 ] || NAMES=(full_game_flow rampage_game_over town_detail_and_reveal)
