@@ -27,7 +27,9 @@ std::string caseName(const FalloffCase& c) {
     for (char& ch : s) ch = ch == '.' ? '_' : ch == '-' ? 'm' : ch;
     return s;
   };
-  return "d" + f(c.distance) + "_r" + f(c.radius);
+  std::string name = "d";  // appended: GCC 12 raises a false -Wrestrict on "d" + temporary
+  name.append(f(c.distance)).append("_r").append(f(c.radius));
+  return name;
 }
 void PrintTo(const FalloffCase& c, std::ostream* os) { *os << caseName(c); }
 class BlastFalloff : public ::testing::TestWithParam<FalloffCase> {};
