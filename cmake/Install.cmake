@@ -79,4 +79,10 @@ if(STOMPTOWN_BUILD_TESTS)
   add_test(NAME packaging.debs
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/scripts/package_test.sh ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/packaging-test)
   set_tests_properties(packaging.debs PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+  # A player's build (./play) configures with neither GoogleTest nor Google Benchmark present.
+  add_test(NAME packaging.play_needs_no_test_libraries
+    COMMAND ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR} -B ${CMAKE_BINARY_DIR}/play-configure-test -G Ninja
+            -DSTOMPTOWN_BUILD_TESTS=OFF -DSTOMPTOWN_BUILD_BENCHMARKS=OFF
+            -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
+  set_tests_properties(packaging.play_needs_no_test_libraries PROPERTIES TIMEOUT 300)
 endif()
