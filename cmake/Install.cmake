@@ -21,14 +21,15 @@ foreach(size ${STOMP_ICON_SIZES})
   install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps COMPONENT game)
 endforeach()
 
-# Man pages, compressed as Debian wants them (no timestamp, so the packages are reproducible).
+# Man pages with the project's version, compressed as Debian wants them (no timestamp, so the
+# packages are reproducible).
 set(STOMP_MANPAGES)
 foreach(page stomptown.6 stomptown-server.8)
   string(REGEX REPLACE ".*\\." "" section ${page})
   set(gz ${STOMP_GENERATED}/${page}.gz)
   add_custom_command(OUTPUT ${gz}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${STOMP_GENERATED}
-    COMMAND sh -c "gzip -9n -c \"$0\" > \"$1\"" ${STOMP_PACKAGING}/${page} ${gz}
+    COMMAND sh -c "sed 's/@VERSION@/${PROJECT_VERSION}/' \"$0\" | gzip -9n > \"$1\"" ${STOMP_PACKAGING}/${page} ${gz}
     DEPENDS ${STOMP_PACKAGING}/${page} VERBATIM)
   list(APPEND STOMP_MANPAGES ${gz})
   if(page MATCHES "server")

@@ -79,6 +79,10 @@ if command -v systemd-analyze >/dev/null; then
   SYSTEMD_LOG_LEVEL=warning systemd-analyze verify --man=no "$WORK/stomptown-server.service" >"$WORK/verify.log" 2>&1
   if grep -v "^$" "$WORK/verify.log" | grep -q .; then cat "$WORK/verify.log"; fail "systemd-analyze verify complained"; fi
 fi
+# The manual pages carry the packages' version.
+for page in usr/share/man/man6/stomptown.6.gz usr/share/man/man8/stomptown-server.8.gz; do
+  zcat "$ROOT/$page" | head -n 1 | grep -qF "\"stomptown $(dpkg-deb -f "$GAME" Version)\"" || fail "$page does not name version $(dpkg-deb -f "$GAME" Version)"
+done
 # The icon is a real PNG of the size its folder names.
 ICON="$ROOT/usr/share/icons/hicolor/48x48/apps/stomptown.png"
 [ "$(head -c 8 "$ICON" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "the icon is not a PNG"
