@@ -195,16 +195,22 @@ Buf gulp(Rng& r, float seconds) {
 
 Buf chew(Rng& r, int bites, float seconds) {
   Buf b = make(seconds);
-  for (int k = 0; k < bites; ++k)
-    mixInto(b, sweep(r, 3000.0f, 1500.0f, 0.1f, 0.003f, 0.03f, true), r.uni(0.6f, 1.0f),
+  for (int k = 0; k < bites; ++k) {
+    // The gain is drawn before the sweep's own draws, as the arguments always ran here; one
+    // draw a statement, as their order is the compiler's.
+    const float gain = r.uni(0.6f, 1.0f);
+    mixInto(b, sweep(r, 3000.0f, 1500.0f, 0.1f, 0.003f, 0.03f, true), gain,
             seconds * static_cast<float>(k) / static_cast<float>(bites));
+  }
   return b;
 }
 
 Buf sniffs(Rng& r, int count, float centre) {
   Buf b = make(0.2f * static_cast<float>(count) + 0.1f);
-  for (int k = 0; k < count; ++k)
-    mixInto(b, sweep(r, centre, centre * 1.3f, 0.12f, 0.03f, 0.04f, true), r.uni(0.7f, 1.0f), 0.2f * static_cast<float>(k));
+  for (int k = 0; k < count; ++k) {
+    const float gain = r.uni(0.7f, 1.0f);
+    mixInto(b, sweep(r, centre, centre * 1.3f, 0.12f, 0.03f, 0.04f, true), gain, 0.2f * static_cast<float>(k));
+  }
   return b;
 }
 
@@ -379,7 +385,10 @@ Buf build(std::string_view name, Rng& r, const std::vector<Voice>& voices) {
   if (name.starts_with("carHit")) return impact(r, {520.0f, 1310.0f, 2230.0f, 3150.0f}, 0.25f, 0.9f, 0.6f);
   if (is("carCrash")) {
     Buf b = impact(r, {430.0f, 1120.0f, 1980.0f, 2900.0f}, 0.35f, 1.0f, 1.2f);
-    for (int k = 0; k < 12; ++k) mixInto(b, sweep(r, 6000.0f, 4000.0f, 0.05f, 0.001f, 0.015f, true), 0.4f, r.uni(0.05f, 0.8f));
+    for (int k = 0; k < 12; ++k) {
+      const float start = r.uni(0.05f, 0.8f);
+      mixInto(b, sweep(r, 6000.0f, 4000.0f, 0.05f, 0.001f, 0.015f, true), 0.4f, start);
+    }
     return b;
   }
   if (name.starts_with("explosion")) return explosion(r, r.uni(1.5f, 2.2f));
