@@ -13,6 +13,7 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/ScreenControls.h"
+#include "platform/store/DataDirs.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/store/Settings.h"
 #include "platform/web/Http.h"
@@ -32,11 +33,37 @@ bool personPlaying(const Options& options) {
   return !options.headless && options.script.empty() && !options.seconds;
 }
 
+bool displayAvailable(std::string& why) {
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const bool named = asked && *asked;
+  // Wayland needs XDG_RUNTIME_DIR, and its library complains on the terminal without it: then
+  // only X11 is tried, so a missing display gets our one message.
+  const char* runtimeDir = SDL_getenv("XDG_RUNTIME_DIR");
+  if (!named && !(runtimeDir && *runtimeDir)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  auto missing = [](const std::string& detail) {
+    const char* display = SDL_getenv("DISPLAY");
+    return display && *display ? "no display found (cannot open DISPLAY=" + escapeForLog(display) + detail + ")"
+                               : "no display found (DISPLAY is not set" + detail + ")";
+  };
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = named ? std::string("no display found (") + SDL_GetError() + ")" : missing("");
+    return false;
+  }
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if ((driver == "offscreen" || driver == "dummy") && !named) {
+    why = missing("; only SDL's " + driver + " driver answered");
+    return false;
+  }
+  return true;
+}
+
 GameServices::GameServices(Runtime& rt, const Options& options, std::string dataDir, Window* window)
     : rt_(rt), options_(options), dataDir_(std::move(dataDir)), window_(window) {
   // Settings are read before any scene is built: the menu's builder reads them. A missing file
   // quietly means the defaults; a path that cannot be examined goes to the reader, which says why.
-  const std::string settings = dataDir_ + "/settings.json";
+  const std::string& configDir = rt_.service<DataDirs>().config;
+  const std::string settings = (configDir.empty() ? dataDir_ : configDir) + "/" + Settings::kFileName;
   std::error_code ec;
   if (std::filesystem::exists(settings, ec) || ec) rt_.settings().load(settings);
   rt_.service<Links>().setLaunching(personPlaying(options_));

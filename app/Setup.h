@@ -20,6 +20,11 @@ class Window;
 // desktop's browser and downloads reach past loopback; tests and measurements stay local.
 bool personPlaying(const Options& options);
 
+// Whether a window can be shown. When no display answers, SDL falls back to its offscreen
+// driver and the game would run unseen at full cost; that counts as no display, unless
+// SDL_VIDEODRIVER asks for a driver by name. `why` says what is missing.
+bool displayAvailable(std::string& why);
+
 class GameServices {
  public:
   // `window` (unopened) must outlive the runtime; null when headless.

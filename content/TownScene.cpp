@@ -156,7 +156,11 @@ class TownBuilder {
     house->setTag("Rigid");
     house->transform().setPosition(at + Vec3(0, h * 0.5f, 0));
     house->transform().setRotation(angleAxis(90.0f * static_cast<float>(whole(0, 4)), Vec3(0, 1, 0)));
-    const Vec4 tint = layout_.houseTint * Vec4(uniform(0.8f, 1.05f), uniform(0.8f, 1.05f), uniform(0.8f, 1.05f), 1);
+    // One draw a statement (last one first, as before): argument order is the compiler's.
+    const float tb = uniform(0.8f, 1.05f);
+    const float tg = uniform(0.8f, 1.05f);
+    const float tr = uniform(0.8f, 1.05f);
+    const Vec4 tint = layout_.houseTint * Vec4(tr, tg, tb, 1);
     house->addComponent<MeshRenderer>(Mesh::box(Vec3(w, h, d)), Material::make("house", glm::min(tint, Vec4(1))));
     house->addComponent<BoxCollider>(Vec3(w, h, d));
     house->addComponent<BoxCollider>(Vec3(w + 3.0f, h + 2.0f, d + 3.0f))->isTrigger = true;
@@ -178,7 +182,10 @@ class TownBuilder {
       p->setTag(tag);
       const Vec3 at = roadsidePoint();
       if (kind < 6) {
-        const Vec3 s(uniform(0.8f, 1.6f), uniform(0.8f, 1.4f), uniform(0.8f, 1.6f));
+        const float sz = uniform(0.8f, 1.6f);
+        const float sy = uniform(0.8f, 1.4f);
+        const float sx = uniform(0.8f, 1.6f);
+        const Vec3 s(sx, sy, sz);
         p->transform().setPosition(at + Vec3(0, s.y * 0.5f, 0));
         p->addComponent<MeshRenderer>(Mesh::box(s), crate);
         p->addComponent<BoxCollider>(s);

@@ -272,8 +272,10 @@ void RoomMultiplayerMenu::zradlo() {
   Random& r = runtime().random();
   GameObject* point = bodyNaZradlo[static_cast<size_t>(r.range(0, static_cast<int>(bodyNaZradlo.size())))].get();
   if (!point) return;
-  const Vec3 at = point->transform().position() +
-                  Vec3(static_cast<float>(r.range(-1, 1)), 1.5f, static_cast<float>(r.range(-1, 1)));
+  // One draw a statement (last one first, as before): argument order is the compiler's.
+  const float dz = static_cast<float>(r.range(-1, 1));
+  const float dx = static_cast<float>(r.range(-1, 1));
+  const Vec3 at = point->transform().position() + Vec3(dx, 1.5f, dz);
   const int id = net().instantiate(protocol::kFoodTemplate, at, kIdentityRotation);
   auto v = net().views().find(id);
   if (v == net().views().end() || !v->second.object) return;

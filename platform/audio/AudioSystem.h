@@ -75,6 +75,7 @@ class AudioSystem : public RuntimeSystem {
     bool done = false;
   };
   void refresh(Runtime& rt);
+  using RuntimeSystem::render;  // the per-frame hook stays visible beside the voice's
   // Moves one voice on; writes into out when it is not null. Returns false when it ended.
   bool render(Voice& v, float* out, int frames);
   void reap();

@@ -51,9 +51,12 @@ void Log::write(LogLevel level, std::string_view text) {
     sinkFn()(level, line);
     return;
   }
-  std::fputs(line.c_str(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  // Warnings and errors go to standard error; flushing both keeps a shared log in order.
+  FILE* out = level == LogLevel::Info ? stdout : stderr;
+  if (out == stderr) std::fflush(stdout);
+  std::fputs(line.c_str(), out);
+  std::fputc('\n', out);
+  std::fflush(out);
 }
 
 void Log::info(std::string_view text) { write(LogLevel::Info, text); }

@@ -144,10 +144,17 @@ void ParticleSystem::emitOne() {
       dir = tilted(maxTilt * k, az);
       break;
     }
-    case EmitShape::Box:
-      pos = Vec3(uniform(-0.5f, 0.5f), uniform(-0.5f, 0.5f), uniform(-0.5f, 0.5f)) * s.boxSize;
-      dir = tilted(maxTilt * uniform(0.0f, 1.0f), uniform(0.0f, 6.2831853f));
+    case EmitShape::Box: {
+      // One draw a statement (last one first, as before): argument order is the compiler's.
+      const float bz = uniform(-0.5f, 0.5f);
+      const float by = uniform(-0.5f, 0.5f);
+      const float bx = uniform(-0.5f, 0.5f);
+      pos = Vec3(bx, by, bz) * s.boxSize;
+      const float azimuth = uniform(0.0f, 6.2831853f);
+      const float tilt = maxTilt * uniform(0.0f, 1.0f);
+      dir = tilted(tilt, azimuth);
       break;
+    }
   }
   Particle p;
   p.lifetime = uniform(s.startLifetime.min, s.startLifetime.max);

@@ -12,6 +12,7 @@
 #include "platform/core/Assert.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/store/DataDirs.h"
 
 // A short guide. Every value lives twice: in `cache_`, which every read uses, and in the table
 // `prefs` of the file. A write that changes the cache runs one prepared upsert; outside a
@@ -213,11 +214,7 @@ void moveCompanions(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-std::string PrefsStore::defaultDataDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/stomptown";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/stomptown";
-  return "./stomptown-data";
-}
+std::string PrefsStore::defaultDataDir() { return DataDirs::fromEnvironment().data; }
 
 // [SECTION] opening, repairing, moving aside
 

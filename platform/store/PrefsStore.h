@@ -107,7 +107,7 @@ class PrefsStore {
   // between two writes.
   std::function<void(std::string_view key)> afterWrite;
 
-  /// The data directory: --data-dir, else $XDG_DATA_HOME/stomptown, else ~/.local/share/stomptown.
+  /// The data directory: an absolute $XDG_DATA_HOME/stomptown, else ~/.local/share/stomptown.
   static std::string defaultDataDir();
   /// The file's name in the data directory.
   static constexpr const char* kFileName = "prefs.sqlite";

@@ -130,6 +130,8 @@ struct CreditCase {
   bool masterHits;      // the room's creator hits, or the peer who joined it
   bool hitterFinishes;  // the hitter's copy ends the collapse, or the other's does first
 };
+// Listed (and named in ctest) by its name, not by its bytes.
+void PrintTo(const CreditCase& c, std::ostream* os) { *os << c.name; }
 class HouseCredit : public ::testing::TestWithParam<CreditCase> {};
 
 }  // namespace

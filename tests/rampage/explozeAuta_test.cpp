@@ -40,6 +40,7 @@ struct IntervalCase {
   int utok;
   float interval;
 };
+void PrintTo(const IntervalCase& c, std::ostream* os) { *os << "utok " << c.utok; }
 class CarHitInterval : public CarTest, public ::testing::WithParamInterface<IntervalCase> {};
 
 }  // namespace
@@ -64,7 +65,8 @@ TEST_P(CarHitInterval, CountsAHitAtMostOncePerInterval) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(explozeAuta, CarHitInterval, ::testing::Values(IntervalCase{1, 0.25f}, IntervalCase{2, 0.1f}));
+INSTANTIATE_TEST_SUITE_P(explozeAuta, CarHitInterval, ::testing::Values(IntervalCase{1, 0.25f}, IntervalCase{2, 0.1f}),
+                         [](const auto& info) { return "utok" + std::to_string(info.param.utok); });
 
 TEST_F(CarTest, ATouchKnocksItOffItsPathOnceAndThrowsItUp) {
   standard();
@@ -84,6 +86,7 @@ struct ExplodeCase {
   int sceneValue;
   int points;
 };
+void PrintTo(const ExplodeCase& c, std::ostream* os) { *os << "scene value " << c.sceneValue; }
 class CarExplodes : public CarTest, public ::testing::WithParamInterface<ExplodeCase> {};
 
 TEST_P(CarExplodes, AfterEnoughHitsStoresTwiceItsValueAndShowsItsExplosion) {
@@ -120,7 +123,8 @@ TEST_P(CarExplodes, AfterEnoughHitsStoresTwiceItsValueAndShowsItsExplosion) {
   EXPECT_NE(rt.resolve(car->handle()), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(explozeAuta, CarExplodes, ::testing::Values(ExplodeCase{100, 200}, ExplodeCase{50, 100}));
+INSTANTIATE_TEST_SUITE_P(explozeAuta, CarExplodes, ::testing::Values(ExplodeCase{100, 200}, ExplodeCase{50, 100}),
+                         [](const auto& info) { return "sceneValue" + std::to_string(info.param.sceneValue); });
 
 TEST_F(CarTest, OnlineTheKnockOffAndTheExplosionAreEachSentOnceWhileTheRoomIsSlow) {
   rt.prefs().SetInt("single", 0);

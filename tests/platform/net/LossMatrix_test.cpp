@@ -23,6 +23,8 @@ struct Condition {
   UdpProxy::Conditions c;
   bool stress;  // 20 %: only reported, no promise of staying connected
 };
+// Listed (and named in ctest) by its name, not by its bytes.
+void PrintTo(const Condition& c, std::ostream* os) { *os << c.name; }
 
 double seconds() {
   const char* s = std::getenv("STOMP_NET_MATRIX_SECONDS");
