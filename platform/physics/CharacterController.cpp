@@ -138,6 +138,7 @@ uint32_t CharacterController::move(const Vec3& displacement) {
   }
 
   uint32_t flags = CollidedNone;
+  Vec3 wall(0.0f);
   if (glm::length(displacement) >= minMoveDistance) {
     const float cosLimit = std::cos(glm::radians(std::clamp(slopeLimit, 0.0f, 90.0f)));
     const Vec3 horizontal(displacement.x, 0.0f, displacement.z);
@@ -171,6 +172,7 @@ uint32_t CharacterController::move(const Vec3& displacement) {
           n.y = 0.0f;
           if (glm::length(n) < 1e-6f) break;
           n = glm::normalize(n);
+          wall = n;
         }
         Vec3 rest = target - pos;
         rest -= n * glm::dot(rest, n);
@@ -204,6 +206,7 @@ uint32_t CharacterController::move(const Vec3& displacement) {
   world.updateSingleAabb(&body);
 
   flags_ = flags;
+  wallNormal_ = wall;
   grounded_ = (flags & CollidedBelow) != 0;
   velocity_ = dt > 0.0f ? (e.lastPosition - start) / dt : Vec3(0.0f);
   return flags;

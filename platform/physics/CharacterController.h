@@ -38,6 +38,8 @@ class CharacterController : public Collider {
   uint32_t collisionFlags() const { return flags_; }
   // Actual displacement of the last move over that frame's time.
   Vec3 velocity() const { return velocity_; }
+  // Level outward normal of the wall the last move met at its side (zero when none).
+  Vec3 wallNormal() const { return wallNormal_; }
 
   ShapeDesc shapeDesc(const Vec3& scale) const override;
 
@@ -45,6 +47,7 @@ class CharacterController : public Collider {
   bool grounded_ = false;
   uint32_t flags_ = CollidedNone;
   Vec3 velocity_{0.0f};
+  Vec3 wallNormal_{0.0f};
   float fallSpeed_ = 0.0f;
 };
 

@@ -9,7 +9,11 @@
 #include <string>
 
 #include "content/Content.h"
+#include "platform/animation/AnimationSystem.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/GameObject.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/physics/BoxCollider.h"
@@ -190,6 +194,10 @@ struct Placement {
 class TownWalk : public ::testing::TestWithParam<int> {
  protected:
   TownWalk() : rt(&store) {
+    rt.addSystem<PhysicsSystem>();
+    rt.addSystem<AnimationSystem>();
+    rt.addSystem<AudioSystem>();
+    rt.addSystem<RenderSystem>();
     rt.random().seed(3);
     registerContent(rt);
   }
