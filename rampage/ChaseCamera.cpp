@@ -132,8 +132,10 @@ void ChaseCamera::acquire(GameObject* target) {
   // The rest box is taken around the origin in the dinosaur's own frame, so a turn carries it.
   const Mat4 toLocal = target->transform().worldToLocal();
   bool any = false;
+  body_.clear();
   for (Renderer* r : target->getComponentsInChildren<Renderer>()) {
     if (!r->sharedMesh()) continue;
+    body_.emplace_back(r);
     const Bounds b = r->bounds().transformed(toLocal);
     if (!any) rest_ = b;
     else rest_.encapsulate(b);
@@ -147,8 +149,8 @@ void ChaseCamera::acquire(GameObject* target) {
 void ChaseCamera::measure(const GameObject& target) {
   bounds_ = rest_.transformed(target.transform().localToWorld());
   // The pose of this frame too: a swung tail or a lunge reaches past the rest box.
-  for (Renderer* r : const_cast<GameObject&>(target).getComponentsInChildren<Renderer>())
-    if (r->sharedMesh()) bounds_.encapsulate(r->bounds());
+  for (const Ref<Renderer>& ref : body_)
+    if (const Renderer* r = ref.get(); r && r->sharedMesh()) bounds_.encapsulate(r->bounds());
   const Vec3 lo = bounds_.min(), hi = bounds_.max();
   for (int i = 0; i < 8; ++i) corners_[static_cast<size_t>(i)] = Vec3(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
 }

@@ -17,6 +17,7 @@
 namespace stomp {
 
 class BoxCollider;
+class Renderer;
 
 class ChaseCamera : public Component {
   STOMP_COMPONENT(ChaseCamera)
@@ -84,6 +85,7 @@ class ChaseCamera : public Component {
     Mat4 toLocal;
   };
   std::vector<Near> near_;
+  std::vector<Ref<Renderer>> body_;       // the dinosaur's renderers, taken when it is found
   Bounds rest_;                           // the dinosaur's rest box, around its origin
   Bounds bounds_;
   std::array<Vec3, 8> corners_{};
