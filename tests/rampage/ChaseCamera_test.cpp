@@ -189,6 +189,7 @@ struct Placement {
   Vec3 at;
   float yaw;  // degrees about +y; 0 faces +z
   std::string what;
+  bool backUp = false;  // reverses into what is behind it all the while
 };
 
 class TownWalk : public ::testing::TestWithParam<int> {
@@ -264,8 +265,9 @@ TEST_P(TownWalk, EverySpeciesIsFramedOnEveryStreetAndAgainstWallsAndCorners) {
     GameObject* dino = mode->dino[static_cast<size_t>(species)].get();
     ASSERT_NE(dino, nullptr);
     dino->setActive(true);
-    const auto* cc = dino->getComponent<CharacterController>();
+    auto* cc = dino->getComponent<CharacterController>();
     ASSERT_NE(cc, nullptr);
+    CharacterController* mover = cc;
     const float r = cc->radius * std::abs(dino->transform().lossyScale().x) + 0.4f;
 
     std::vector<Placement> spots;
@@ -281,12 +283,12 @@ TEST_P(TownWalk, EverySpeciesIsFramedOnEveryStreetAndAgainstWallsAndCorners) {
     for (int s = 0; s < 4; ++s) {
       const float sx = s % 2 ? 1.0f : -1.0f, sz = s < 2 ? 1.0f : -1.0f;
       const float yaw = glm::degrees(std::atan2(-sx, -sz));
-      spots.push_back({Vec3(sx * (inner - r), 0.2f, sz * (inner - r)), yaw, "corner"});
+      spots.push_back({Vec3(sx * (inner - r), 0.2f, sz * (inner - r)), yaw, "corner", true});
     }
-    spots.push_back({Vec3(inner - r, 0.2f, 0), -90.0f, "wall +x"});
-    spots.push_back({Vec3(-inner + r, 0.2f, 0), 90.0f, "wall -x"});
-    spots.push_back({Vec3(0, 0.2f, inner - r), 180.0f, "wall +z"});
-    spots.push_back({Vec3(0, 0.2f, -inner + r), 0.0f, "wall -z"});
+    spots.push_back({Vec3(inner - r, 0.2f, 0), -90.0f, "wall +x", true});
+    spots.push_back({Vec3(-inner + r, 0.2f, 0), 90.0f, "wall -x", true});
+    spots.push_back({Vec3(0, 0.2f, inner - r), 180.0f, "wall +z", true});
+    spots.push_back({Vec3(0, 0.2f, -inner + r), 0.0f, "wall -z", true});
     // Backed up against a house that still stands, facing away from it.
     int seen = 0, houses = 0;
     for (GameObject* h : rt.findAllWithTag("Rigid")) {
@@ -296,7 +298,7 @@ TEST_P(TownWalk, EverySpeciesIsFramedOnEveryStreetAndAgainstWallsAndCorners) {
       const Vec3 c = h->transform().position();
       const float half = box->size.z * 0.5f * std::abs(h->transform().lossyScale().z);
       const Vec3 face = h->transform().rotation() * Vec3(0, 0, 1);
-      spots.push_back({Vec3(c.x, 0.2f, c.z) + face * (half + r), glm::degrees(std::atan2(face.x, face.z)), "house " + h->name()});
+      spots.push_back({Vec3(c.x, 0.2f, c.z) + face * (half + r), glm::degrees(std::atan2(face.x, face.z)), "house " + h->name(), true});
       ++houses;
     }
 
@@ -304,6 +306,8 @@ TEST_P(TownWalk, EverySpeciesIsFramedOnEveryStreetAndAgainstWallsAndCorners) {
       dino->transform().setPosition(p.at);
       dino->transform().setRotation(angleAxis(p.yaw, Vec3(0, 1, 0)));
       for (int f = 0; f < 20; ++f) {
+        // Backing up as the stick pulled back would, against whatever stops it.
+        if (p.backUp) mover->move(-dino->transform().forward() * (8.5f / 60.0f));
         rt.frame(1.0f / 60.0f);
         ++frames;
         const Vec3 eye = chase->transform().position();
