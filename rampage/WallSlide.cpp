@@ -13,6 +13,8 @@ void moveAlongWalls(CharacterController& cc, const Vec3& step, float maxTurn) {
   const Vec3 n = cc.wallNormal();
   Vec3 dir(step.x, 0.0f, step.z);
   if (glm::length(n) < 0.5f || glm::length(dir) < 1e-6f) return;
+  // Only the town's plain walls turn it: a house or a car in the way is there to be rammed.
+  if (const GameObject* w = cc.wallObject(); !w || !w->compareTag("Untagged")) return;
   dir = glm::normalize(dir);
   // Grazing a wall already slides well; only a way into it turns.
   if (-glm::dot(dir, n) < 0.05f) return;

@@ -7,6 +7,7 @@
 
 #include "content/Content.h"
 #include "platform/controls/Joystick.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/GameObject.h"
@@ -93,3 +94,29 @@ TEST_P(WallSlide, ADinosaurDrivenIntoTheBoundaryKeepsMovingAlongIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WallSlide, ::testing::Range(0, 6));
+
+// Pushing into a house is how it is rammed: a house in the way never turns the dinosaur.
+TEST_F(WallSlide, AHouseInTheWayIsPushedIntoNotTurnedFrom) {
+  GameObject* dino = start(0);
+  ASSERT_NE(dino, nullptr);
+  std::vector<GameObject*> houses = rt.findAllWithTag("Rigid");
+  ASSERT_FALSE(houses.empty());
+  const Vec3 h = houses[0]->transform().position();
+  const BoxCollider* box = houses[0]->getComponent<BoxCollider>();
+  ASSERT_NE(box, nullptr);
+  // In front of the house's +z face (in its own frame), facing it square on.
+  const Vec3 face = houses[0]->transform().rotation() * Vec3(0, 0, 1);
+  const float half = box->size.z * 0.5f;
+  dino->transform().setPosition(Vec3(h.x, 0.2f, h.z) + face * (half + 5.0f));
+  dino->transform().setRotation(angleAxis(glm::degrees(std::atan2(-face.x, -face.z)), Vec3(0, 1, 0)));
+  runFor(0.1);
+  const Vec3 heading = dino->transform().forward();
+  auto* stick = rt.findComponent<Joystick>();
+  ASSERT_NE(stick, nullptr);
+  stick->scriptInput(Vec2(0.0f, 1.0f));
+  runFor(1.5);
+  stick->scriptRelease();
+  EXPECT_GT(glm::dot(heading, dino->transform().forward()), 0.999f) << "turned away from the house";
+  const Vec3 p = dino->transform().position();
+  EXPECT_LT(glm::length(Vec3(p.x - h.x, 0, p.z - h.z)), half + 5.0f - 2.0f) << "did not reach the house";
+}
