@@ -319,6 +319,15 @@ void GuiSystem::beginGui(Runtime& rt) {
 
 void GuiSystem::padNavigation(Runtime& rt) {
   const Input& in = rt.input();
+  // Nothing to do (and nothing gathered) until a pad's button asks for it or a focus is held.
+  bool asked = false;
+  for (PadButton b : {PadButton::A, PadButton::RightTrigger, PadButton::DpadUp, PadButton::DpadDown, PadButton::DpadLeft,
+                      PadButton::DpadRight})
+    asked |= in.getPadButtonDown(b);
+  if (!asked && !focusWidget_ && focusText_.empty()) {
+    focusRect_ = Rect{};
+    return;
+  }
   struct Item {
     Rect rect;
     std::string text;
