@@ -89,8 +89,11 @@ void Minimap::read() {
   food_.clear();
   rt.findAllWithTag("zradlo", scratch_);
   for (const GameObject* o : scratch_) food_.push_back(flat(o));
-  // The player's own dinosaur runs its controller; other players' copies have it switched off.
+  // Other players' dinosaurs are this copy's "Remote" ones; the player's own runs its
+  // controller (a copy tagged "Player" with its controller off counts as another's too).
   others_.clear();
+  rt.findAllWithTag("Remote", scratch_);
+  for (const GameObject* o : scratch_) others_.push_back(flat(o));
   hasPlayer_ = false;
   rt.findAllWithTag("Player", scratch_);
   for (const GameObject* o : scratch_) {

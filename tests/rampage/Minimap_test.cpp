@@ -102,12 +102,16 @@ TEST_F(Map, ThePlayersDotFollowsTheDinosaurNorthUp) {
 
 TEST_F(Map, OtherPlayersShowApartFromTheOwnDinosaur) {
   ASSERT_NE(map, nullptr);
-  // A remote player's copy: tagged like ours, its controller switched off.
+  // Another player's copy, as the room retags it, and one still tagged like ours but with no
+  // controller running.
   GameObject* other = rt.createObject("OtherPlayer");
-  other->setTag("Player");
+  other->setTag("Remote");
   other->transform().setPosition(Vec3(-20, 0.2f, 10));
+  GameObject* second = rt.createObject("SecondPlayer");
+  second->setTag("Player");
+  second->transform().setPosition(Vec3(20, 0.2f, -10));
   runFor(0.2);
-  EXPECT_EQ(map->otherPlayers(), 1);
+  EXPECT_EQ(map->otherPlayers(), 2);
   EXPECT_TRUE(map->hasPlayer());
   EXPECT_GT(glm::length(map->playerPosition() - other->transform().position()), 1.0f);
 }
