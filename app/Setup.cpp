@@ -86,6 +86,8 @@ GameServices::GameServices(Runtime& rt, const Options& options, std::string data
   rt_.service<Http>().setLoopbackOnly(!rt_.service<Links>().launching());
   if (window_) {
     gui_->attachWindow(window_->sdlWindow(), window_->glContext());
+    // Pads plugged in now or later arrive as the window's events.
+    pads_.start();
     if (!audio_->openDevice()) Log::warning("no audio device; the game runs silent");
   }
   registerContent(rt_);
@@ -165,7 +167,10 @@ int GameServices::runWindowed(ScriptPlayer* script) {
   while (!rt_.quitRequested() && !window_->closeRequested()) {
     if (options_.seconds && now >= *options_.seconds - 1e-9) break;
     rt_.input().beginFrame();
-    window_->pollEvents(rt_.input(), [this](const SDL_Event& e) { gui_->processEvent(e); });
+    window_->pollEvents(rt_.input(), [this](const SDL_Event& e) {
+      gui_->processEvent(e);
+      pads_.handleEvent(e, rt_.input());
+    });
     if (rt_.input().getKeyDown("F11")) window_->toggleFullscreen();
     if (script) script->apply(now);
     if (rt_.input().getKeyDown("F3")) {

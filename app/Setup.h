@@ -8,6 +8,7 @@
 #include "app/FrameStats.h"
 #include "app/ScriptPlayer.h"
 #include "platform/core/Runtime.h"
+#include "platform/input/Gamepads.h"
 
 namespace stomp {
 
@@ -51,6 +52,7 @@ class GameServices {
   AudioSystem* audio_ = nullptr;
   RenderSystem* render_ = nullptr;
   Window* window_ = nullptr;
+  Gamepads pads_;  // windowed only: what the window's events bring
   FrameStats stats_;
 };
 

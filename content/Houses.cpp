@@ -225,7 +225,10 @@ void dressHouse(Runtime& rt, GameObject* house, const Vec3& size, int town, int 
   details->setMaterials({glassMat, Material::make("trim", style.trim), Material::make("door", style.door)});
   details->castShadows = false;
   GameObject* top = rt.createObject("Roof", house);
-  top->addComponent<MeshRenderer>(roofKit.mesh("roof" + std::to_string(n)), Material::make("roof", style.roofColour));
+  auto* roofR = top->addComponent<MeshRenderer>(roofKit.mesh("roof" + std::to_string(n)), Material::make("roof", style.roofColour));
+  // Between the chase camera and the dinosaur a house thins out, roof, walls and all.
+  roofR->fadeInSightLine = details->fadeInSightLine = true;
+  if (auto* r = house->getComponent<MeshRenderer>()) r->fadeInSightLine = true;
 }
 
 }  // namespace stomp

@@ -7,6 +7,7 @@
 #include "platform/controls/Joystick.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/render/Camera.h"
+#include "rampage/WallSlide.h"
 #include "rampage/kozaskript.h"
 
 namespace stomp {
@@ -106,7 +107,7 @@ void buildPlayerDinosaur(Runtime& rt, GameObject* dino, GameObject* ui, int i, C
   controls.joystick->onMoveEnd.push_back(bind(dino, "kozaskript", "pohyb2"));
   Ref<CharacterController> mover = cc;
   controls.joystick->mover = [mover](Vec3 d) {
-    if (CharacterController* c = mover.get()) c->move(d);
+    if (CharacterController* c = mover.get()) moveAlongWalls(*c, d, kWallTurnRate * c->runtime().time().deltaTime);
   };
 
   // Pause panel.

@@ -319,6 +319,7 @@ void buildTownDressing(Runtime& rt, int town, const StreetGrid& grid) {
         auto* r = o->addComponent<MeshRenderer>(combineKits(block + p.name, p.kits), nullptr);
         r->setMaterials(p.mats);
         r->castShadows = p.casts;
+        r->fadeInSightLine = p.casts;  // lamps and trees, not what lies on the ground
       }
     }
   // The ground and the roads under everything receive shadows but cast none worth a pass.

@@ -23,6 +23,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "rampage/ChaseCamera.h"
+#include "rampage/Minimap.h"
 #include "rampage/kozaskript.h"
 #include "rampage/vypniPostavu.h"
 #include "shell/Roster.h"
@@ -247,6 +248,8 @@ class TownBuilder {
     addSprite(rt_, loadingScreen, "Backdrop", Vec4(0.05f, 0.05f, 0.08f, 1.0f), Anchor::TopLeft, Vec2(0, 0),
               Vec2(4096, 4096))->order = 50;
     addLabel(rt_, loadingScreen, "LoadingText", "LOADING", Anchor::Center, Vec2(0, 0), Vec2(400, 60), 40.0f)->order = 51;
+    // The town's map in the lower right corner, under the pause and game-over panels.
+    rt_.createObject("Minimap", canvas)->addComponent<Minimap>();
     GameObject* setupDone = rt_.createObject("SetupDone", canvas);
     setupDone->setActive(false);
     GameObject* roomHolder = rt_.createObject("RoomSession");

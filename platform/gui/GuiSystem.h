@@ -65,12 +65,19 @@ class GuiSystem : public RuntimeSystem {
   /// Draws the last pass (widgets, then the immediate-mode controls above them).
   void paint(Painter& p) const;
 
+  // A game controller's focus: the d-pad moves it between the buttons and toggles on screen
+  // (widgets and immediate-mode ones alike), A presses the one it is on. Empty rect: none.
+  Rect padFocus() const { return focusRect_; }
+  std::string padFocusText() const { return focusText_; }
+
  private:
   // A live widget by component id (null once destroyed or when it is not a widget).
   Widget* widgetById(uint64_t id) const;
   // Fills visible_ with the shown widgets of rt, in draw order.
   void collectVisible(Runtime& rt);
   void pointerToWidgets(Runtime& rt);
+  // The pad's shortcuts, focus moves and presses for this pass.
+  void padNavigation(Runtime& rt);
 
   Gui gui_;
   std::vector<WidgetSnapshot> widgets_;
@@ -79,6 +86,9 @@ class GuiSystem : public RuntimeSystem {
   std::string pendingWidgetClick_;
   std::string overlay_;
   uint64_t pressedWidget_ = 0;
+  uint64_t focusWidget_ = 0;  // the focused widget's id, or 0 for an immediate-mode control
+  std::string focusText_;     // the focused item's text (how an immediate-mode control is found)
+  Rect focusRect_;
   Vec2 screen_{1280.0f, 720.0f};
   uint32_t hot_ = 0;
 

@@ -15,6 +15,7 @@
 #include "platform/core/Operations.h"
 #include "platform/core/Value.h"
 #include "platform/gui/GuiTypes.h"
+#include "platform/input/Input.h"
 
 namespace stomp {
 
@@ -172,6 +173,9 @@ class Button : public Widget {
   Vec4 textColor{0.05f, 0.05f, 0.05f, 1.0f};
   float fontSize = 18.0f;
   std::shared_ptr<const Image> image;
+  // Game controller buttons that press it while it shows (the attack button: A and the right
+  // trigger); they win over the pad's focus.
+  std::vector<PadButton> padShortcuts;
 
   /// Fires the click (ignored, with a warning, while not interactable or hidden).
   void press();

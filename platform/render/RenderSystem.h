@@ -62,6 +62,18 @@ class RenderSystem : public RuntimeSystem {
   void endFrame(Runtime& rt) override;
 
   bool windowed() const { return window_ != nullptr; }
+
+  // A line of sight from `from` to `to`: renderers marked fadeInSightLine that stand within
+  // `radius` of it, on the near side of `to`, are drawn thinned out so what lies behind them
+  // shows. Set once per frame by whoever owns the view; a radius of 0 switches it off.
+  void setSightLine(const Vec3& from, const Vec3& to, float radius) {
+    sightFrom_ = from;
+    sightTo_ = to;
+    sightRadius_ = radius;
+  }
+  float sightRadius() const { return sightRadius_; }
+  // Whether r would be thinned out this frame (its bounds meet the sight line's cylinder).
+  bool inSightLine(const Renderer& r) const;
   const RenderStats& stats() const { return stats_; }
 
   // The culling pass for one camera: the batches it would draw, and visibility flags raised
@@ -86,6 +98,7 @@ class RenderSystem : public RuntimeSystem {
     bool casts;
     float near;  // from the camera to the renderer's bounds
     float top;   // the height of the bounds' top
+    bool seeThrough;  // thinned out on the sight line
   };
   // A run of items_ with one material, mesh and submesh: one instanced draw. Runs are drawn in
   // their order in runs_, each from its own first item.
@@ -97,6 +110,7 @@ class RenderSystem : public RuntimeSystem {
     bool casts;  // into the shadow map
     float near;  // the nearest of its items
     float top;   // the highest top of its items
+    bool seeThrough;
     // Casts nothing and lies within a hand of the ground: the ground, roads, pavements, markings.
     bool onGround() const { return !casts && top < kGroundLayer; }
   };
@@ -132,6 +146,8 @@ class RenderSystem : public RuntimeSystem {
   std::vector<std::pair<const Renderer*, bool>> lodAllowed_;  // sorted by renderer, allowed first
   std::vector<Item> items_;
   std::vector<Run> runs_;
+  Vec3 sightFrom_{0.0f}, sightTo_{0.0f};
+  float sightRadius_ = 0.0f;
 };
 
 }  // namespace stomp
