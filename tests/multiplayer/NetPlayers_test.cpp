@@ -284,7 +284,8 @@ TEST_F(NetPlayers, ADeadDinosaurTakesNoMoreDamage) {
   const int victim = a.playerView();
   PlayerDamage* seenByB = b.copyOf(victim)->getComponent<PlayerDamage>();
   LogCapture log;
-  seenByB->TotalDamage(2000.0f);
+  // Four blasts at their centre (300, the most the server lets through, takes 30 of health).
+  for (int hit = 0; hit < 4; ++hit) seenByB->TotalDamage(300.0f);
   // B's copy sees the death long before the owner's removal comes back: it is still there.
   ASSERT_TRUE(settle([&] { return seenByB->weKilled; }));
   seenByB->TotalDamage(250.0f);

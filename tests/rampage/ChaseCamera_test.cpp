@@ -9,6 +9,7 @@
 #include <string>
 
 #include "content/Content.h"
+#include "platform/ads/LocalAdService.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/GameObject.h"
@@ -201,6 +202,7 @@ class TownWalk : public ::testing::TestWithParam<int> {
     rt.addSystem<RenderSystem>();
     rt.random().seed(3);
     registerContent(rt);
+    rt.service<LocalAdConfig>().lengthSeconds = 0.0;  // the town's start advert would stand its clock still
   }
   PrefsStore store;
   Runtime rt;

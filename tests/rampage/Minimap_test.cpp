@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "content/Content.h"
+#include "platform/ads/LocalAdService.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/GameObject.h"
@@ -28,6 +29,7 @@ class Map : public ::testing::Test {
     gui = rt.addSystem<GuiSystem>();
     rt.random().seed(4);
     registerContent(rt);
+    rt.service<LocalAdConfig>().lengthSeconds = 0.0;  // the town's start advert would stand its clock still
     store.SetInt("single", 1);
     store.SetInt("selectedDino", 0);
     rt.loadSceneAsync("Hra 2");

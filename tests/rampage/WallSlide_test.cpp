@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content/Content.h"
+#include "platform/ads/LocalAdService.h"
 #include "platform/controls/Joystick.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/animation/AnimationSystem.h"
@@ -31,6 +32,7 @@ class WallSlide : public ::testing::TestWithParam<int> {
     rt.addSystem<RenderSystem>();
     rt.random().seed(5);
     registerContent(rt);
+    rt.service<LocalAdConfig>().lengthSeconds = 0.0;  // the town's start advert would stand its clock still
   }
   void runFor(double seconds) {
     for (int i = 0; i < static_cast<int>(seconds * 60.0 + 0.5); ++i) rt.frame(1.0f / 60.0f);

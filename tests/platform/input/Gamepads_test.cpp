@@ -1,6 +1,7 @@
 // A game controller through SDL's virtual joystick: plugged in, its left stick drives the
 // dinosaur, A and the right trigger attack, Start pauses, the d-pad and A work the menu's
 // buttons, and pulled out it lets go of everything.
+#include "platform/ads/LocalAdService.h"
 #include "platform/input/Gamepads.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@ class Pad : public ::testing::Test {
     gui = rt.addSystem<GuiSystem>();
     rt.random().seed(9);
     registerContent(rt);
+    rt.service<LocalAdConfig>().lengthSeconds = 0.0;  // the town's start advert would stand its clock still
   }
   ~Pad() override {
     closeStick();
