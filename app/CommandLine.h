@@ -23,10 +23,17 @@ struct Options {
   bool realtime = false;  // pace headless frames to the wall clock (on by itself while online)
   bool dumpNet = false;   // the online session at exit
   bool help = false;
+  bool version = false;
 };
+
+// The longest run --seconds asks for: a day of simulated time (a larger value is cut to it).
+inline constexpr double kMaxRunSeconds = 86400.0;
 
 // Returns false with a message for an unknown flag or a bad value.
 bool parseCommandLine(const std::vector<std::string>& args, Options& out, std::string& error);
+// One line per flag.
 std::string usage();
+// "stomptown <project version>".
+std::string versionText();
 
 }  // namespace stomp

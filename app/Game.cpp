@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/TextFile.h"
 #include "platform/net/NetSession.h"
+#include "platform/store/DataDirs.h"
 #include "platform/store/Settings.h"
 #include "platform/render/Window.h"
 #include "platform/store/PrefsStore.h"
@@ -52,11 +54,16 @@ int runGame(int argc, char** argv) {
   Options o;
   std::string error;
   if (!parseCommandLine(args, o, error)) {
-    std::fputs(usage().c_str(), stderr);
-    return badInput(error);
+    badInput(error);
+    std::fputs("Try 'stomptown --help' for the options.\n", stderr);
+    return 2;
   }
   if (o.help) {
     std::fputs(usage().c_str(), stdout);
+    return 0;
+  }
+  if (o.version) {
+    std::fputs(versionText().c_str(), stdout);
     return 0;
   }
   std::vector<ScriptCommand> commands;
@@ -67,11 +74,25 @@ int runGame(int argc, char** argv) {
     if (!parseScript(text, commands, se))
       return badInput("script " + escapeForLog(o.script) + " line " + std::to_string(se.line) + ": " + se.message);
   }
-  const std::string dataDir = o.dataDir.empty() ? PrefsStore::defaultDataDir() : o.dataDir;
+  if (!o.headless) {
+    std::string why;
+    if (!displayAvailable(why)) {
+      std::fprintf(stderr, "stomptown: %s; start it from a desktop session, or run it with --headless\n", why.c_str());
+      return 1;
+    }
+  }
+  // --data-dir keeps everything in one place (tests); otherwise the XDG directories, into
+  // which the files an older version kept in its data directory are moved once.
+  const DataDirs dirs = o.dataDir.empty() ? DataDirs::fromEnvironment() : DataDirs::under(o.dataDir);
+  if (o.dataDir.empty()) dirs.moveFromOldPlaces(dirs.oldPlaces());
+  std::error_code ec;
+  std::filesystem::create_directories(dirs.cache, ec);  // downloads are written into it
+  const std::string& dataDir = dirs.data;
   PrefsStore store(dataDir + "/" + PrefsStore::kFileName);
   // Declared before the runtime so the GL context outlives the renderer's resources.
   std::unique_ptr<Window> window = o.headless ? nullptr : std::make_unique<Window>();
   Runtime rt(&store);
+  rt.service<DataDirs>() = dirs;
   rt.random().seed(o.seed ? *o.seed
                           : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   rt.setHeadless(o.headless);

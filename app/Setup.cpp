@@ -12,6 +12,8 @@
 #include "platform/net/NetSession.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/core/Log.h"
+#include "platform/core/ScreenControls.h"
+#include "platform/store/DataDirs.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/store/Settings.h"
 #include "platform/web/Http.h"
@@ -31,14 +33,40 @@ bool personPlaying(const Options& options) {
   return !options.headless && options.script.empty() && !options.seconds;
 }
 
+bool displayAvailable(std::string& why) {
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const bool named = asked && *asked;
+  // Wayland needs XDG_RUNTIME_DIR, and its library complains on the terminal without it: then
+  // only X11 is tried, so a missing display gets our one message.
+  const char* runtimeDir = SDL_getenv("XDG_RUNTIME_DIR");
+  if (!named && !(runtimeDir && *runtimeDir)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  auto missing = [](const std::string& detail) {
+    const char* display = SDL_getenv("DISPLAY");
+    return display && *display ? "no display found (cannot open DISPLAY=" + escapeForLog(display) + detail + ")"
+                               : "no display found (DISPLAY is not set" + detail + ")";
+  };
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = named ? std::string("no display found (") + SDL_GetError() + ")" : missing("");
+    return false;
+  }
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if ((driver == "offscreen" || driver == "dummy") && !named) {
+    why = missing("; only SDL's " + driver + " driver answered");
+    return false;
+  }
+  return true;
+}
+
 GameServices::GameServices(Runtime& rt, const Options& options, std::string dataDir, Window* window)
     : rt_(rt), options_(options), dataDir_(std::move(dataDir)), window_(window) {
   // Settings are read before any scene is built: the menu's builder reads them. A missing file
   // quietly means the defaults; a path that cannot be examined goes to the reader, which says why.
-  const std::string settings = dataDir_ + "/settings.json";
+  const std::string& configDir = rt_.service<DataDirs>().config;
+  const std::string settings = (configDir.empty() ? dataDir_ : configDir) + "/" + Settings::kFileName;
   std::error_code ec;
   if (std::filesystem::exists(settings, ec) || ec) rt_.settings().load(settings);
-  Links::setLaunching(personPlaying(options_));
+  rt_.service<Links>().setLaunching(personPlaying(options_));
   if (!options_.headless) {
     if (!window_ || !window_->open(WindowOptions{})) {
       Log::error("cannot open a window (is there a display?); run with --headless instead");
@@ -55,14 +83,16 @@ GameServices::GameServices(Runtime& rt, const Options& options, std::string data
   render_ = window_ ? rt_.addSystem<RenderSystem>(window_) : rt_.addSystem<RenderSystem>();
   gui_ = rt_.addSystem<GuiSystem>();
   // Downloads reach past loopback only for a person playing, never in tests or scripted runs.
-  rt_.service<Http>().setLoopbackOnly(!Links::launching());
+  rt_.service<Http>().setLoopbackOnly(!rt_.service<Links>().launching());
   if (window_) {
     gui_->attachWindow(window_->sdlWindow(), window_->glContext());
+    // Pads plugged in now or later arrive as the window's events.
+    pads_.start();
     if (!audio_->openDevice()) Log::warning("no audio device; the game runs silent");
   }
   registerContent(rt_);
-  if (window_) cam_cs::fullscreenToggle = [w = window_] { w->toggleFullscreen(); };
-  if (window_) RoomMultiplayerMenu::fullscreenToggle = [w = window_] { w->toggleFullscreen(); };
+  // The viewer's "Fullscreen" button and the room's P key switch this window.
+  if (window_) rt_.service<ScreenControls>().fullscreenToggle = [w = window_] { w->toggleFullscreen(); };
 }
 
 GameServices::~GameServices() {
@@ -137,7 +167,10 @@ int GameServices::runWindowed(ScriptPlayer* script) {
   while (!rt_.quitRequested() && !window_->closeRequested()) {
     if (options_.seconds && now >= *options_.seconds - 1e-9) break;
     rt_.input().beginFrame();
-    window_->pollEvents(rt_.input(), [this](const SDL_Event& e) { gui_->processEvent(e); });
+    window_->pollEvents(rt_.input(), [this](const SDL_Event& e) {
+      gui_->processEvent(e);
+      pads_.handleEvent(e, rt_.input());
+    });
     if (rt_.input().getKeyDown("F11")) window_->toggleFullscreen();
     if (script) script->apply(now);
     if (rt_.input().getKeyDown("F3")) {

@@ -8,6 +8,7 @@
 #include "app/FrameStats.h"
 #include "app/ScriptPlayer.h"
 #include "platform/core/Runtime.h"
+#include "platform/input/Gamepads.h"
 
 namespace stomp {
 
@@ -19,6 +20,11 @@ class Window;
 // A person is playing: a window, no script, no time limit. Only then do links open in the
 // desktop's browser and downloads reach past loopback; tests and measurements stay local.
 bool personPlaying(const Options& options);
+
+// Whether a window can be shown. When no display answers, SDL falls back to its offscreen
+// driver and the game would run unseen at full cost; that counts as no display, unless
+// SDL_VIDEODRIVER asks for a driver by name. `why` says what is missing.
+bool displayAvailable(std::string& why);
 
 class GameServices {
  public:
@@ -46,6 +52,7 @@ class GameServices {
   AudioSystem* audio_ = nullptr;
   RenderSystem* render_ = nullptr;
   Window* window_ = nullptr;
+  Gamepads pads_;  // windowed only: what the window's events bring
   FrameStats stats_;
 };
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 #include "../tests/support/NetTestKit.h"
@@ -143,10 +144,26 @@ struct OnlineTown {
   }
 };
 
+// A benchmark that could not measure what it names says why and fails the program.
+bool measurementFailed = false;
+void fail(benchmark::State& state, const std::string& why) {
+  measurementFailed = true;
+  std::fprintf(stderr, "mp_town_bench: %s\n", why.c_str());
+  state.SkipWithError(why.c_str());
+}
+
+// The other players' dinosaurs the client holds, and every network object it holds.
+size_t remoteDinosaurs(OnlineTown& town) {
+  size_t remote = 0;
+  for (const auto& [id, v] : town.net().views())
+    if (v.object && v.templateName == "carno" && v.owner != town.net().localPlayer().actorNumber) ++remote;
+  return remote;
+}
+
 void BM_SinglePlayerTownFrame(benchmark::State& state) {
   stomp::bench::BusiestTown town;
   if (!town.ok()) {
-    state.SkipWithError("the town did not start a single-player game");
+    fail(state, "the town did not start a single-player game");
     return;
   }
   for (int i = 0; i < 60; ++i) town.rt->frame(kDt);
@@ -157,16 +174,34 @@ BENCHMARK(BM_SinglePlayerTownFrame)->Iterations(2000)->Repetitions(5)->Unit(benc
 void BM_FourPlayerTownFrame(benchmark::State& state) {
   OnlineTown town;
   if (!town.error.empty()) {
-    state.SkipWithError(town.error.c_str());
+    fail(state, town.error);
     return;
   }
-  size_t remote = 0;
-  for (const auto& [id, v] : town.net().views())
-    if (v.object && v.templateName == "carno" && v.owner != town.net().localPlayer().actorNumber) ++remote;
+  const size_t remote = remoteDinosaurs(town);
+  if (remote < 3) {
+    fail(state, "only " + std::to_string(remote) + " of the 3 other dinosaurs arrived; no online frame to time");
+    return;
+  }
   for (auto _ : state) town.frame();
-  state.counters["remote_dinosaurs"] = static_cast<double>(remote);
-  state.counters["views"] = static_cast<double>(town.net().views().size());
+  // Still online with everyone at the end: a room that dropped out (the server's rate limit,
+  // a kick) mid-way timed frames with no network objects.
+  const size_t views = town.net().views().size(), remoteAfter = remoteDinosaurs(town);
+  state.counters["remote_dinosaurs"] = static_cast<double>(remoteAfter);
+  state.counters["views"] = static_cast<double>(views);
+  if (!town.net().inRoom() || views < 5 || remoteAfter < 3)
+    fail(state, "the room fell apart while timed (in room " + std::string(town.net().inRoom() ? "yes" : "no") +
+                    ", views=" + std::to_string(views) + ", remote dinosaurs=" + std::to_string(remoteAfter) +
+                    "): the figure is not an online frame");
 }
 BENCHMARK(BM_FourPlayerTownFrame)->Iterations(2000)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// Our own main, so a measurement that failed fails the program too.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return measurementFailed ? 1 : 0;
+}

@@ -99,6 +99,7 @@ ServerConfig benchConfig() {
   cfg.schema = gameProtocol();
   cfg.log = [](const std::string&) {};
   cfg.maxPeers = 1100;
+  cfg.maxPerAddress = 1100;  // every benchmark client comes from 127.0.0.1
   cfg.maxRooms = 300;
   return cfg;
 }

@@ -5,8 +5,10 @@
 # stored slider), enters the town at 1 s and counts the 13.5 s from 3 s on (past the loading
 # screen), idle behind the dinosaur; the interstitial advert is switched off, so the frames
 # counted are the town's.
-#   bench/town_fps.sh [-n RUNS] [-q "4 0"] NAME=BINARY [NAME=BINARY ...]
-# Prints every run's stats line and, per build and quality, the medians of p50 and p99.
+#   bench/town_fps.sh [-n RUNS] [-q "4 0"] [NAME=BINARY ...]
+# Without builds it times this checkout's build/stomptown (as "game"). Prints every run's stats
+# line and, per build and quality, the medians of p50 and p99; a run that gives no stats line
+# fails the whole measurement (status 1), so a figure is never a median of fewer runs.
 set -u
 RUNS=3
 QUALITIES="4 0"
@@ -18,7 +20,18 @@ while getopts "n:q:" opt; do
   esac
 done
 shift $((OPTIND - 1))
-[ $# -ge 1 ] || { echo "usage: $0 [-n RUNS] [-q LEVELS] NAME=BINARY ..." >&2; exit 2; }
+case $RUNS in ''|*[!0-9]*|0) echo "$0: -n wants a whole number of runs above 0, got \"$RUNS\"" >&2; exit 2 ;; esac
+if [ $# -eq 0 ]; then
+  GAME="$(cd "$(dirname "$0")/.." && pwd)/build/stomptown"
+  [ -x "$GAME" ] || { echo "$0: no $GAME (build it with ./scripts/setup.sh, or name builds: NAME=BINARY ...)" >&2; exit 2; }
+  set -- "game=$GAME"
+fi
+for build in "$@"; do
+  case $build in
+    *=*) [ -x "${build#*=}" ] || { echo "$0: ${build#*=} is not a program" >&2; exit 2; } ;;
+    *) echo "usage: $0 [-n RUNS] [-q LEVELS] [NAME=BINARY ...]" >&2; exit 2 ;;
+  esac
+done
 
 WORK=$(mktemp -d)
 trap 'kill "$XPID" 2>/dev/null; wait "$XPID" 2>/dev/null; rm -rf "$WORK"' EXIT
@@ -53,6 +66,10 @@ for run in $(seq "$RUNS"); do
       echo '{"advertLengthSeconds": 0, "advertLoadSeconds": 0}' >"$WORK/data/settings.json"
       line=$(taskset -c 0,1 "$bin" --data-dir "$WORK/data" --seed 1 --script "$WORK/q$q.script" --stats-from 3 2>/dev/null |
              grep '^stats: frames')
+      if [ -z "$line" ]; then
+        echo "run $run quality $q $name: no stats line: the run did not measure the town" >&2
+        exit 1
+      fi
       echo "run $run quality $q $name: $line"
       echo "$line" | sed -n 's/.*p50=\([0-9.]*\) p99=\([0-9.]*\).*/\1 \2/p' >>"$WORK/$name.q$q"
     done

@@ -95,9 +95,15 @@ void buildTownAmbient(Runtime& rt, const TownGrid& g) {
   if (!townLifeSwitches().life) return;
   std::mt19937 gen(g.seed ^ 0xb12du);
   auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(gen); };
-  for (int n = 0; n < 2; ++n)
-    flock(rt, n, Vec3(uniform(-g.half, g.half) * 0.5f, uniform(8.0f, 11.0f), uniform(-g.half, g.half) * 0.5f),
-          uniform(8.0f, 16.0f) * (n % 2 ? -1.0f : 1.0f), 6);
+  // Drawn last argument first, the order the game has always used; one draw a statement, as
+  // the order of a call's arguments is up to the compiler.
+  for (int n = 0; n < 2; ++n) {
+    const float speed = uniform(8.0f, 16.0f) * (n % 2 ? -1.0f : 1.0f);
+    const float z = uniform(-g.half, g.half) * 0.5f;
+    const float y = uniform(8.0f, 11.0f);
+    const float x = uniform(-g.half, g.half) * 0.5f;
+    flock(rt, n, Vec3(x, y, z), speed, 6);
+  }
 
   // A canal between the outer road and the south wall, its water drifting.
   GameObject* canal = rt.createObject("Canal");

@@ -207,7 +207,10 @@ void dressHouse(Runtime& rt, GameObject* house, const Vec3& size, int town, int 
     trim.box(Vec3(0, h.y + ph * 0.5f, h.z - t * 0.5f), Vec3(size.x, ph, t));
     trim.box(Vec3(-h.x + t * 0.5f, h.y + ph * 0.5f, 0), Vec3(t, ph, size.z));
     trim.box(Vec3(h.x - t * 0.5f, h.y + ph * 0.5f, 0), Vec3(t, ph, size.z));
-    const Vec3 at(h.x * 0.35f * (pick(2) ? 1.0f : -1.0f), h.y, h.z * 0.3f * (pick(2) ? 1.0f : -1.0f));
+    // One draw a statement (last one first, as before): argument order is the compiler's.
+    const float sideZ = pick(2) ? 1.0f : -1.0f;
+    const float sideX = pick(2) ? 1.0f : -1.0f;
+    const Vec3 at(h.x * 0.35f * sideX, h.y, h.z * 0.3f * sideZ);
     if (pick(2)) roofKit.column(at, 0.9f, 1.8f, 8);
     else trim.box(at + Vec3(0, 0.5f, 0), Vec3(1.6f, 1.0f, 1.2f));
   }
@@ -222,7 +225,10 @@ void dressHouse(Runtime& rt, GameObject* house, const Vec3& size, int town, int 
   details->setMaterials({glassMat, Material::make("trim", style.trim), Material::make("door", style.door)});
   details->castShadows = false;
   GameObject* top = rt.createObject("Roof", house);
-  top->addComponent<MeshRenderer>(roofKit.mesh("roof" + std::to_string(n)), Material::make("roof", style.roofColour));
+  auto* roofR = top->addComponent<MeshRenderer>(roofKit.mesh("roof" + std::to_string(n)), Material::make("roof", style.roofColour));
+  // Between the chase camera and the dinosaur a house thins out, roof, walls and all.
+  roofR->fadeInSightLine = details->fadeInSightLine = true;
+  if (auto* r = house->getComponent<MeshRenderer>()) r->fadeInSightLine = true;
 }
 
 }  // namespace stomp

@@ -29,6 +29,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "rampage/WallSlide.h"
 #include "rampage/kozaskript.h"
 #include "shell/Roster.h"
 
@@ -63,7 +64,7 @@ NetInterface buildInterface(Runtime& rt, GameObject* dino, kozaskript* k) {
   controls.joystick->onMoveEnd.push_back(bind(dino, "kozaskript", "pohyb2"));
   Ref<CharacterController> mover = dino->getComponent<CharacterController>();
   controls.joystick->mover = [mover](Vec3 d) {
-    if (CharacterController* c = mover.get()) c->move(d);
+    if (CharacterController* c = mover.get()) moveAlongWalls(*c, d, kWallTurnRate * c->runtime().time().deltaTime);
   };
   k->joystick = controls.joystick;
   k->ovladani = {ObjectRef(&controls.joystick->gameObject()), ObjectRef(&controls.attack->gameObject())};

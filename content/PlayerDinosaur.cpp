@@ -7,6 +7,7 @@
 #include "platform/controls/Joystick.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/render/Camera.h"
+#include "rampage/WallSlide.h"
 #include "rampage/kozaskript.h"
 
 namespace stomp {
@@ -77,6 +78,15 @@ void buildPlayerDinosaur(Runtime& rt, GameObject* dino, GameObject* ui, int i, C
   Label* time = addLabel(rt, top, "Time", "3:30", Anchor::Top, Vec2(0, 16), Vec2(200, 48), 40.0f);
   Label* total = addLabel(rt, top, "Score", "0", Anchor::TopLeft, Vec2(20, 16), Vec2(260, 48), 36.0f);
   total->alignment = TextAlign::MiddleLeft;
+  // The speed bonus under the clock while it lasts, with its seconds left.
+  Label* bonus = addLabel(rt, top, "SpeedBonus", "", Anchor::Top, Vec2(0, 62), Vec2(420, 34), 28.0f);
+  bonus->color = Vec4(0.55f, 1.0f, 0.45f, 1.0f);
+  bonus->gameObject().setActive(false);
+  // The first game's hints, one line at a time on a dark band.
+  GameObject* hint = rt.createObject("Hint", top);
+  addSprite(rt, hint, "Band", Vec4(0, 0, 0, 0.45f), Anchor::Top, Vec2(0, 104), Vec2(900, 44));
+  addLabel(rt, hint, "Text", "", Anchor::Top, Vec2(0, 104), Vec2(900, 44), 26.0f)->order = 1;
+  hint->setActive(false);
   GameObject* pauseButton = rt.createObject("PauseButton", ui);
   auto* pb = pauseButton->addComponent<Button>();
   pb->text = "PAUSE";
@@ -97,7 +107,7 @@ void buildPlayerDinosaur(Runtime& rt, GameObject* dino, GameObject* ui, int i, C
   controls.joystick->onMoveEnd.push_back(bind(dino, "kozaskript", "pohyb2"));
   Ref<CharacterController> mover = cc;
   controls.joystick->mover = [mover](Vec3 d) {
-    if (CharacterController* c = mover.get()) c->move(d);
+    if (CharacterController* c = mover.get()) moveAlongWalls(*c, d, kWallTurnRate * c->runtime().time().deltaTime);
   };
 
   // Pause panel.
@@ -113,18 +123,27 @@ void buildPlayerDinosaur(Runtime& rt, GameObject* dino, GameObject* ui, int i, C
   // Game-over panel.
   GameObject* over = rt.createObject("GameOver", ui);
   addSprite(rt, over, "Shade", Vec4(0, 0, 0, 0.6f), Anchor::TopLeft, Vec2(0), Vec2(4096, 4096))->order = 10;
-  addLabel(rt, over, "Title", "GAME OVER", Anchor::Center, Vec2(0, -150), Vec2(500, 90), 72.0f)->order = 11;
+  addLabel(rt, over, "Title", "GAME OVER", Anchor::Center, Vec2(0, -250), Vec2(500, 90), 72.0f)->order = 11;
   GameObject* scoreHolder = rt.createObject("FinalScore", over);
   auto* finalScore = scoreHolder->addComponent<Label>();
   finalScore->anchor = Anchor::Center;
-  finalScore->offset = Vec2(0, -60);
-  finalScore->size = Vec2(500, 70);
+  finalScore->offset = Vec2(0, -175);
+  finalScore->size = Vec2(500, 64);
   finalScore->fontSize = 48.0f;
   finalScore->alignment = TextAlign::MiddleCenter;
   finalScore->order = 11;
-  addButton(rt, over, "Menu", "MENU", Anchor::Center, Vec2(0, 30), Vec2(260, 60), dino, "kozaskript", "tomenu")
+  // What this game did: its score, a new best or not, the experience, the level.
+  std::vector<Ref<Label>> lines;
+  for (int n = 0; n < 4; ++n) {
+    Label* line = addLabel(rt, over, "Line" + std::to_string(n), "", Anchor::Center, Vec2(0, -118 + 40.0f * n),
+                           Vec2(1000, 38), n == 3 ? 26.0f : 30.0f);
+    line->order = 11;
+    if (n == 1) line->color = Vec4(1.0f, 0.85f, 0.3f, 1.0f);
+    lines.push_back(line);
+  }
+  addButton(rt, over, "Menu", "MENU", Anchor::Center, Vec2(0, 85), Vec2(260, 60), dino, "kozaskript", "tomenu")
       ->order = 11;
-  addButton(rt, over, "NextTown", "NEXT TOWN", Anchor::Center, Vec2(0, 110), Vec2(260, 60), modeObj, "typhry",
+  addButton(rt, over, "NextTown", "NEXT TOWN", Anchor::Center, Vec2(0, 160), Vec2(260, 60), modeObj, "typhry",
             "dalsiLevel")
       ->order = 11;
   over->setActive(false);
@@ -137,6 +156,9 @@ void buildPlayerDinosaur(Runtime& rt, GameObject* dino, GameObject* ui, int i, C
   k->odpocetCasuLabel = time;
   k->odpocetLabel = countdown;
   k->konecHry = {ObjectRef(over), ObjectRef(scoreHolder)};
+  k->konecRadky = lines;
+  k->bonusLabel = bonus;
+  k->napoveda = hint;
 }
 
 }  // namespace stomp

@@ -1,5 +1,6 @@
 #include "content/SpeciesModels.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -334,6 +335,321 @@ ClipChoice clipFor(const Row& r, std::string_view n) {
   return {clips::idle(), 2.0f, true};
 }
 
+// [SECTION] the rest of each vocabulary
+
+// What the core wiring leaves unplayed gets its place here: the second stance, the scheme-5
+// codes, rearing, riding, the jumpers' and flyers' extras, the flyers' fall; then, per
+// stance or gait, the number keys: with that stance or gait playing, a held number key plays
+// one of its own variants (several on one key follow each other while it is held).
+void wireVocabulary(const Row& r, AnimatorLayer& l, const std::string& pre, int rest) {
+  auto S = [&](std::string_view n) { return n.empty() ? -1 : l.findState(pre + std::string(n)); };
+  auto name = [&](int s) { return std::string_view(l.state(s).name).substr(pre.size()); };
+  // Entered from the keyboard and mouse already (the town's "run" and "attack" are not).
+  auto incoming = [&](int to) {
+    for (const AnimatorTransition& t : l.transitions) {
+      if (t.to != to || t.from == to) continue;
+      bool town = false;
+      for (const TransitionCondition& c : t.conditions)
+        town = town || ((c.parameterName == "run" || c.parameterName == "attack") && c.mode == Cond::If);
+      if (!town) return true;
+    }
+    return to == rest;
+  };
+  auto add = [&](int from, int to) -> AnimatorTransition& { return l.addTransition(from, to).blend(0.2f); };
+  const bool hasAttack = r.attack == species::AttackParam::Attack || r.attack == species::AttackParam::AttackInt;
+  const Cond attackOn = r.attack == species::AttackParam::AttackInt ? Cond::Equals : Cond::If;
+  const Cond attackOff = r.attack == species::AttackParam::AttackInt ? Cond::NotEqual : Cond::IfNot;
+  species::Keys eKey;
+  eKey.E = true;
+  const int g = species::idleFor(r.idleMap, eKey);  // the call key's code
+  int maxCode = 0;
+  for (int d = 1; d <= 9; ++d) {
+    species::Keys k;
+    k.digit[d] = true;
+    maxCode = std::max(maxCode, species::idleFor(r.idleMap, k));
+  }
+  const int walk = S("Walk"), run = S(firstOf(r, {"Run"})), back = S(firstOf(r, {"Step1-", "Walk-", "Steps-"}));
+  const int R2 = S("Stand2A");
+
+  // Second stance: a step (Space, or Space with W) changes stance; stance 2 walks, runs,
+  // backs, strafes, attacks and dies from itself.
+  if (R2 >= 0 && R2 != rest) {
+    const int up = S(firstOf(r, {"Step1+", "Step1"})), down = S(firstOf(r, {"Step2+", "Step2"}));
+    if (up >= 0 && !incoming(up)) {
+      add(rest, up).when("State", Cond::Equals, 2);
+      add(up, R2).exitAt(0.9f);
+    }
+    if (down >= 0 && !incoming(down)) {
+      add(R2, down).when("State", Cond::Equals, 2);
+      add(down, rest).exitAt(0.9f);
+    }
+    const int toWalk = S(firstOf(r, {"Stand2ToWalk", "Step2ToWalk"}));
+    if (walk >= 0) {
+      if (toWalk >= 0) {
+        add(R2, toWalk).when("State", Cond::Equals, 1);
+        add(toWalk, walk).exitAt(0.9f);
+      } else {
+        add(R2, walk).when("State", Cond::Equals, 1);
+      }
+      const int toStand2 = S("WalkToStand2");
+      if (toStand2 >= 0) {
+        add(walk, toStand2).when("State", Cond::Equals, 2);
+        add(toStand2, R2).exitAt(0.9f);
+      }
+    }
+    const int toRun = S(firstOf(r, {"Stand2ToRun", "Step2ToRun"}));
+    if (run >= 0) {
+      const float rc = static_cast<float>(species::runCode(r.scheme));
+      if (toRun >= 0) {
+        add(R2, toRun).when("State", Cond::Equals, rc);
+        add(toRun, run).exitAt(0.9f);
+      } else {
+        add(R2, run).when("State", Cond::Equals, rc);
+      }
+    }
+    if (const int b2 = S("Step2-"); b2 >= 0) {
+      add(R2, b2).when("State", Cond::Less, 0).when("State", Cond::Greater, -3);
+      add(b2, R2).when("State", Cond::Greater, -1);
+    }
+    for (auto [n, code] : {std::pair{"Strafe2+", 10.0f}, std::pair{"Strafe2-", -10.0f}})
+      if (const int st = S(n); st >= 0) {
+        add(R2, st).when("State", Cond::Equals, code);
+        add(st, R2).when("State", Cond::NotEqual, code);
+      }
+    if (const int a2 = S("Stand2Attack"); a2 >= 0 && hasAttack) {
+      add(R2, a2).when("Attack", attackOn, 1);
+      add(a2, R2).exitAt(0.95f).when("Attack", attackOff, 1);
+    }
+  }
+
+  // Scheme 5: Space alone (100) swings into the attack loop, Left Control (-100) the other blow.
+  if (r.scheme == 5) {
+    const int loop = S(firstOf(r, {"AttackLoop", "AttackLoopGrowl"})), toA = S("Stand1ToAttackA"),
+              toB = S("Stand1ToAttackB"), blow = S("AttackC"), from2 = S("Stand2ToAttack"), to2 = S("AttackToStand2"),
+              call = S("AttackLoopGrowl"), step2 = S("Step2ToAttackB");
+    if (toA >= 0 && loop >= 0) {
+      add(rest, toA).when("State", Cond::Equals, 100);
+      add(toA, loop).exitAt(0.9f);
+      if (to2 >= 0 && R2 >= 0) {
+        add(loop, to2).when("State", Cond::NotEqual, 100);
+        add(to2, R2).exitAt(0.9f);
+      } else {
+        add(loop, rest).when("State", Cond::NotEqual, 100);
+      }
+      if (from2 >= 0 && R2 >= 0) {
+        add(R2, from2).when("State", Cond::Equals, 100);
+        add(from2, loop).exitAt(0.9f);
+      }
+      if (call >= 0 && call != loop) {
+        add(call, rest).when("State", Cond::NotEqual, 100);
+        add(loop, call).when("Idle", Cond::Equals, static_cast<float>(g));
+        add(call, loop).when("Idle", Cond::NotEqual, static_cast<float>(g));
+      }
+    }
+    if (toB >= 0 && blow >= 0) {
+      add(rest, toB).when("State", Cond::Equals, -100);
+      add(toB, blow).exitAt(0.9f);
+      add(blow, rest).exitAt(0.95f).when("State", Cond::NotEqual, -100);
+      if (step2 >= 0 && R2 >= 0) {
+        add(R2, step2).when("State", Cond::Equals, -100);
+        add(step2, blow).exitAt(0.9f);
+      }
+    }
+  }
+
+  // Rearing on the hind legs while the left button is held, from either stance.
+  if (r.attack == species::AttackParam::Rise) {
+    for (int k = 1; k <= 2; ++k) {
+      const int from = k == 1 ? rest : R2;
+      const std::string n = "Rise" + std::to_string(k);
+      const int up = S(n), hold = S(n + "Stand"), fwd = S(n + "Step+"), bwd = S(n + "Step-"), call = S(n + "Growl"),
+                down = S(n + "-");
+      if (from < 0 || up < 0 || hold < 0 || down < 0) continue;
+      add(from, up).when("Rise", Cond::If);
+      add(up, down).when("Rise", Cond::IfNot);
+      add(up, hold).exitAt(0.9f);
+      for (int st : {hold, fwd, bwd, call})
+        if (st >= 0) add(st, down).when("Rise", Cond::IfNot);
+      if (fwd >= 0) {
+        add(hold, fwd).when("State", Cond::Equals, 1);
+        add(fwd, hold).when("State", Cond::NotEqual, 1);
+      }
+      if (bwd >= 0) {
+        add(hold, bwd).when("State", Cond::Less, 0);
+        add(bwd, hold).when("State", Cond::Greater, -1);
+      }
+      if (call >= 0) {
+        add(hold, call).when("Idle", Cond::Equals, static_cast<float>(g));
+        add(call, hold).when("Idle", Cond::NotEqual, static_cast<float>(g));
+      }
+      add(down, from).exitAt(0.9f);
+    }
+  }
+
+  // Riding: whoever carries the creature sets "Idle" to 100; the button still bites.
+  if (const int ride = S("OnDinoStand"); ride >= 0) {
+    add(rest, ride).when("Idle", Cond::Equals, 100);
+    add(ride, rest).when("Idle", Cond::NotEqual, 100);
+    if (const int bite = S("OnDinoAttack"); bite >= 0 && hasAttack) {
+      add(bite, rest).when("Idle", Cond::NotEqual, 100);
+      add(ride, bite).when("Attack", attackOn, 1);
+      add(bite, ride).exitAt(0.95f).when("Attack", attackOff, 1);
+    }
+  }
+
+  // Jumpers: the button bites in the air, and a running jump with it held is a leaping attack.
+  const int loop = S("JumpLoop"), down = S("StandJumpDown");
+  if (loop >= 0 && down >= 0 && hasAttack) {
+    if (const int bite = S("JumpLoopAttack"); bite >= 0) {
+      add(loop, bite).when("Attack", attackOn, 1).blend(0.1f);
+      add(bite, down).when("Onground", Cond::If).blend(0.1f);
+    }
+    const int runUp = S("RunJumpUp"), leap = S("JumpAttack");
+    if (runUp >= 0 && leap >= 0) {
+      add(runUp, leap).when("Attack", attackOn, 1).blend(0.1f);
+      add(leap, loop).exitAt(0.9f).blend(0.1f);
+    }
+  }
+
+  // Flyers: climb, call and bite while hovering; the last idle key in the air falls, and the
+  // fall ends in the second death on the ground.
+  const int hover = S("Stationary"), flight = S("Flight"), glide = S("Glide"), dive = S("Dive"), fall = S("Fall");
+  if (hover >= 0) {
+    if (const int climb = S("StationaryUp"); climb >= 0) {
+      add(hover, climb).when("State", Cond::Equals, 2);
+      add(climb, hover).when("State", Cond::NotEqual, 2);
+    }
+    if (const int call = S("StationaryGrowl"); call >= 0) {
+      add(hover, call).when("Idle", Cond::Equals, static_cast<float>(g));
+      add(call, hover).when("Idle", Cond::NotEqual, static_cast<float>(g));
+    }
+    if (const int bite = S("AttackFly"); bite >= 0 && hasAttack) {
+      add(hover, bite).when("Attack", attackOn, 1);
+      add(bite, hover).exitAt(0.95f).when("Attack", attackOff, 1);
+    }
+    for (auto [from, callName] : {std::pair{flight, "FlightGrowl"}, std::pair{glide, "GlideGrowl"}})
+      if (const int call = S(callName); call >= 0 && from >= 0) {
+        add(from, call).when("Idle", Cond::Equals, static_cast<float>(g));
+        add(call, from).when("Idle", Cond::NotEqual, static_cast<float>(g));
+      }
+    if (const int atk = S("Atk"), lift = S("AtkTakeoff"); atk >= 0 && lift >= 0) {
+      add(atk, lift).when("State", Cond::Equals, 2);
+      add(lift, hover).exitAt(0.9f);
+    }
+    const int crash = S(firstOf(r, {"Die2", "Die1"}));
+    if (fall >= 0 && crash >= 0) {
+      for (int from : {hover, S("StationaryUp"), flight, glide, dive})
+        if (from >= 0) add(from, fall).when("Idle", Cond::Equals, -1);
+      add(fall, crash).when("Onground", Cond::If).blend(0.1f);
+      if (const int up = S("Rise"); up >= 0 && l.state(crash).transitions.empty()) {
+        add(crash, up).when("Idle", Cond::NotEqual, -1).exitAt(1.0f).blend(0.03f);
+      }
+    }
+  }
+
+  // [the number keys] Groups of states per anchor; a group's states follow each other on
+  // one key. The rest stance's variants come first, the call on the call key.
+  struct Anchor {
+    int state;
+    bool moving;
+    std::vector<std::vector<int>> groups;
+  };
+  std::vector<Anchor> anchors;
+  auto anchorFor = [&](int s, bool moving) -> Anchor& {
+    for (Anchor& a : anchors)
+      if (a.state == s) return a;
+    anchors.push_back({s, moving, {}});
+    return anchors.back();
+  };
+  std::vector<bool> placed(l.states.size(), false);
+  auto place = [&](Anchor& a, std::vector<int> group) {
+    std::vector<int> keep;
+    for (int s : group)
+      if (s >= 0 && !placed[static_cast<size_t>(s)] && !incoming(s)) {
+        placed[static_cast<size_t>(s)] = true;
+        keep.push_back(s);
+      }
+    if (!keep.empty()) a.groups.push_back(std::move(keep));
+  };
+  // Variants of a stance: its own name with another last letter, or its call.
+  auto variants = [&](int stance) {
+    std::vector<int> out;
+    const std::string_view own = name(stance);
+    const std::string_view stem = own.substr(0, own.size() - 1);
+    for (std::string_view n : species::words(r.vocabulary))
+      if (n != own && ((n.size() == own.size() && n.starts_with(stem) && n.back() >= 'A' && n.back() <= 'E') ||
+                       n == std::string(stem) + "Growl"))
+        out.push_back(S(n));
+    return out;
+  };
+  Anchor& restA = anchorFor(rest, false);
+  {
+    std::vector<int> v = variants(rest);
+    std::sort(v.begin(), v.end(), [&](int a, int b) { return name(a) < name(b); });
+    // The call key plays the call: a variant whose name says so, else the first.
+    std::stable_partition(v.begin(), v.end(), [&](int s) { return name(s).find("Growl") != std::string_view::npos; });
+    for (int s : v) place(restA, {s});
+    place(restA, {S("EatA"), S("EatB"), S("EatC")});
+    place(restA, {S(firstOf(r, {"Sitting+", "Sitting"})), S(firstOf(r, {"SitLoop", "SitA"})), S(firstOf(r, {"SitGrowl", "SitB"})),
+                  S(firstOf(r, {"Sitting-", "Rising"}))});
+    place(restA, {S(firstOf(r, {"Sleep+", "StandToSleep", "Stand1ToSleep"})), S(firstOf(r, {"SleepLoop", "Sleep"})),
+                  S(firstOf(r, {"Sleep-", "SleepToStand", "StandToSleep-"}))});
+    // The sauropods rear on a key; their call on the hind legs comes back to the stance itself.
+    place(restA, {S("Rise"), S("RiseStand"), S("Rise-")});
+    place(restA, {S("RiseGrowl")});
+  }
+  if (R2 >= 0 && R2 != rest) {
+    Anchor& a2 = anchorFor(R2, false);
+    for (int s : variants(R2)) place(a2, {s});
+  }
+  for (std::string_view n : species::words(r.vocabulary)) {
+    const int s = S(n);
+    if (s < 0 || placed[static_cast<size_t>(s)] || incoming(s)) continue;
+    const bool minus = n.find('-') != std::string_view::npos;
+    int anchor = rest;
+    bool moving = false;
+    if (R2 >= 0 && (n.starts_with("Stand2") || n.starts_with("Step2"))) anchor = R2;
+    else if (minus && back >= 0 && (n.starts_with("Walk") || n.starts_with("Step"))) anchor = back, moving = true;
+    else if (run >= 0 && (n.starts_with("Run") || has(n, "ToRun"))) anchor = run, moving = true;
+    else if (walk >= 0 && (n.starts_with("Walk") || n.starts_with("Step") || has(n, "ToWalk"))) anchor = walk, moving = true;
+    place(anchorFor(anchor, moving), {s});
+  }
+  for (Anchor& a : anchors) {
+    if (a.groups.empty()) continue;
+    std::vector<int> free;
+    auto used = [&](int code) {
+      for (int ti : l.state(a.state).transitions) {
+        const AnimatorTransition& t = l.transitions[static_cast<size_t>(ti)];
+        for (const TransitionCondition& c : t.conditions)
+          if (c.parameterName == "Idle" && c.mode == Cond::Equals && c.threshold == static_cast<float>(code)) return true;
+      }
+      return false;
+    };
+    if (!used(g)) free.push_back(g);
+    for (int code = 1; code <= maxCode; ++code)
+      if (code != g && !used(code)) free.push_back(code);
+    if (free.empty()) {
+      Log::warning(std::string(r.className) + ": no number key left for the states of " + l.state(a.state).name);
+      continue;
+    }
+    // More groups than keys: the later ones join the earlier keys' turns.
+    std::vector<std::vector<int>> byKey(std::min(free.size(), a.groups.size()));
+    for (size_t i = 0; i < a.groups.size(); ++i)
+      byKey[i % byKey.size()].insert(byKey[i % byKey.size()].end(), a.groups[i].begin(), a.groups[i].end());
+    for (size_t k = 0; k < byKey.size(); ++k) {
+      const float code = static_cast<float>(free[k]);
+      const std::vector<int>& turn = byKey[k];
+      add(a.state, turn.front()).when("Idle", Cond::Equals, code).blend(0.3f);
+      for (size_t i = 0; i < turn.size(); ++i) {
+        add(turn[i], a.state).when("Idle", Cond::NotEqual, code).blend(0.3f);
+        if (a.moving) add(turn[i], rest).when("State", Cond::Equals, 0).blend(0.3f);
+        if (turn.size() > 1)
+          add(turn[i], turn[(i + 1) % turn.size()]).when("Idle", Cond::Equals, code).exitAt(0.95f).blend(0.3f);
+      }
+    }
+  }
+}
+
 std::shared_ptr<AnimatorController> makeController(const Row& r) {
   auto c = std::make_shared<AnimatorController>();
   c->addInt("State");
@@ -364,12 +680,7 @@ std::shared_ptr<AnimatorController> makeController(const Row& r) {
   const int right = S(firstOf(r, {"Strafe1-", "Strafe-"}));
   const int standAttack = S(firstOf(r, {"Stand1Attack", "StandAttack", "AttackA", "Stand1ToAttackA", "Atk", "RiseGrowl", "Rise1Growl"}));
   const int runAttack = S(firstOf(r, {"RunAttackA", "RunAttack", "RunAttackB", "WalkAttack", "AttackFly"}));
-  const int eat = S(firstOf(r, {"EatA", "EatB"}));
-  const int growl = S(firstOf(r, {"Stand1B", "StandB", "StandC", "StandGrowl"}));
-  const int sniff = S(firstOf(r, {"Stand1C", "StandD", "Stand2B"}));
-  const int sleep = S(firstOf(r, {"SleepLoop", "Sleep"}));
   const int die = S(firstOf(r, {"Die1", "Die"}));
-  const int rise = S(firstOf(r, {"Rise1", "Rise"}));
   const int runCode = species::runCode(r.scheme);
   const bool four = r.scheme == 8;  // pachy turns on 4 / -4
   const float blend = 0.2f;
@@ -412,22 +723,29 @@ std::shared_ptr<AnimatorController> makeController(const Row& r) {
   attackInto(walk, runAttack >= 0 ? runAttack : standAttack);
   attackInto(run, runAttack >= 0 ? runAttack : standAttack);
 
-  // Idle variants: 1 eats, 2 growls, 3 sniffs, 4 sleeps, the last (-1) dies and gets up again.
-  const std::pair<int, int> idles[] = {{1, eat}, {2, growl}, {3, sniff}, {4, sleep}};
-  for (auto [code, to] : idles) {
-    if (to < 0 || to == idle) continue;
-    l.addTransition(idle, to).when("Idle", Cond::Equals, static_cast<float>(code)).blend(0.3f);
-    l.addTransition(to, idle).when("Idle", Cond::NotEqual, static_cast<float>(code)).blend(0.3f);
-  }
-  if (die >= 0) {
-    for (int from : {idle, walk, run})
-      if (from >= 0) l.addTransition(from, die).when("Idle", Cond::Equals, -1).blend(0.2f);
-    if (rise >= 0 && rise != die) {
-      // A short blend: the rise's call falls on its first frames, which a blend would hide.
-      l.addTransition(die, rise).when("Idle", Cond::NotEqual, -1).exitAt(1.0f).blend(0.03f);
-      l.addTransition(rise, idle).exitAt(0.95f).blend(0.2f);
-    }
-  }
+  // Death: the last idle key (-1) dies, releasing it gets up again; stance 2 dies its own way.
+  const int stand2 = S("Stand2A");
+  const int die2 = S("Die2");
+  auto getUp = [&](std::string_view death) {
+    const std::string_view which = death.substr(3);  // "", "1" or "2"
+    for (std::string_view n : species::words(r.vocabulary))
+      if (species::isGetUp(r, n) && (which.empty() || n.find(which) != std::string_view::npos)) return S(n);
+    for (std::string_view n : species::words(r.vocabulary))
+      if (species::isGetUp(r, n)) return S(n);
+    return -1;
+  };
+  auto dies = [&](int from, int death, int rest) {
+    if (from < 0 || death < 0) return;
+    l.addTransition(from, death).when("Idle", Cond::Equals, -1).blend(0.2f);
+    const int up = getUp(std::string_view(l.state(death).name).substr(pre.size()));
+    if (up < 0 || up == death) return;
+    // A short blend: the rise's call falls on its first frames, which a blend would hide.
+    if (l.state(death).transitions.empty())
+      l.addTransition(death, up).when("Idle", Cond::NotEqual, -1).exitAt(1.0f).blend(0.03f);
+    if (l.state(up).transitions.empty()) l.addTransition(up, rest).exitAt(0.95f).blend(0.2f);
+  };
+  for (int from : {idle, walk, run}) dies(from, die, idle);
+  if (stand2 >= 0 && die2 >= 0) dies(stand2, die2, stand2);
 
   // Jumpers: up, airborne until the ground is back, down.
   const int up = S("StandJumpUp"), runUp = S("RunJumpUp"), loop = S("JumpLoop"), down = S("StandJumpDown"),
@@ -466,11 +784,12 @@ std::shared_ptr<AnimatorController> makeController(const Row& r) {
     }
     // LeftShift over the ground sets a hovering flyer down; a cruising one lands running.
     l.addTransition(hover, landing).when("Onground", Cond::If).when("State", Cond::Equals, -3).blend(0.1f);
-    for (int cruise : {flight, glide, dive})
-      if (cruise >= 0 && toRun >= 0) l.addTransition(cruise, toRun).when("Onground", Cond::If).blend(0.1f);
+    // A dive that meets the ground lands running (level flight and glides never come down).
+    if (dive >= 0 && toRun >= 0) l.addTransition(dive, toRun).when("Onground", Cond::If).blend(0.1f);
     if (toRun >= 0 && run >= 0) l.addTransition(toRun, run).exitAt(0.9f).blend(0.2f);
     l.addTransition(landing, idle).exitAt(0.9f).blend(0.2f);
   }
+  wireVocabulary(r, l, pre, idle);
   if (!c->finish()) Log::warning(std::string(r.className) + ": animator graph had to drop transitions");
   return c;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/core/Runtime.h"
 #include "platform/core/Transform.h"
+#include "content/Masses.h"
 #include "content/Sounds.h"
 #include "content/TownLife.h"
 #include "content/TownNavigation.h"
@@ -164,7 +165,10 @@ void buildTownActivation(Runtime& rt, const TownGrid& g) {
 
   // Detail groups sit on the pavement just off a crossing, so they never block a road.
   for (int n = 0; n < 4 + g.town % 2; ++n) {
-    const Vec3 at = corner(whole(0, g.blocks + 1), whole(0, g.blocks + 1)) + Vec3(6.5f, 0, 6.5f);
+    // One draw a statement (last one first, as before): argument order is the compiler's.
+    const int cz = whole(0, g.blocks + 1);
+    const int cx = whole(0, g.blocks + 1);
+    const Vec3 at = corner(cx, cz) + Vec3(6.5f, 0, 6.5f);
     detailGroup(rt, look, n, at);
   }
   // Reveal spots at the central square's corners, where the dinosaur starts.
@@ -188,7 +192,7 @@ void buildTownActivation(Runtime& rt, const TownGrid& g) {
     GameObject* barrel = rt.createObject("Barrel" + std::to_string(b));
     barrel->addComponent<MeshRenderer>(barrelMesh, barrelLook);
     barrel->addComponent<CapsuleCollider>(0.5f, 1.2f);
-    barrel->addComponent<Rigidbody>()->setMass(15.0f);
+    barrel->addComponent<Rigidbody>()->setMass(masses::kBarrel);
     barrel->addComponent<AudioSource>()->clip = gameSounds().get("woodHit");
     auto* respawn = barrel->addComponent<RespawnController>();
     respawn->StartingRange = Vec4(-inner, -inner, inner * 2.0f, inner * 2.0f);

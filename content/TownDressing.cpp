@@ -278,7 +278,10 @@ void buildTownDressing(Runtime& rt, int town, const StreetGrid& grid) {
         fence(fences, at, half, half);
         const int trees = 1 + static_cast<int>(unit(gen) * 2.0f);
         for (int t = 0; t < trees; ++t) {
-          const Vec3 p = at + Vec3((unit(gen) - 0.5f) * half, 0, (unit(gen) - 0.5f) * half);
+          // One draw a statement (last one first, as before): argument order is the compiler's.
+          const float dz = (unit(gen) - 0.5f) * half;
+          const float dx = (unit(gen) - 0.5f) * half;
+          const Vec3 p = at + Vec3(dx, 0, dz);
           const float s = 0.8f + 0.4f * unit(gen);
           tree(trunk, crown, p, s, conifers || unit(gen) < 0.25f);
           blob(rt, shadows, p, 1.5f * s);
@@ -316,6 +319,7 @@ void buildTownDressing(Runtime& rt, int town, const StreetGrid& grid) {
         auto* r = o->addComponent<MeshRenderer>(combineKits(block + p.name, p.kits), nullptr);
         r->setMaterials(p.mats);
         r->castShadows = p.casts;
+        r->fadeInSightLine = p.casts;  // lamps and trees, not what lies on the ground
       }
     }
   // The ground and the roads under everything receive shadows but cast none worth a pass.

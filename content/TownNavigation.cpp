@@ -1,6 +1,7 @@
 #include "content/TownNavigation.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/ai/AIStateMachine.h"
 #include "platform/ai/FleeState.h"
@@ -92,6 +93,11 @@ void addPedestrianAI(Runtime& rt, GameObject* ped, float speed) {
   fsm->initialState = walk;
 }
 
+namespace {
+constexpr float kWallBeyondTown = 30.0f;  // the town's walls stand this far outside its outer roads
+constexpr float kFieldBeyondWall = 15.0f; // farther from the town's surface than any destination can be
+}  // namespace
+
 void buildTownPatrols(Runtime& rt, int town, int blocks, float blockSize) {
   static const struct {
     std::shared_ptr<Mesh> torso = Mesh::capsule(0.3f, 1.3f);
@@ -115,15 +121,25 @@ void buildTownPatrols(Runtime& rt, int town, int blocks, float blockSize) {
     points->transform().setPosition(centre);
     // Round the block, every other worker the other way.
     const float sx[4] = {-1, 1, 1, -1}, sz[4] = {-1, -1, 1, 1};
+    std::vector<Vec3> route;
     for (int k = 0; k < 4; ++k) {
       const int c = n % 2 ? 3 - k : k;
-      GameObject* p = rt.createObject("Point" + std::to_string(k), points);
-      p->transform().setPosition(centre + Vec3(sx[c] * kerb, 0, sz[c] * kerb));
+      route.push_back(centre + Vec3(sx[c] * kerb, 0, sz[c] * kerb));
     }
+    // Half way along the last leg, so the first point is a walk away.
+    const Vec3 start = (route[0] + route[3]) * 0.5f;
+    if (n == 2) {
+      // The third worker's round also takes in the town wall (beside the surface: it is
+      // skipped) and a surveyor's mark in the field beyond it (no path reaches it: left standing
+      // with no path, the worker is found stuck and moves on).
+      const Vec3 wall(-half - kWallBeyondTown, 0, centre.z);
+      const Vec3 field(-half - kWallBeyondTown - kFieldBeyondWall, 0, centre.z);
+      route.insert(route.begin() + 1, {wall, field});
+    }
+    for (size_t k = 0; k < route.size(); ++k)
+      rt.createObject("Point" + std::to_string(k), points)->transform().setPosition(route[k]);
 
     GameObject* w = rt.createObject("Worker" + std::to_string(n));
-    // Half way along the last leg, so the first point is a walk away.
-    const Vec3 start = (points->transform().child(0)->position() + points->transform().child(3)->position()) * 0.5f;
     w->transform().setPosition(start + Vec3(0, 0.9f, 0));
     w->addComponent<CapsuleCollider>(0.35f, 1.8f);
     auto* rb = w->addComponent<Rigidbody>();

@@ -46,7 +46,10 @@ void buildTownQuality(Runtime& rt, int town) {
   // A point of the square band inner … outer around the town centre.
   auto band = [&] {
     for (;;) {
-      const Vec3 p((unit(gen) * 2.0f - 1.0f) * outer, 0.0f, (unit(gen) * 2.0f - 1.0f) * outer);
+      // One draw a statement (last one first, as before): argument order is the compiler's.
+      const float pz = (unit(gen) * 2.0f - 1.0f) * outer;
+      const float px = (unit(gen) * 2.0f - 1.0f) * outer;
+      const Vec3 p(px, 0.0f, pz);
       if (std::max(std::abs(p.x), std::abs(p.z)) >= inner) return p;
     }
   };

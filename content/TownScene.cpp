@@ -1,7 +1,9 @@
+#include <cmath>
 #include <random>
 #include <string>
 
 #include "content/Content.h"
+#include "content/Masses.h"
 #include "content/PromoContent.h"
 #include "content/SpeciesModels.h"
 #include "content/Sounds.h"
@@ -21,6 +23,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "rampage/ChaseCamera.h"
+#include "rampage/Minimap.h"
 #include "rampage/kozaskript.h"
 #include "rampage/vypniPostavu.h"
 #include "shell/Roster.h"
@@ -80,6 +83,24 @@ class TownBuilder {
     const float across = -half_ + line * layout_.blockSize + uniform(-2.5f, 2.5f);
     return whole(0, 2) ? Vec3(across, 0, along) : Vec3(along, 0, across);
   }
+  // A point at the side of a road, between its edge and the houses, where the traffic does not
+  // run. It draws the same numbers as roadPoint, so the town's random stream is unchanged.
+  Vec3 roadsidePoint() {
+    const int line = whole(0, layout_.blocks + 1);
+    float along = uniform(-half_, half_);
+    // Not at a crossing, where the other road's traffic runs.
+    for (int i = 0; i <= layout_.blocks; ++i) {
+      const float cross = -half_ + i * layout_.blockSize;
+      if (std::abs(along - cross) < kRoadsideFrom + 1.5f)
+        along = cross + (along < cross ? -1.0f : 1.0f) * (kRoadsideFrom + 1.5f);
+    }
+    const float offset = uniform(-2.5f, 2.5f);
+    const float side = offset < 0.0f ? -1.0f : 1.0f;
+    const float across = -half_ + line * layout_.blockSize + side * (kRoadsideFrom + std::abs(offset) * 0.2f);
+    return whole(0, 2) ? Vec3(across, 0, along) : Vec3(along, 0, across);
+  }
+  // The road is 8 wide; a prop up to 1.6 across stands clear of it here, short of the houses.
+  static constexpr float kRoadsideFrom = 4.9f;
 
   void buildGround() {
     const float size = half_ * 2.0f + 60.0f;
@@ -136,7 +157,11 @@ class TownBuilder {
     house->setTag("Rigid");
     house->transform().setPosition(at + Vec3(0, h * 0.5f, 0));
     house->transform().setRotation(angleAxis(90.0f * static_cast<float>(whole(0, 4)), Vec3(0, 1, 0)));
-    const Vec4 tint = layout_.houseTint * Vec4(uniform(0.8f, 1.05f), uniform(0.8f, 1.05f), uniform(0.8f, 1.05f), 1);
+    // One draw a statement (last one first, as before): argument order is the compiler's.
+    const float tb = uniform(0.8f, 1.05f);
+    const float tg = uniform(0.8f, 1.05f);
+    const float tr = uniform(0.8f, 1.05f);
+    const Vec4 tint = layout_.houseTint * Vec4(tr, tg, tb, 1);
     house->addComponent<MeshRenderer>(Mesh::box(Vec3(w, h, d)), Material::make("house", glm::min(tint, Vec4(1))));
     house->addComponent<BoxCollider>(Vec3(w, h, d));
     house->addComponent<BoxCollider>(Vec3(w + 3.0f, h + 2.0f, d + 3.0f))->isTrigger = true;
@@ -156,9 +181,12 @@ class TownBuilder {
       const char* tag = kind < 6 ? "wood" : kind < 8 ? "voda" : "exploze";
       GameObject* p = rt_.createObject(std::string(kind < 6 ? "Crate" : kind < 8 ? "Hydrant" : "GasTank") + std::to_string(i));
       p->setTag(tag);
-      const Vec3 at = roadPoint();
+      const Vec3 at = roadsidePoint();
       if (kind < 6) {
-        const Vec3 s(uniform(0.8f, 1.6f), uniform(0.8f, 1.4f), uniform(0.8f, 1.6f));
+        const float sz = uniform(0.8f, 1.6f);
+        const float sy = uniform(0.8f, 1.4f);
+        const float sx = uniform(0.8f, 1.6f);
+        const Vec3 s(sx, sy, sz);
         p->transform().setPosition(at + Vec3(0, s.y * 0.5f, 0));
         p->addComponent<MeshRenderer>(Mesh::box(s), crate);
         p->addComponent<BoxCollider>(s);
@@ -168,7 +196,7 @@ class TownBuilder {
         p->addComponent<CapsuleCollider>(0.45f, 1.2f);
       }
       auto* rb = p->addComponent<Rigidbody>();
-      rb->setMass(kind < 6 ? 20.0f : 40.0f);
+      rb->setMass(kind < 6 ? masses::kCrate : masses::kCanister);
       auto* src = p->addComponent<AudioSource>();
       src->clip = gameSounds().get(kind < 6 ? "woodHit" : kind < 8 ? "splash" : "explosion1");
       src->spatialBlend = 1.0f;
@@ -220,6 +248,8 @@ class TownBuilder {
     addSprite(rt_, loadingScreen, "Backdrop", Vec4(0.05f, 0.05f, 0.08f, 1.0f), Anchor::TopLeft, Vec2(0, 0),
               Vec2(4096, 4096))->order = 50;
     addLabel(rt_, loadingScreen, "LoadingText", "LOADING", Anchor::Center, Vec2(0, 0), Vec2(400, 60), 40.0f)->order = 51;
+    // The town's map in the lower right corner, under the pause and game-over panels.
+    rt_.createObject("Minimap", canvas)->addComponent<Minimap>();
     GameObject* setupDone = rt_.createObject("SetupDone", canvas);
     setupDone->setActive(false);
     GameObject* roomHolder = rt_.createObject("RoomSession");

@@ -3,12 +3,14 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Transform.h"
 #include "content/Content.h"
+#include "content/Masses.h"
 #include "content/Particles.h"
 #include "content/Sounds.h"
 #include "content/TownLife.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/net/NetworkedObject.h"
+#include "ambient/CarBrakes.h"
 #include "platform/paths/PathFollower.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
@@ -72,6 +74,28 @@ ParticleSettings carFire() {
   return fire;
 }
 
+// Grey smoke from the bonnet; it stays at rate 0 until the car's hits raise it.
+ParticleSettings carSmoke() {
+  ParticleSettings smoke;
+  smoke.looping = true;
+  smoke.playOnAwake = false;
+  smoke.rateOverTime = 0.0f;
+  smoke.startLifetime = MinMax(1.2f, 2.2f);
+  smoke.startSpeed = MinMax(0.6f, 1.6f);
+  smoke.startSize = MinMax(0.7f, 1.4f);
+  smoke.startColor = Vec4(0.35f, 0.35f, 0.37f, 0.75f);
+  smoke.startColor2 = Vec4(0.15f, 0.15f, 0.16f, 0.8f);
+  smoke.acceleration = Vec3(0, 1.5f, 0);
+  smoke.drag = 0.5f;
+  smoke.shape = EmitShape::Cone;
+  smoke.radius = 0.4f;
+  smoke.angle = 15.0f;
+  smoke.sizeOverLifetime = Curve::linear(0.6f, 2.2f);
+  smoke.colorOverLifetime = Gradient::linear(Vec4(1), Vec4(1, 1, 1, 0));
+  smoke.maxParticles = 200;
+  return smoke;
+}
+
 // A closed loop with each corner replaced by a quarter arc, so cars turn instead of pivoting.
 std::vector<Vec3> roundCorners(const std::vector<Vec3>& loop, float radius, int segments) {
   std::vector<Vec3> out;
@@ -103,9 +127,10 @@ GameObject* buildCar(Runtime& rt, const std::string& name, int paint, int viewId
   car->addComponent<BoxCollider>(kBodySize + Vec3(0, 0.9f, 0), Vec3(0, 0.45f, 0));
   car->addComponent<BoxCollider>(kBodySize + Vec3(2.0f, 2.0f, 2.0f))->isTrigger = true;
   auto* rb = car->addComponent<Rigidbody>();
-  rb->setMass(10.0f);
+  rb->setMass(masses::kCar);
   rb->setKinematic(true);
   car->addComponent<PathFollower>();
+  car->addComponent<CarBrakes>();
   auto* src = car->addComponent<AudioSource>();
   src->clip = sounds.get("carCrash");
   src->spatialBlend = 1.0f;
@@ -116,8 +141,11 @@ GameObject* buildCar(Runtime& rt, const std::string& name, int paint, int viewId
   boom->addComponent<ParticleSystem>(carFire());
   boom->addComponent<ExplosionDamage>();
 
+  GameObject* smoke = rt.createObject("dym", car);
+  smoke->transform().setLocalPosition(Vec3(0, 1.0f, 0.9f));
   auto* k = car->addComponent<explozeAuta>();
   k->exploze = boom;
+  k->dym = smoke->addComponent<ParticleSystem>(carSmoke());
   k->zvuky = {sounds.get("carHit1"), sounds.get("carHit2"), sounds.get("carHit3")};
   k->Vybuch = {sounds.get("explosion1"), sounds.get("explosion2"), sounds.get("explosion3")};
   if (viewId == 0) return car;

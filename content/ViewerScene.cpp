@@ -25,6 +25,7 @@ void buildViewerScene(Runtime& rt) {
   camObject->addComponent<Camera>()->farClipPlane = 500.0f;
   auto* cam = camObject->addComponent<cam_cs>();
   cam->resetScene = kViewerSceneName;
+  cam->menuScene = "menuNovy";
   cam->y = 20;  // looking down on the model rather than over it
 
   // Rows of six, left to right, in the viewer's order.

@@ -159,7 +159,9 @@ void Creature::play(std::string_view clip, float pitchLo, float pitchHi, float v
 }
 
 void Creature::PlaySound(std::string_view name, int frame) {
-  if (currframe != static_cast<float>(frame) || currframe == lastframe) return;
+  const float f = static_cast<float>(frame);
+  const bool passed = f == currframe || (f > cueSeen_ && f < currframe);
+  if (!passed || currframe == lastframe) return;
   for (const species::FixedCue& c : row_->fixedCues) {
     if (c.name != name) continue;
     std::string_view pick = onwater && !c.water.empty() ? c.water : c.clips;
@@ -319,10 +321,11 @@ void Creature::groundAndSlide() {
   } else {
     // A flyer whose landing has begun comes down at once, though the state it leaves flies.
     const bool landing = flyer && (s.next == "Landing" || s.next == "StandA");
-    if (!listHas(P.noSnap, s.current) || landing) {
-      pos.y = lerp(pos.y, hit.point.y, P.snap);
-      t.setPosition(pos);
-    }
+    if (!listHas(P.noSnap, s.current) || landing) pos.y = lerp(pos.y, hit.point.y, P.snap);
+    // Whatever the state, the feet stay out of the ground: a fall still blending into its
+    // landing would otherwise carry the body under it.
+    pos.y = std::max(pos.y, hit.point.y);
+    if (pos != t.position()) t.setPosition(pos);
     const bool onGround = roundEven(10.0f * t.position().y - 10.0f * hit.point.y) <= 0.0f;
     Onground = onGround;
     if (anim && anim->hasParameter("Onground")) anim->setBool("Onground", onGround);
@@ -362,6 +365,7 @@ void FixedStepCreature::update() {
   if (s.inTransition || currframe == 15.0f) {
     currframe = 0;
     lastframe = -1;
+    cueSeen_ = 0;
     return;
   }
   currframe = roundEven(frac(s.currentTime) * 15.0f);
@@ -370,6 +374,7 @@ void FixedStepCreature::update() {
 void FixedStepCreature::fixedUpdate() {
   readInput();
   motionStep();
+  cueSeen_ = currframe;
 }
 
 const std::vector<FixedStepCreature::Group>& FixedStepCreature::groups() {
@@ -529,14 +534,16 @@ std::vector<FixedStepCreature::Group> FixedStepCreature::groupsFor(const species
       if (n.starts_with("Eat")) idle.cues.push_back({name, eat, 4});
       if (n.starts_with("Sleep")) idle.cues.push_back({name, "Sleep", 2});
       if (n.find("Growl") != std::string_view::npos) idle.cues.push_back({name, growl, 1});
-      if (n.starts_with("Die")) {
+      if (species::isDeath(n)) {
         idle.cues.push_back({name, growl, 1, 1});
         idle.cues.push_back({name, "Die", 10, 1});
       }
-      if (n.starts_with("Rise") && !minus) idle.cues.push_back({name, growl, 3, 2});
+      if (species::isGetUp(r, n)) idle.cues.push_back({name, growl, 3, 2});
+      else if (n.starts_with("Rise") && !minus) idle.cues.push_back({name, growl, 3});
     }
   }
-  out = {up, fall, land, stop, walk, back, run, strafeA, strafeB, idle};
+  // The landing comes first: while the fall blends into it the body has touched down.
+  out = {land, up, fall, stop, walk, back, run, strafeA, strafeB, idle};
   return out;
 }
 
@@ -594,7 +601,9 @@ int orderOf(Kind k) {
     case Kind::StepsBack: case Kind::Back: return 3;
     case Kind::StrafeNeg: case Kind::StrafePos: return 4;
     case Kind::Run: case Kind::RunAttackB: return 5;
-    case Kind::StandJumpUp: case Kind::RunJumpUp: case Kind::JumpLoop: case Kind::JumpDown: case Kind::Hold: return 6;
+    // A landing that has begun outranks the fall it blends out of: the feet are down.
+    case Kind::JumpDown: return 5;
+    case Kind::StandJumpUp: case Kind::RunJumpUp: case Kind::JumpLoop: case Kind::Hold: return 6;
     case Kind::RunAttackA: case Kind::JumpAttack: case Kind::OnDino: return 7;
     case Kind::None: return 99;
   }
@@ -622,8 +631,10 @@ void PerFrameCreature::motionStep(float dt) {
   };
   switch (k) {
     case Kind::Walk:
-      if (velZ < sp.walk.target) velZ += sp.walk.factor * dt;
-      else if (velZ > sp.walk.target) velZ -= 2.0f * dt;
+      // Towards the walk's pace and no further either way: a brake of 2·dt overshoots a slow
+      // walk's whole pace and saws it.
+      if (velZ < sp.walk.target) velZ = std::min(sp.walk.target, velZ + sp.walk.factor * dt);
+      else if (velZ > sp.walk.target) velZ = std::max(sp.walk.target, velZ - 2.0f * dt);
       if (s.current == "WalkToStand" && velZ > 0.0f) velZ -= 0.5f * dt;
       forward(1);
       break;
@@ -642,7 +653,7 @@ void PerFrameCreature::motionStep(float dt) {
       }
       break;
     case Kind::Back:
-      if (velZ > sp.back.target) velZ -= sp.back.factor * dt;
+      if (velZ > sp.back.target) velZ = std::max(sp.back.target, velZ - sp.back.factor * dt);
       forward(-1);
       break;
     case Kind::StrafeNeg:
@@ -652,7 +663,7 @@ void PerFrameCreature::motionStep(float dt) {
       translateLocal(Vec3((k == Kind::StrafePos ? 1.0f : -1.0f) * velZ * scale * speed, velY, 0));
       break;
     case Kind::Run:
-      if (velZ < sp.run.target) velZ += sp.run.factor * dt;
+      if (velZ < sp.run.target) velZ = std::min(sp.run.target, velZ + sp.run.factor * dt);
       forward(1);
       break;
     case Kind::RunAttackB:
@@ -704,8 +715,11 @@ void PerFrameCreature::motionStep(float dt) {
 void PerFrameCreature::frameCues() {
   if (!anim) return;
   const States s = states();
+  const float before = animcount;
   animcount = s.inTransition ? 0.0f : frac(s.currentTime);
   animcount = roundEven(animcount * 30.0f);
+  // Getting up from death makes the creature mortal again, before any cue of that state.
+  if (species::isGetUp(row(), s.current) || species::isGetUp(row(), s.next)) isdead = false;
   const auto& cues = row().frameCues;
   // The first state the table names, then every row of that state.
   std::string_view matched;
@@ -716,21 +730,33 @@ void PerFrameCreature::frameCues() {
     if (!matched.empty()) break;
   }
   if (matched.empty()) return;
-  if (matched == "Rise") isdead = false;
-  if (matched == "Die" && animcount > 20.0f) isdead = true;
   const int frame = static_cast<int>(animcount);
+  // Frames the counter stepped over since the last frame (out of a blend, or at a low frame
+  // rate) count as reached.
+  auto reached = [&](int f) {
+    return f == frame || (static_cast<float>(f) > before && f < frame);
+  };
   bool onCue = false;
+  int lastDeathCue = -1;
   for (const species::FrameCue& c : cues) {
     if (!listHas(c.states, matched)) continue;
-    if (std::find(c.frames.begin(), c.frames.end(), frame) == c.frames.end()) continue;
-    onCue = true;
-    if (!soundplayed) {
-      const std::string_view clip = c.clip == "step" ? (onwater ? row().splashClip : row().stepClip) : c.clip;
-      play(clip, c.pitchLo, c.pitchHi, c.volume, c.pitchLo == 0.0f && c.pitchHi == 0.0f);
-      soundplayed = true;
-      return;
+    if (c.untilDead)
+      for (int8_t f : c.frames) lastDeathCue = std::max(lastDeathCue, static_cast<int>(f));
+    if (onCue) continue;
+    for (int8_t f : c.frames) {
+      if (f < 0 || !reached(f)) continue;
+      onCue = true;
+      if (!soundplayed) {
+        const std::string_view clip = c.clip == "step" ? (onwater ? row().splashClip : row().stepClip) : c.clip;
+        play(clip, c.pitchLo, c.pitchHi, c.volume, c.pitchLo == 0.0f && c.pitchHi == 0.0f);
+        soundplayed = true;
+      }
+      break;
     }
   }
+  // Past its last death cue the death has sounded: latch, so the cues stay silent while the
+  // state holds or loops.
+  if (lastDeathCue >= 0 && species::isDeath(matched) && frame > lastDeathCue) isdead = true;
   if (!onCue) soundplayed = false;
 }
 

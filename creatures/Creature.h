@@ -90,6 +90,7 @@ class Creature : public Component {
         .template add<float>("flyPitch", &Creature::flyPitch)
         .template add<bool>("onwater", &Creature::onwater)
         .template add<bool>("isdead", &Creature::isdead)
+        .template add<float>("Health", &Creature::Health)
         .template add<float>("scale", &Creature::scale)
         .template add<skinselect>("BodySkin", &Creature::BodySkin)
         .template add<eyesselect>("EyesSkin", &Creature::EyesSkin)
@@ -127,6 +128,9 @@ class Creature : public Component {
   void turn(float degrees);
   void play(std::string_view clip, float pitchLo, float pitchHi, float volume, bool keepPitch = false);
   int intParam(std::string_view name) const;
+  // The counter value the fixed-step cues last looked at: a cue whose frame the counter stepped
+  // over since (coming out of a blend, or a long frame) still sounds.
+  float cueSeen_ = 0;
   // Step 2 of posing: the row's bone rows on top of the animated pose (flyers pose their own).
   virtual void poseBones(float p, float y, float r, float b);
 

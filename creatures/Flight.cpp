@@ -32,9 +32,13 @@ bool cruising(std::string_view s) { return listHas("Dive Flight FlightGrowl Glid
 
 Quat rootTilt(float flyRoll, float flyPitch) { return flyerEuler(flyRoll, flyPitch, 0); }
 
-// velY already carries the climb (it follows the nose), so the frame is tipped against the
-// root's pitch: both components then add travel along the flight path.
-Quat travelFrame(float flyPitch) { return eulerToQuat(Vec3(-flyPitch, 0, 0)); }
+Vec3 travel(float velY, float velZ, bool cruise) {
+  // velY is the climb or the sink, so it is taken straight up the body's own axis; a cruise's
+  // velZ is the speed it keeps along its heading (a dive's negative velZ is the speed diving
+  // does not gain, not a flight backwards). A frame tipped with the nose would first carry a
+  // climb down and a dive up, before velY caught up with the pitch.
+  return Vec3(0, velY, cruise ? std::abs(velZ) : velZ);
+}
 
 // Step 2 of the flyers' posing: root, wings, neck and head, and dimo_cs's tail.
 void poseFlyer(Creature& c, std::string_view current, float p, float y, float r, float b) {
@@ -69,6 +73,7 @@ using flight::lerp;
 void FlyingFixedStep::fixedUpdate() {
   readInput();
   flightStep();
+  cueSeen_ = currframe;
 }
 
 void FlyingFixedStep::flightStep() {
@@ -78,7 +83,7 @@ void FlyingFixedStep::flightStep() {
   const float step = scale * playbackSpeed();
   auto now = [&](std::string_view n) { return s.current == n; };
   auto either = [&](std::string_view n) { return s.current == n || s.next == n; };
-  auto go = [&](float y, float z) { translateLocal(flight::travelFrame(flyPitch) * Vec3(0, y * step, z * step)); };
+  auto go = [&](float y, float z) { translateLocal(flight::travel(y, z, flight::cruising(s.current)) * step); };
   auto settle = [&] {
     flyRoll = lerp(flyRoll, 0, 0.1f);
     flyPitch = lerp(flyPitch, 0, 0.1f);
@@ -243,7 +248,7 @@ void FlyingPerFrame::flightStep(float dt) {
   const int State = intParam("State");
   const float step = scale * playbackSpeed();
   auto now = [&](std::string_view n) { return s.current == n; };
-  auto go = [&](float y, float z) { translateLocal(flight::travelFrame(flyPitch) * Vec3(0, y * step, z * step)); };
+  auto go = [&](float y, float z) { translateLocal(flight::travel(y, z, flight::cruising(s.current)) * step); };
 
   if (s.next == "StandA" || s.next == "Landing" || now("StandA") || now("Landing")) {
     flyRoll = lerp(flyRoll, 0, 0.1f);

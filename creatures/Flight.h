@@ -23,10 +23,10 @@ const Numbers& numbersFor(std::string_view prefix);
 bool hovering(std::string_view state);
 bool cruising(std::string_view state);
 
-// The root's tilt, and the frame the flight translation is taken in: pitched with the root so a
-// climb carries the body forward and up and a dive forward and down.
+// The root's tilt, and the body's travel for a step's speeds: a climb goes up and forward, a
+// dive down and forward, from their first step on.
 Quat rootTilt(float flyRoll, float flyPitch);
-Quat travelFrame(float flyPitch);
+Vec3 travel(float velY, float velZ, bool cruise);
 
 }  // namespace flight
 

@@ -248,7 +248,8 @@ constexpr FixedCue kArgeCues[] = {
     {"Sleep", "Idleherb", "", 1, 1.25f, 0.25f, 0.25f},
     {"Step", "Largestep", "Largesplash", 1, 1.25f, 0.3f, 0.6f},
     {"Hit", "Largestep", "Largesplash", 1, 1.25f, 1.5f, 1.5f, true},
-    {"Die", "Largestep", "Largesplash", 1, 1.25f, 1, 1},
+    // Nothing cues "Hit": the death sound is the one that latches.
+    {"Die", "Largestep", "Largesplash", 1, 1.25f, 1, 1, true},
 };
 
 #define RAP_CALLS(P, SNIFF)                                                               \
@@ -309,8 +310,8 @@ constexpr FrameCue kCompCues[] = {
       {"Stand1Attack Stand2Attack RunAttackA RunAttackB WalkAttack StepAttack1 StepAttack2 " \
        "AttackLoop AttackC",                                                               \
        {4, -1, -1}, V "2", 1, 1.25f, 1},                                                   \
-      {"Die1 Die2", {3, -1, -1}, V "2", 0.75f, 1, 1, true},                                \
-      {"Die1 Die2", {20, -1, -1}, STEP, 1, 1.25f, 1, true},                                 \
+      {"Die Die1 Die2", {3, -1, -1}, V "2", 0.75f, 1, 1, true},                            \
+      {"Die Die1 Die2", {20, -1, -1}, STEP, 1, 1.25f, 1, true},                             \
       {"Rise1 Rise2", {3, -1, -1}, V "1", 1, 1.25f, 1}
 
 constexpr FrameCue kRexCues[] = {BIG_CUES("Rex", "Bigstep")};
@@ -633,6 +634,14 @@ std::vector<std::string_view> words(std::string_view list) {
     i = j;
   }
   return out;
+}
+
+bool isDeath(std::string_view state) { return state == "Die" || state == "Die1" || state == "Die2"; }
+
+bool isGetUp(const Row& r, std::string_view state) {
+  if (r.attack == AttackParam::Rise) return state == "Die1-" || state == "Die2-";
+  if (r.layout == Layout::PelvisTail && r.chains.neckLast >= 10) return state == "Die-";
+  return state == "Rise" || state == "Rise1" || state == "Rise2";
 }
 
 bool listHas(std::string_view list, std::string_view word) {

@@ -128,6 +128,12 @@ int boundBoneCount(const Row& r);
 // Full bone paths of one chain, in order ("Carn/root/spine0/spine1", …).
 std::vector<std::string> bonePaths(const Row& r, Bone b);
 
+// Death states ("Die", "Die1", "Die2") and the states a row gets up from death in (the
+// rearing species rise from death through "Die1-"/"Die2-" or "Die-", the others through
+// "Rise", "Rise1", "Rise2").
+bool isDeath(std::string_view state);
+bool isGetUp(const Row& r, std::string_view state);
+
 // [SECTION] input tables
 struct Keys {
   bool W = false, S = false, A = false, D = false, Space = false, Shift = false, Ctrl = false, E = false;

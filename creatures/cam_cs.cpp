@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/ScreenControls.h"
 #include "platform/gui/Gui.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
@@ -14,7 +15,6 @@
 
 namespace stomp {
 
-std::function<void()> cam_cs::fullscreenToggle;
 
 namespace viewer {
 
@@ -26,7 +26,8 @@ constexpr Entry kEntries[] = {
     {"Anky", "Ankylosaurus", 10, 20},
     {"Spino", "Spinosaurus", 20, 35},
     {"Brach", "Brachiosaurus", 20, 40},
-    {"Comp", "Compsognathus", 2, 5},
+    // Our compsognathus is the raptors' body at a smaller scale, so it takes their framing.
+    {"Comp", "Compsognathus", 7, 10},
     {"Rex", "Tyrannosaurus Rex", 20, 35},
     {"Rap", "Velociraptor", 7, 10},
     {"Dilo", "Dilophosaurus", 7, 10},
@@ -43,14 +44,24 @@ constexpr Entry kEntries[] = {
     {"Proto", "Protoceratops", 7, 12},
     {"Igua", "Iguanodon", 15, 20},
     {"Oura", "Ouranosaurus", 15, 20},
-    {"Troo", "Troodon", 5, 8},
+    {"Troo", "Troodon", 7, 10},
     {"Galli", "Gallimimus", 7, 12},
-    {"Dimo", "Dimorphodon", 5, 8},
+    {"Dimo", "Dimorphodon", 10, 15},
     {"Quet", "Quetzalcoatlus", 15, 20},
 };
 }  // namespace
 
 std::span<const Entry> entries() { return kEntries; }
+
+GuiStyle fitted(std::string_view kind, std::string_view text, float width) {
+  const GuiStyle* base = GuiSkin::builtIn().find(kind);
+  GuiStyle s = base ? *base : GuiStyle{};
+  const float room = width - 2.0f * s.padding;
+  const float w = measureText(text, s.fontSize).x;
+  // Text width grows with the font size; a hair under, for the glyphs' rounding.
+  if (w > room && w > 0.0f && room > 0.0f) s.fontSize = std::floor(s.fontSize * room / w * 0.97f * 10.0f) / 10.0f;
+  return s;
+}
 
 const Entry* entryFor(std::string_view prefix) {
   for (const Entry& e : kEntries)
@@ -81,7 +92,7 @@ void cam_cs::registerFields(FieldBuilder<cam_cs>& b) {
       .add<bool>("AI", &cam_cs::AI);
 }
 
-void cam_cs::registerOperations(OperationBuilder<cam_cs>& ops) { ops.add("contactSheet", &cam_cs::contactSheet); }
+void cam_cs::registerOperations(OperationBuilder<cam_cs>& ops) { ops.add("contactSheet", &cam_cs::contactSheet).add("backToMenu", &cam_cs::backToMenu); }
 
 void cam_cs::contactSheet() {
   const int n = static_cast<int>(target.size());
@@ -148,6 +159,7 @@ void cam_cs::setController(Creature* c) {
 // [SECTION] camera
 
 void cam_cs::lateUpdate() {
+  if (runtime().input().getKeyDown("Escape")) backToMenu();
   frame += 1;
   timer += runtime().time().deltaTime;
   if (timer > 1) {
@@ -217,6 +229,13 @@ void cam_cs::loadSpecies(Creature& c, const viewer::Entry& e) {
   load = true;
 }
 
+void cam_cs::backToMenu() {
+  if (!menuScene.empty() && !leaving_) {
+    leaving_ = true;
+    runtime().loadSceneAsync(menuScene);
+  }
+}
+
 void cam_cs::changeDino() {
   // The keyboard goes with the shown creature; the others idle.
   if (Creature* old = shown()) old->AI = true;
@@ -250,10 +269,15 @@ void cam_cs::onGUI() {
   }
   if (!gui || !g.inPass()) return;  // a runtime without a GUI pass loads species only
 
-  const float W = g.screenSize().x, H = g.screenSize().y;
-  auto line = [&](float top, std::string_view text) { g.label(Rect{5, top, W, 20}, text); };
+  const float H = g.screenSize().y;
+  // Every text fits its box: lines span the panel (not the screen), labels beside a button
+  // stop at it, and a text too long at the usual size is drawn smaller.
+  auto label = [&](const Rect& r, std::string_view text) { g.label(r, text, viewer::fitted("label", text, r.width)); };
+  auto button = [&](const Rect& r, std::string_view text) { return g.button(r, text, viewer::fitted("button", text, r.width)); };
+  auto line = [&](float top, std::string_view text) { label(Rect{5, top, viewer::kPanelWidth - 10, 20}, text); };
+  auto beside = [&](float top, std::string_view text) { label(Rect{5, top, 95, 20}, text); };
   const std::string hyphens(viewer::kHyphens, '-');
-  g.box(Rect{0, 0, 240, H}, name);
+  g.box(Rect{0, 0, viewer::kPanelWidth, H}, name, viewer::fitted("box", name, viewer::kPanelWidth));
   g.contentColor = Vec4(1, 1, 0, 1);
   line(20, "KEYS:");
   line(30, hyphens);
@@ -267,34 +291,35 @@ void cam_cs::onGUI() {
   line(180, "Num 1-9 = Idles/Eat/Drink/Sit/Sleep/Die");
   line(220, "SCREEN:");
   line(230, hyphens);
-  g.label(Rect{5, 250, 55, 20}, "Fps " + std::to_string(static_cast<int>(fps)));
-  if (g.button(Rect{60, 250, 120, 20}, "Fullscreen") && fullscreenToggle) fullscreenToggle();
+  label(Rect{5, 250, 55, 20}, "Fps " + std::to_string(static_cast<int>(fps)));
+  if (button(Rect{60, 250, 120, 20}, "Fullscreen")) runtime().service<ScreenControls>().toggleFullscreen();
   static constexpr const char* kModes[] = {"Cam Free", "Cam Chase", "Cam Lock"};
-  if (g.button(Rect{60, 270, 120, 20}, kModes[std::clamp(cammode, 0, 2)])) cammode = (cammode + 1) % 3;
-  if (g.button(Rect{60, 290, 120, 20}, wireframe ? "Wireframe : ON" : "Wireframe : OFF")) wireframe = !wireframe;
-  if (g.button(Rect{60, 310, 120, 20}, "Reset World")) {
+  if (button(Rect{60, 270, 120, 20}, kModes[std::clamp(cammode, 0, 2)])) cammode = (cammode + 1) % 3;
+  if (button(Rect{60, 290, 120, 20}, wireframe ? "Wireframe : ON" : "Wireframe : OFF")) wireframe = !wireframe;
+  if (button(Rect{60, 310, 120, 20}, "Reset World")) {
     // Scene 0 is the start-up scene here: reload the viewer itself.
     if (!resetScene.empty()) runtime().loadSceneAsync(resetScene);
   }
+  if (button(Rect{60, 330, 120, 20}, "MENU")) backToMenu();
   line(360, "MODEL:");
   line(370, hyphens);
-  g.label(Rect{5, 390, W, 20}, infos);
+  beside(390, infos);
   const std::string lodText = lod == -1 ? "LOD_Auto" : "LOD_" + std::to_string(lod);
-  if (g.button(Rect{100, 390, 120, 20}, lodText)) {
+  if (button(Rect{100, 390, 120, 20}, lodText)) {
     const LODGroup* group = model->getComponent<LODGroup>();
     lod = nextLod(lod, group ? group->lodCount() : 3);
   }
-  line(430, "Dino AI");
-  if (g.button(Rect{100, 430, 120, 20}, AI ? "True" : "False")) AI = !AI;
-  line(450, "Body skin");
-  if (g.button(Rect{100, 450, 120, 20}, "Skin " + std::to_string(body))) body = (body + 1) % 3;
-  line(470, "Eyes skin");
-  if (g.button(Rect{100, 470, 120, 20}, "Type " + std::to_string(eyes))) eyes = (eyes + 1) % 16;
-  line(490, "Model Scale");
+  beside(430, "Dino AI");
+  if (button(Rect{100, 430, 120, 20}, AI ? "True" : "False")) AI = !AI;
+  beside(450, "Body skin");
+  if (button(Rect{100, 450, 120, 20}, "Skin " + std::to_string(body))) body = (body + 1) % 3;
+  beside(470, "Eyes skin");
+  if (button(Rect{100, 470, 120, 20}, "Type " + std::to_string(eyes))) eyes = (eyes + 1) % 16;
+  beside(490, "Model Scale");
   scale = g.horizontalSlider(Rect{100, 490, 120, 20}, scale, 0.05f, 0.5f);
-  line(510, "Change Dino");
+  beside(510, "Change Dino");
   const std::string child = model->transform().childCount() > 0 ? model->transform().child(0)->gameObject().name() : "";
-  if (g.button(Rect{100, 510, 120, 20}, child)) changeDino();
+  if (button(Rect{100, 510, 120, 20}, child)) changeDino();
 }
 
 }  // namespace stomp

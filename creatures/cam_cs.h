@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "creatures/CreatureClasses.h"
+#include "platform/gui/Gui.h"
 #include "platform/core/Handle.h"
 
 namespace stomp {
@@ -26,6 +27,10 @@ const Entry* entryFor(std::string_view prefix);
 
 inline constexpr float kMaxPullBack = 100.0f;  // zoom never goes below -kMaxPullBack
 inline constexpr int kHyphens = 57;
+inline constexpr float kPanelWidth = 240.0f;
+
+// The built-in style of `kind` with its font made small enough for `text` to fit `width`.
+GuiStyle fitted(std::string_view kind, std::string_view text, float width);
 
 }  // namespace viewer
 
@@ -60,10 +65,9 @@ class cam_cs : public Component {
   float scale = 0;
   bool load = false;
   bool AI = false;
-  // Ours: the scene "Reset World" reloads (this viewer, not the start-up scene).
-  std::string resetScene;
-  // Set by the windowed program; "Fullscreen" does nothing without it.
-  static std::function<void()> fullscreenToggle;
+  // Ours: the scene "Reset World" reloads (this viewer, not the start-up scene), and the one
+  // Escape and the panel's "MENU" go back to.
+  std::string resetScene, menuScene;
 
   void lateUpdate() override;
   void onGUI() override;
@@ -74,6 +78,8 @@ class cam_cs : public Component {
   // Tiles the screen with one camera per model, each framing its model in three-quarter view
   // at full detail (for a contact sheet of every species).
   void contactSheet();
+  // Loads the menu scene (Escape, or the panel's "MENU").
+  void backToMenu();
 
   // The shown creature, or null (no models, or a first child the table does not know).
   Creature* shown() const;
@@ -86,6 +92,7 @@ class cam_cs : public Component {
   void setController(Creature* c);
   void changeDino();
   bool warnedEmpty_ = false;
+  bool leaving_ = false;
 };
 
 }  // namespace stomp

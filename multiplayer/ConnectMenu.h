@@ -12,7 +12,7 @@
 
 namespace stomp {
 
-class Image;
+struct Image;
 class Gui;
 class Random;
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "multiplayer/Protocol.h"
 #include "multiplayer/Replication.h"
 #include "multiplayer/RoomMultiplayerMenu.h"
+#include "multiplayer/WhoKilledWho.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -79,11 +81,14 @@ void PlayerDamage::update() {
 // [SECTION] damage
 
 void PlayerDamage::TotalDamage(float damage) {
-  if (disableDamage) return;
+  // A dinosaur this copy has seen die takes no more hits while its owner removes it.
+  if (disableDamage || weKilled) return;
   if (!std::isfinite(damage)) {
     Log::warning("PlayerDamage: a damage that is not a number was not sent");
     return;
   }
+  // No blast does more to another's dinosaur; the server and every copy refuse more.
+  damage = std::clamp(damage, 0.0f, protocol::kMaxBlastDamage);
   if (auto* view = gameObject().getComponent<NetworkedObject>())
     view->rpc("DoDamage", net::Target::All, {damage, runtime().service<NetSession>().localPlayer()});
 }
@@ -123,6 +128,20 @@ void PlayerDamage::DoDamage(float damage, PlayerRef attacker) {
                  std::to_string(attacker.actorNumber));
     return;
   }
+  // From the network the attacker is the call's stamped sender, and another's damage is no
+  // more than a blast's; only the owner's own (a fall) may be more.
+  NetSession& session = runtime().service<NetSession>();
+  if (const int sender = session.callSender(); sender != 0 && sender != attacker.actorNumber) {
+    Log::warning("PlayerDamage: refused a damage naming player " + std::to_string(attacker.actorNumber) +
+                 " sent by player " + std::to_string(sender));
+    return;
+  }
+  const auto* view = gameObject().getComponent<NetworkedObject>();
+  if (view && attacker.actorNumber != view->owner && damage > protocol::kMaxBlastDamage) {
+    Log::warning("PlayerDamage: refused a damage of " + std::to_string(damage) + " from player " +
+                 std::to_string(attacker.actorNumber) + ": over a blast's most");
+    return;
+  }
   Log::info("DMG2" + std::to_string(static_cast<int>(d)));
   if (weKilled) return;
   const bool mine = owned();
@@ -134,6 +153,8 @@ void PlayerDamage::DoDamage(float damage, PlayerRef attacker) {
   Runtime& rt = runtime();
   NetSession& n = rt.service<NetSession>();
   const bool byUs = attacker.actorNumber == n.localPlayer().actorNumber;
+  if (GameObject* o = networkObject.get())
+    if (auto* feed = o->getComponent<WhoKilledWho>()) feed->sawKill(attacker.actorNumber);
   for (GameObject* child : std::vector<GameObject*>(gameObject().children())) child->setActive(false);
   GameObject* doll = spawnRagdoll();
   if (mine) {

@@ -40,7 +40,13 @@ net::Schema build() {
     c.target = t;
     return c;
   };
-  call("DoDamage", {NetType::Float, NetType::Player}, Target::All).senderArg = 1;
+  auto& damage = call("DoDamage", {NetType::Float, NetType::Player}, Target::All);
+  damage.senderArg = 1;
+  // To another's dinosaur, no more than a blast does at its centre; a fall (to one's own) is free.
+  damage.boundedArg = 0;
+  damage.maxToOthers = protocol::kMaxBlastDamage;
+  // A kill's point goes to the team of a player that damaged the victim.
+  s.creditCall = "DoDamage";
   call("DoSwapTeams", {}, Target::All);
   call("networkAddMessage", {NetType::String, NetType::String, NetType::String, NetType::String}, Target::All);
   call("doSkore", {NetType::Int, NetType::Player}, Target::All).senderArg = 1;
@@ -50,9 +56,9 @@ net::Schema build() {
   weapons.choiceArg = 0;
   weapons.choices = {"syncMachineGun", "syncShotGun", "syncGrenadeLauncher", "syncKnife"};
   call("networkDestroy", {NetType::View}, Target::AllBuffered);
-  call("Shake", {}, Target::AllBuffered);
+  call("Shake", {}, Target::AllBuffered).passing = true;
   call("HitDestroy", {}, Target::AllBuffered);
-  call("KillMP", {}, Target::AllBuffered);  // houses and cars alike
+  call("KillMP", {}, Target::AllBuffered).ends = true;  // houses and cars alike
   call("autoMP", {}, Target::AllBuffered);
   for (std::string_view t : kNetworkTemplates) s.templates.emplace(t);
   s.templates.emplace(protocol::kFoodTemplate);
@@ -60,6 +66,9 @@ net::Schema build() {
   s.sharedTemplates.emplace(protocol::kFoodTemplate);
   s.templates.emplace(protocol::kPlayerTemplate);
   for (const char* town : kTownScenes) s.scenes.emplace(town);
+  // Scene views: the houses (at most four a block of the largest town, 5 × 5 blocks less its
+  // square), the cars, the room's session object.
+  s.sceneViews = {{1, 4 * (5 * 5 - 1)}, {900, 905}, {999, 999}};
   s.streams = {
       {"PlayerNetworkController",
        {NetType::Vector3, NetType::Quaternion, NetType::String, NetType::Vector3, NetType::Quaternion, NetType::String}},

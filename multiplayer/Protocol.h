@@ -20,6 +20,8 @@ inline constexpr int kRoundDuration = 300;
 // The scene-set team template's name; the town builds it under this name.
 inline constexpr const char* kPlayerTemplate = "playerTemplate";
 inline constexpr const char* kFoodTemplate = "CatMeal";
+// The most a blast does to another's dinosaur (a dinosaur's explosion at its centre).
+inline constexpr float kMaxBlastDamage = 300.0f;
 
 // "DINO " + 1 … 9998, and the room name "CITY " + one more space + 0 … 998.
 std::string randomNick(Random& r);

@@ -10,6 +10,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/ScreenControls.h"
 #include "platform/gui/Gui.h"
 #include "platform/input/Input.h"
 #include "platform/net/NetworkedObject.h"
@@ -68,7 +69,6 @@ void RoomMultiplayerMenu::registerOperations(OperationBuilder<RoomMultiplayerMen
   ops.add("SwapTeams", &RoomMultiplayerMenu::SwapTeams);
 }
 
-std::function<void()> RoomMultiplayerMenu::fullscreenToggle;
 
 void RoomMultiplayerMenu::registerFields(FieldBuilder<RoomMultiplayerMenu>& f) {
   f.add("isPaused", &RoomMultiplayerMenu::isPaused)
@@ -272,8 +272,10 @@ void RoomMultiplayerMenu::zradlo() {
   Random& r = runtime().random();
   GameObject* point = bodyNaZradlo[static_cast<size_t>(r.range(0, static_cast<int>(bodyNaZradlo.size())))].get();
   if (!point) return;
-  const Vec3 at = point->transform().position() +
-                  Vec3(static_cast<float>(r.range(-1, 1)), 1.5f, static_cast<float>(r.range(-1, 1)));
+  // One draw a statement (last one first, as before): argument order is the compiler's.
+  const float dz = static_cast<float>(r.range(-1, 1));
+  const float dx = static_cast<float>(r.range(-1, 1));
+  const Vec3 at = point->transform().position() + Vec3(dx, 1.5f, dz);
   const int id = net().instantiate(protocol::kFoodTemplate, at, kIdentityRotation);
   auto v = net().views().find(id);
   if (v == net().views().end() || !v->second.object) return;
@@ -307,10 +309,11 @@ void ZradloHolder::DestroyZradlo(ObjectHandle food) {
 void RoomMultiplayerMenu::update() {
   if (!live_) return;
   Runtime& rt = runtime();
-  if (rt.input().getKeyDown("Tab")) isPaused = !isPaused;
+  // Escape is the back key: in a room it opens the pause window like Tab and the PAUSE button.
+  if (rt.input().getKeyDown("Tab") || rt.input().getKeyDown("Escape")) isPaused = !isPaused;
   if (rt.input().getKeyDown("P")) {
     Log::info("room: full screen switched");
-    if (fullscreenToggle) fullscreenToggle();
+    rt.service<ScreenControls>().toggleFullscreen();
   }
   if (GameObject* controls = enableHelper.get()) controls->setActive(!isPaused);
   const float now = static_cast<float>(rt.time().time);

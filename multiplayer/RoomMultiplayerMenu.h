@@ -86,8 +86,6 @@ class RoomMultiplayerMenu : public Component, public NetListener {
   bool teamButtonEnabled(const std::string& team) const;
   static bool teamButtonOpen(const std::string& team, const std::string& localTeam, bool hasPlayer, bool roundEnded);
   void pickTeam(const std::string& team);
-  // The window's full screen switch (P); the windowed game sets it, headless it stays empty.
-  static std::function<void()> fullscreenToggle;
   void LeaveRoom();
   void zradlo();
   void DestroyZradlo(ObjectHandle food);

@@ -47,7 +47,35 @@ void WhoKilledWho::PlayerJoinedTeam(std::string team) {
 void WhoKilledWho::PlayerLeftRoom(std::string nick) { send(nick, "", "left", ""); }
 void WhoKilledWho::PlayerJoinedRoom() { send(runtime().service<NetSession>().nick(), "", "connected", ""); }
 
+// A feed line names its killer, who must be the call's stamped sender: "connected" and
+// "joined …" are its own, "killed" and "fell down" follow a death this copy saw it cause, and
+// "left" names a player this copy saw leave.
+std::string WhoKilledWho::unseen(int sender, const std::string& killer, const std::string& killed,
+                                 const std::string& middle) {
+  if (sender == 0) return {};  // not from the network
+  NetSession& n = runtime().service<NetSession>();
+  if (middle == "left") {
+    if (!leftSeen_.count(killer)) return "a leave of " + quotedForLog(killer) + ", who was not seen leaving";
+    return {};
+  }
+  const NetPlayer* from = n.player(sender);
+  if (!from || from->nick != killer) return "a line naming " + quotedForLog(killer) + " as its player";
+  if (middle == "connected" || middle.rfind("joined ", 0) == 0) return killed.empty() ? "" : "a join naming a victim";
+  if (middle == "killed" || middle == "fell down") {
+    auto it = killsSeen_.find(sender);
+    if (it == killsSeen_.end() || it->second == 0) return "a death this copy did not see the sender cause";
+    --it->second;
+    return {};
+  }
+  return "a line of no kind the feed shows";
+}
+
 void WhoKilledWho::networkAddMessage(std::string killer, std::string killed, std::string middleText, std::string team) {
+  const int sender = runtime().service<NetSession>().callSender();
+  if (const std::string why = unseen(sender, killer, killed, middleText); !why.empty()) {
+    Log::warning("feed: refused a line from player " + std::to_string(sender) + ": " + why);
+    return;
+  }
   WhoKillWho e;
   const auto* rmm = gameObject().getComponent<RoomMultiplayerMenu>();
   const Vec4 c1 = rmm ? rmm->team_1_Color : Vec4(0, 1, 1, 1), c2 = rmm ? rmm->team_2_Color : Vec4(1);
@@ -72,11 +100,16 @@ void WhoKilledWho::networkAddMessage(std::string killer, std::string killed, std
 }
 
 void WhoKilledWho::onPlayerLeft(const NetPlayer& p) {
+  leftSeen_.insert(p.nick);
   // The master alone announces a leaver, so the line comes once.
   if (runtime().service<NetSession>().isMasterClient()) PlayerLeftRoom(p.nick);
 }
 
-void WhoKilledWho::onLeftRoom() { whoKillWho.clear(); }
+void WhoKilledWho::onLeftRoom() {
+  whoKillWho.clear();
+  killsSeen_.clear();
+  leftSeen_.clear();
+}
 
 void WhoKilledWho::update() {
   const float dt = runtime().time().deltaTime;

@@ -2,6 +2,8 @@
 // The feed at the upper right: "connected", "joined battle", "left", kills and falls, sent to
 // every peer through the room object's remote call and shown for 30 s, the newest five.
 #include <deque>
+#include <map>
+#include <set>
 #include <string>
 
 #include "platform/core/Component.h"
@@ -43,7 +45,15 @@ class WhoKilledWho : public Component, public NetListener {
   void onPlayerLeft(const NetPlayer& p) override;
   void onLeftRoom() override;
 
+  // A death this copy saw: a lethal "DoDamage" with its stamped sender. Each lets that player's
+  // one "killed" or "fell down" line in.
+  void sawKill(int attacker) { ++killsSeen_[attacker]; }
+  // Why a line from the network is not one the session saw happen; empty when it is.
+  std::string unseen(int sender, const std::string& killer, const std::string& killed, const std::string& middle);
+
  private:
+  std::map<int, int> killsSeen_;
+  std::set<std::string> leftSeen_;  // nicks of players seen leaving
   void send(const std::string& killer, const std::string& killed, const std::string& middle, const std::string& team);
   bool listening_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include "platform/ads/LocalAdService.h"
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/net/NetSession.h"
 
 namespace stomp {
 
@@ -14,6 +16,11 @@ void InterstitialAd::LoadAd() {
 
 void InterstitialAd::ShowAd() {
   if (reklamaa) return;
+  // A room's clock is the server's and cannot stop under a full-screen advert.
+  if (runtime().service<NetSession>().inRoom()) {
+    Log::info("Advert held back: in an online room");
+    return;
+  }
   invoke("reklamaOn", 60.0f);
   reklamaa = true;
   Log::info("Showing Ad: " + _adUnitId);

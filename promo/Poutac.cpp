@@ -124,7 +124,7 @@ void Poutac::NextReklama() {
 void Poutac::Odkliknuto() {
   if (Index < 0 || Index >= PocetPoutacu) return;
   invoke("invisible", 1.0f);
-  Links::open("market://details?id=" + ID_hry[static_cast<size_t>(Index)]);
+  runtime().service<Links>().open("market://details?id=" + ID_hry[static_cast<size_t>(Index)]);
   runtime().prefs().SetInt(keys::vypnout(Index), 1);
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/core/Random.h"
 #include "platform/paths/PathFollower.h"
 #include "platform/physics/Collider.h"
@@ -65,6 +66,7 @@ void explozeAuta::onTriggerStay(Collider& other) {
       zivotnost -= runtime().random().range(15, 40);
       playOneShot(zvuky);
       cas = now;
+      smoke();
     }
   }
   if (zivotnost > 0 || dead) return;
@@ -75,6 +77,13 @@ void explozeAuta::onTriggerStay(Collider& other) {
     sentKill_ = true;
     sendAllBuffered("KillMP");
   }
+}
+
+void explozeAuta::smoke() {
+  ParticleSystem* p = dym.get();
+  if (!p) return;
+  p->settings().rateOverTime = smokeRate(zivotnost);
+  if (!p->isPlaying()) p->play();
 }
 
 void explozeAuta::Kill() {

@@ -4,6 +4,7 @@
 // at 0 hit points explodes, leaving its wreck and handing Skore × 2 to the controller through
 // "SkoreDomy". With "single" 0 the knock-off and the explosion go through the networked
 // object as "autoMP" and "KillMP", each sent once by this copy.
+#include <algorithm>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 namespace stomp {
 
 class AudioSource;
+class ParticleSystem;
 
 class explozeAuta : public Component {
   STOMP_COMPONENT(explozeAuta)
@@ -25,6 +27,8 @@ class explozeAuta : public Component {
 
   // Seconds between counted hits: attacking ("utok" 2) hits faster than charging.
   static float hitInterval(int utok) { return utok == 2 ? 0.1f : 0.25f; }
+  // Smoke particles a second at `zivotnost` hit points left: none unhurt, thicker each hit.
+  static float smokeRate(int zivotnost) { return 40.0f * std::clamp(1.0f - static_cast<float>(zivotnost) / 100.0f, 0.0f, 1.0f); }
 
   // [SECTION] fields, in their declared order
   int zivotnost = 100;
@@ -36,6 +40,8 @@ class explozeAuta : public Component {
   std::vector<AudioClipRef> Vybuch;
   Ref<AudioSource> audio;
   std::shared_ptr<NetworkedObjectHandle> networkedObject;
+  // Smoke that thickens with the hits, so a player sees the car giving way (may be unset).
+  Ref<ParticleSystem> dym;
 
   // [SECTION] callbacks
   void start() override;
@@ -54,6 +60,7 @@ class explozeAuta : public Component {
   bool single() const;
   void sendAllBuffered(std::string_view method);
   void playOneShot(const std::vector<AudioClipRef>& clips);
+  void smoke();
 
   // Latches: contacts keep arriving every step until the remote call comes back, and
   // each call must reach the room once.

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 
 #include "platform/animation/Animator.h"
 #include "platform/animation/LegacyAnimation.h"
@@ -24,6 +28,7 @@
 #include "platform/store/PrefsStore.h"
 #include "rampage/Destrukce_domu.h"
 #include "rampage/Blast.h"
+#include "rampage/SelectDifficulty.h"
 #include "rampage/vypniPostavu.h"
 #include "shell/Progression.h"
 #include "shell/Roster.h"
@@ -37,6 +42,9 @@ namespace {
 
 constexpr float kWalkSpeed = 8.5f;
 constexpr float kAttackSpeed = 13.0f;
+
+// Scores stop at the largest int: a stored bonus may be anything another copy or an old file wrote.
+int saturated(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 
 bool isRammable(const std::string& tag) {
   return tag == "wood" || tag == "voda" || tag == "exploze" || tag == "male" || tag == "female";
@@ -59,19 +67,74 @@ std::string timeText(float t) {
   return buf;
 }
 
-int bankGameEnd(PrefsStore& s, int score, float gain) {
+GameEnd bankGame(PrefsStore& s, int score, float gain) {
   // One durable commit. Inside it the reads see the stored values, so a best score banked by
   // another copy of the game is compared with, and its experience added to.
   PrefsStore::Transaction banking(s);
-  if (s.GetInt(keys::skore) < score) s.SetInt(keys::skore, score);
+  GameEnd g;
+  g.score = score;
+  g.gain = gain;
+  g.newBest = s.GetInt(keys::skore) < score;
+  if (g.newBest) s.SetInt(keys::skore, score);
+  g.levelBefore = s.GetInt(keys::level);
+  g.levelAfter = g.levelBefore;
   const float e = s.GetFloat(keys::xp) + gain;
   if (e >= 1.0f) {
-    s.SetFloat(keys::xp, e - 1.0f);
-    s.SetInt(keys::level, addLevels(s.GetInt(keys::level), 1));
+    g.xp = e - 1.0f;
+    g.levelAfter = addLevels(g.levelBefore, 1);
+    s.SetFloat(keys::xp, g.xp);
+    s.SetInt(keys::level, g.levelAfter);
   } else {
+    g.xp = e;
     s.SetFloat(keys::xp, e);
   }
-  return s.GetInt(keys::skore);
+  g.best = s.GetInt(keys::skore);
+  return g;
+}
+
+int bankGameEnd(PrefsStore& s, int score, float gain) { return bankGame(s, score, gain).best; }
+
+namespace {
+
+int percent(float share) { return std::clamp(static_cast<int>(std::lround(share * 100.0f)), 0, 100); }
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> gameOverLines(const GameEnd& g) {
+  std::vector<std::string> lines;
+  lines.push_back("THIS GAME: " + std::to_string(g.score));
+  lines.push_back(g.newBest ? std::string("NEW BEST SCORE!") : "BEST SCORE " + std::to_string(g.best) + " STANDS");
+  lines.push_back("EXPERIENCE +" + std::to_string(percent(g.gain)) + "% OF A LEVEL");
+  if (g.levelAfter > g.levelBefore) {
+    std::vector<std::string> names;
+    for (int i = 0; i < kRosterSize; ++i) {
+      const int need = kLevelReq[static_cast<size_t>(i)];
+      const std::string name = upper(kMenuNames[static_cast<size_t>(i)]);
+      if (need > g.levelBefore && need <= g.levelAfter && std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(name);
+    }
+    std::string line = "LEVEL " + std::to_string(g.levelAfter) + " REACHED";
+    for (size_t i = 0; i < names.size(); ++i)
+      line += (i == 0 ? ": " : i + 1 == names.size() ? " AND " : ", ") + names[i];
+    if (!names.empty()) line += " UNLOCKED";
+    lines.push_back(line);
+  } else {
+    lines.push_back("LEVEL " + std::to_string(g.levelAfter) + ": " + std::to_string(percent(g.xp)) + "% OF THE WAY TO LEVEL " +
+                    std::to_string(addLevels(g.levelAfter, 1)));
+  }
+  return lines;
+}
+
+std::string bonusText(float factor, int secondsLeft) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "SPEED BONUS x%.1f  %d s", static_cast<double>(factor), secondsLeft);
+  return buf;
 }
 
 void kozaskript::registerOperations(OperationBuilder<kozaskript>& ops) {
@@ -193,6 +256,9 @@ void kozaskript::start() {
   controller = gameObject().getComponent<CharacterController>();
   invoke("bekot", static_cast<float>(runtime().random().range(5, 15)));
   if (single()) {
+    // The menu's difficulty sets the game's length (3:30 at medium).
+    timer = gameSeconds(storedDifficulty(runtime().prefs()));
+    if (Label* l = odpocetCasuLabel.get()) l->text = timeText(timer);
     reklama();
     showTotal();
     startSequence(odpocet());
@@ -207,7 +273,8 @@ void kozaskript::update() {
   const float dt = rt.time().deltaTime;
   CharacterController* cc = controller.get();
   if (attackk && cc) cc->simpleMove(transform().forward() * rychlostUtoku);
-  if (rt.input().getKeyDown("Escape")) pauza();
+  // Online the room session takes Escape for its pause window (the room's clock cannot stop).
+  if (rt.input().getKeyDown("Escape") && single()) pauza();
   if (rt.input().getKeyDown("Space")) attack();
   if (timerr && timer >= 0.0f) {
     cass = timeText(timer);
@@ -217,6 +284,7 @@ void kozaskript::update() {
   }
   moveDirection.y -= gravity * dt;
   if (cc) cc->move(moveDirection * dt);
+  showBonus();
 }
 
 // [SECTION] the game clock
@@ -239,19 +307,55 @@ Sequence kozaskript::odpocet() {
   co_await stomp::wait(1.0);
   if (Label* l = odpocetLabel.get()) l->gameObject().setActive(false);
   timerr = true;
+  Log::info("start " + timeText(timer));
   setControlsShown(true);
+  if (runtime().prefs().GetInt(keys::napovedy) != 1) startSequence(napovedy());
 }
 
 void kozaskript::endGame() {
   timerr = false;
   PrefsStore& s = runtime().prefs();
   const float gain = static_cast<float>(runtime().random().range(100, 500)) * 0.001f;
-  const int best = bankGameEnd(s, konecnySkore, gain);
+  const GameEnd end = bankGame(s, konecnySkore, gain);
   setControlsShown(false);
   if (GameObject* o = entry(konecHry, 0)) o->setActive(true);
   konec = true;
   if (GameObject* o = entry(konecHry, 1))
-    if (Label* l = o->getComponent<Label>()) l->text = "SCORE " + std::to_string(best);
+    if (Label* l = o->getComponent<Label>()) l->text = "SCORE " + std::to_string(end.best);
+  const std::vector<std::string> lines = gameOverLines(end);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    Log::info("game over: " + lines[i]);
+    if (i < konecRadky.size())
+      if (Label* l = konecRadky[i].get()) l->text = lines[i];
+  }
+  if (GameObject* h = napoveda.get()) h->setActive(false);
+}
+
+Sequence kozaskript::napovedy() {
+  GameObject* panel = napoveda.get();
+  Label* l = panel ? panel->getComponentInChildren<Label>(true) : nullptr;
+  if (!l) co_return;
+  for (const char* hint : kHints) {
+    if (konec) co_return;
+    l->text = hint;
+    panel->setActive(true);
+    Log::info(std::string("hint: ") + hint);
+    co_await stomp::wait(kHintSeconds);
+  }
+  panel->setActive(false);
+  runtime().prefs().SetInt(keys::napovedy, 1);
+}
+
+void kozaskript::showBonus() {
+  Label* l = bonusLabel.get();
+  if (!l) return;
+  int left = -1;
+  if (Bonus && !bonusEnds_.empty())
+    left = std::max(0, static_cast<int>(std::ceil(*bonusEnds_.begin() - runtime().time().time)));
+  if (left == bonusShown_) return;
+  bonusShown_ = left;
+  if (left >= 0) l->text = bonusText(bonusNasobek, left);
+  l->gameObject().setActive(left >= 0);
 }
 
 Sequence kozaskript::Smycka() {
@@ -346,7 +450,9 @@ void kozaskript::onTriggerEnter(Collider& other) {
   Bonus = true;
   bonusNasobek = runtime().random().range(2.0f, 3.5f);
   if (Joystick* j = joystick.get()) j->speedVertical = bonusNasobek * kWalkSpeed;
-  invoke("DoselBonus", static_cast<float>(runtime().random().range(30, 60)));
+  const int lasts = runtime().random().range(30, 60);
+  invoke("DoselBonus", static_cast<float>(lasts));
+  bonusEnds_.insert(runtime().time().time + lasts);
   if (!klipy.empty()) playOneShot(audio.get(), klipy[0], 1.0f);
   if (runtime().prefs().GetInt(keys::single) != 0) {
     runtime().destroy(&o);
@@ -357,6 +463,7 @@ void kozaskript::onTriggerEnter(Collider& other) {
 
 void kozaskript::DoselBonus() {
   Bonus = false;
+  if (!bonusEnds_.empty()) bonusEnds_.erase(bonusEnds_.begin());
   if (Joystick* j = joystick.get()) j->speedVertical = kWalkSpeed;
 }
 
@@ -385,7 +492,8 @@ void kozaskript::onCollisionEnter(Collision& c) {
   if (isRammable(tag) && !posun) {
     showCombo();
     if (auto* src = other->getComponent<AudioSource>()) src->play();
-    aktualniSkore += (tag == "male" || tag == "female") ? runtime().random().range(50, 500) : runtime().random().range(2, 20);
+    aktualniSkore = saturated(int64_t{aktualniSkore} + ((tag == "male" || tag == "female") ? runtime().random().range(50, 500)
+                                                                                         : runtime().random().range(2, 20)));
     if (other->name() != posledniObjNazev) {
       posledniObjNazev = other->name();
       nasobek += 1;
@@ -411,7 +519,7 @@ void kozaskript::onCollisionEnter(Collision& c) {
 
 void kozaskript::PridatScoreDomy(int score) {
   showCombo();
-  aktualniSkore += score + runtime().random().range(10, 100);
+  aktualniSkore = saturated(int64_t{aktualniSkore} + score + runtime().random().range(10, 100));
   nasobek += 1;
   cancelInvoke("vypniDolniLabel");
   invoke("vypniDolniLabel", 2.0f);
@@ -433,7 +541,7 @@ void kozaskript::vypniDolniLabel2() {
   }
   if (Label* l = label(0)) l->setEnabled(false);
   posun = false;
-  konecnySkore += nasobek * aktualniSkore;
+  konecnySkore = saturated(int64_t{konecnySkore} + int64_t{nasobek} * aktualniSkore);
   if (runtime().prefs().GetInt(keys::single) == 0)
     runtime().sendMessage(gameObject(), "prenos", {konecnySkore}, MessageOptions::DontRequireReceiver);
   showTotal();
@@ -446,13 +554,21 @@ void kozaskript::vypniDolniLabel2() {
 void kozaskript::pauza() {
   // The game-over panel owns the screen once the clock has run out.
   if (konec) return;
+  if (!single()) {
+    // Online time runs on the server's clock: pausing is the room's pause window, never the
+    // time scale, and no full-screen advert shows inside a room.
+    if (GameObject* room = runtime().findWithTag("Network"))
+      runtime().sendMessage(*room, "pausezovat", {}, MessageOptions::DontRequireReceiver);
+    return;
+  }
   if (reklama2) {
     reklama();
     reklama2 = false;
   }
   pauzaBool = !pauzaBool;
   if (GameObject* panel = entry(pauseObj, 0)) panel->setActive(pauzaBool);
-  setControlsShown(!pauzaBool);
+  // Resuming during the start countdown leaves the controls to the countdown's end.
+  setControlsShown(!pauzaBool && timerr);
   runtime().time().timeScale = pauzaBool ? 0.0f : 1.0f;
 }
 

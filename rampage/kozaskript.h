@@ -4,6 +4,8 @@
 // the 210 s game clock, banking of best score and experience, pause, footsteps and bleats.
 // The same component sits on the networked dinosaur; the store flag "single" switches the few
 // places where the two modes differ.
+#include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,33 @@ std::string timeText(float seconds);
 // The end-of-game banking: a strictly higher score replaces "skore"; the experience gain
 // (0.100 … 0.499) may raise "level" by one. Returns the best score after banking.
 int bankGameEnd(PrefsStore& store, int score, float gain);
+
+// What one game's banking did, for the game-over panel.
+struct GameEnd {
+  int score = 0;       // this game's
+  int best = 0;        // stored best after banking
+  bool newBest = false;
+  float gain = 0.0f;   // experience earned, 1.0 a level
+  float xp = 0.0f;     // experience towards the next level after banking
+  int levelBefore = 0;
+  int levelAfter = 0;
+};
+GameEnd bankGame(PrefsStore& store, int score, float gain);
+
+// The game-over lines under "SCORE <best>": this game's score, whether it is a new best, the
+// experience earned, and the level reached with the dinosaurs it unlocked (or the way to it).
+std::vector<std::string> gameOverLines(const GameEnd& end);
+
+// The speed bonus line of the HUD: "SPEED BONUS x2.7  35 s".
+std::string bonusText(float factor, int secondsLeft);
+
+// The first game's hints, shown one after another once the clock runs.
+inline constexpr std::array<const char*, 4> kHints = {
+    "MOVE: DRAG THE STICK OR USE W A S D",
+    "RAM HOUSES, CARS AND PEOPLE AT FULL SPEED FOR POINTS",
+    "ATTACK: SPACE OR THE ATTACK BUTTON, A BLAST AROUND YOU",
+    "EAT THE MEAT THAT APPEARS FOR A SPEED BONUS"};
+inline constexpr float kHintSeconds = 5.0f;
 
 // The tag of the object carrying the advert components.
 inline constexpr const char* kAdvertHolderTag = "Reklamy";
@@ -97,6 +126,11 @@ class kozaskript : public Component {
   bool Bonus = false;
   float bonusNasobek = 1.0f;
   Ref<Camera> Kamera;
+  // Added to the HUD: the lines of the game-over panel under its score (see gameOverLines),
+  // the speed bonus with its seconds left, and the first game's hint panel.
+  std::vector<Ref<Label>> konecRadky;
+  Ref<Label> bonusLabel;
+  ObjectRef napoveda;  // the hint panel; its label is in its children
 
   // [SECTION] callbacks
   void awake() override;
@@ -126,6 +160,8 @@ class kozaskript : public Component {
  private:
   Sequence odpocet();
   Sequence Smycka();
+  Sequence napovedy();
+  void showBonus();
   void endGame();
   void resetChannels();   // "SkoreDomy" and "utok" back to 0
   void damagePlayers();   // online: the blast's damage to other players' dinosaurs
@@ -139,6 +175,8 @@ class kozaskript : public Component {
   Label* label(size_t i) const;         // labely[i], null when missing
   void showComboText();                 // "<nasobek>X<aktualniSkore>" on the combo label
   void showTotal();                     // konecnySkore on the total label
+  std::multiset<double> bonusEnds_;     // scaled times of the pending "DoselBonus" calls
+  int bonusShown_ = -1;                 // seconds left last shown, -1 hidden
 };
 
 }  // namespace stomp

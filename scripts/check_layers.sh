@@ -1,16 +1,30 @@
 #!/bin/bash
-# Fails when a source file includes across a layer it must not reach:
+# Fails when a source file includes across a layer it must not reach. The runtime's floors:
 #   platform/        never includes the game (shell rampage creatures ambient multiplayer
 #                    promo content app)
 #   platform/core/   includes only platform/core/
-#   the game         never includes app/ (the programs sit on top of it)
+# The game's floors, bottom up:
+#   the vocabulary   (shell/StoreKeys.h, Roster, Progression, GameSettings: the store keys,
+#                    roster, progression and settings every subsystem shares) includes only
+#                    platform/ and itself
+#   rampage/ creatures/ ambient/ promo/
+#                    include platform/, the vocabulary and their own folder, not one another
+#   multiplayer/     the same, and reaches rampage/ through operations; the one include of
+#                    rampage/ it has today is listed below and no other is let in
+#   the menu and start-up (the rest of shell/)
+#                    sit above promo/ and multiplayer/: platform/, shell/, promo/, multiplayer/
+#   content/         anything but app/;   app/  anything
 # Every include is resolved the way the compiler would find it (beside the including file, then
-# from the repository root), so a relative path or angle brackets cannot hide an edge.
+# from the repository root), so a relative path or angle brackets cannot hide an edge; lines
+# joined by a backslash are read as one, and an include through a macro is refused (write the path).
 #   check_layers.sh [ROOT]
 set -u
 ROOT=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 GAME_DIRS="shell rampage creatures ambient multiplayer promo content app"
 TOP_DIRS="platform $GAME_DIRS"
+VOCABULARY="shell/StoreKeys.h shell/Roster.h shell/Roster.cpp shell/Progression.h shell/Progression.cpp shell/GameSettings.h shell/GameSettings.cpp"
+# Crossings that exist today and are meant to go; listed so that no new one comes in.
+KNOWN="multiplayer/skriptnaMP.cpp>rampage/kozaskript.h"
 status=0
 
 # Prints the repository-relative path an include names, or nothing when it is not ours.
@@ -32,30 +46,74 @@ resolve() {
   done
 }
 
+inList() {  # inList WORD LIST...
+  local w=$1 x
+  shift
+  for x in "$@"; do [ "$w" = "$x" ] && return 0; done
+  return 1
+}
+vocabulary() { inList "$1" $VOCABULARY; }
+
+# Why `file` may not include `target`, or nothing when it may.
+crossing() {
+  local file=$1 target=$2 own=${1%%/*} to=${2%%/*}
+  case "$file" in
+    platform/core/*)
+      case "$target" in platform/core/*) ;; *) echo "core includes only platform/core"; return ;; esac ;;
+  esac
+  case "$file" in
+    platform/*)
+      inList "$to" $GAME_DIRS && echo "platform never includes game code ($to/)"
+      return ;;
+    app/*) return ;;
+  esac
+  [ "$to" = app ] && { echo "the game never includes app/"; return; }
+  [ "$to" = platform ] && return
+  [ "$own" = content ] && return
+  [ "$to" = content ] && { echo "only app/ sits above content/"; return; }
+  if vocabulary "$file"; then
+    vocabulary "$target" || echo "the vocabulary includes only platform/ and itself"
+    return
+  fi
+  vocabulary "$target" && return
+  inList "$file>$target" $KNOWN && return
+  case "$own" in
+    rampage|creatures|ambient|promo|multiplayer)
+      [ "$to" = "$own" ] || echo "$own/ includes only platform/, the vocabulary and itself" ;;
+    shell)
+      inList "$to" shell promo multiplayer || echo "the menu and start-up sit above promo/ and multiplayer/ only" ;;
+  esac
+}
+
+# "LINE:OPERAND" for every include of a file, lines joined at a trailing backslash.
+includes() {
+  awk '
+    { line = (held == "") ? NR : start; text = held $0 }
+    /\\$/ { if (held == "") start = NR; held = substr(text, 1, length(text) - 1); next }
+    { held = "" }
+    text ~ /^[ \t]*#[ \t]*include/ {
+      sub(/^[ \t]*#[ \t]*include[ \t]*/, "", text)
+      print line ":" text
+    }' "$1"
+}
+
 while IFS= read -r file; do
-  while IFS=: read -r line inc; do
+  while IFS=: read -r line operand; do
+    case "$operand" in
+      \"*|\<*) inc=$(sed -E 's/^[<"]([^>"]*)[>"].*/\1/' <<<"$operand") ;;
+      *)
+        echo "$file:$line: includes through a macro ($operand), which cannot be checked: write the path"
+        status=1
+        continue ;;
+    esac
     target=$(resolve "$file" "$inc")
     [ -n "$target" ] || continue
-    why=""
-    case "$file" in
-      platform/core/*)
-        case "$target" in platform/core/*) ;; *) why="core includes only platform/core" ;; esac ;;
-    esac
-    case "$file" in
-      platform/*)
-        for g in $GAME_DIRS; do
-          case "$target" in "$g"/*) why="platform never includes game code ($g/)" ;; esac
-        done ;;
-      app/*) ;;
-      *)
-        case "$target" in app/*) why="the game never includes app/" ;; esac ;;
-    esac
+    why=$(crossing "$file" "$target")
     if [ -n "$why" ]; then
       echo "$file:$line: includes $target: $why"
       status=1
     fi
-  done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "$ROOT/$file" |
-           sed -E 's/^([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]*)[>"].*/\1:\2/')
+  done < <(includes "$ROOT/$file")
 done < <(cd "$ROOT" && for d in $TOP_DIRS; do [ -d "$d" ] && echo "$d"; done | xargs -I{} find {} -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.inl' \) | sort)
 
 if [ "$status" = 0 ]; then echo "layers: every include stays in its layer"; fi

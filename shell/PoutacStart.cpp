@@ -100,7 +100,7 @@ std::vector<int> PoutacStart::retryList() const {
 
 void PoutacStart::storeRetryList(const std::vector<int>& list) {
   std::string text;
-  for (int v : list) text += (text.empty() ? "" : ",") + std::to_string(v);
+  for (int v : list) text.append(text.empty() ? "" : ",").append(std::to_string(v));
   if (text.empty())
     runtime().prefs().DeleteKey(kRetryKey);
   else
@@ -126,7 +126,7 @@ Sequence PoutacStart::fetchImage(int c, bool& saved) {
   request_.reset();
   Log::info("ukladam " + fileName);
   std::string error;
-  const std::string dir = dataDirectory(runtime());
+  const std::string dir = cacheDirectory(runtime());
   if (!encoded) {
     Log::error("banner " + fileName + ": the image could not be encoded; tried again on a later launch");
   } else if (dir.empty()) {
@@ -163,7 +163,7 @@ Sequence PoutacStart::catalogueSteps() {
   // From here the start-up scene outlives the menu load until this launch's images are saved.
   downloading_ = true;
   NacteniLevelu();
-  const std::string dir = dataDirectory(runtime());
+  const std::string dir = cacheDirectory(runtime());
   std::string error;
   if (!dir.empty() && !writeFileAtomic(dir + "/" + kCatalogueFile, body.data(), body.size(), error))
     Log::error("catalogue: " + error);

@@ -7,7 +7,10 @@
 
 namespace stomp {
 
-int addLevels(int level, int gain) { return level > INT_MAX - gain ? INT_MAX : level + gain; }
+int addLevels(int level, int gain) {
+  if (level < 0) level = 0;  // a damaged or hand-edited store; levels never go below 0
+  return level > INT_MAX - gain ? INT_MAX : level + gain;
+}
 
 void firstRunInit(PrefsStore& s, bool alternativeStore) {
   PrefsStore::Transaction t(s);

@@ -17,6 +17,7 @@ struct LevelView {
 };
 
 // level + gain, held at INT_MAX: a stored level near the top neither wraps nor locks species.
+// A negative stored level counts as 0.
 int addLevels(int level, int gain);
 
 // Converts stored experience of a whole level or more into levels, then resets "xp".

@@ -10,6 +10,10 @@ namespace stomp::keys {
 inline constexpr std::string_view skore = "skore";  // int, best score
 inline constexpr std::string_view xp = "xp";        // float, experience towards the next level
 inline constexpr std::string_view level = "level";  // int
+// int, the menu's difficulty: 0 easy, 1 medium (also when absent), 2 hard.
+inline constexpr std::string_view obtiznost = "obtiznost";
+// int, 1 once a game has shown the first game's hints.
+inline constexpr std::string_view napovedy = "napovedy";
 
 // Menu and mode.
 inline constexpr std::string_view single = "single";              // int, 1 single player, 0 online

@@ -325,14 +325,14 @@ void menuskript::advert(const char* component) {
 
 void menuskript::reklamaReward() { advert("RewardedAdsButton"); }
 
-void menuskript::facebook() { Links::open(GameSettings::from(runtime().settings()).facebookUrl); }
-void menuskript::youtube() { Links::open(GameSettings::from(runtime().settings()).youtubeUrl); }
+void menuskript::facebook() { runtime().service<Links>().open(GameSettings::from(runtime().settings()).facebookUrl); }
+void menuskript::youtube() { runtime().service<Links>().open(GameSettings::from(runtime().settings()).youtubeUrl); }
 void menuskript::google() {
-  Links::open(GameSettings::from(runtime().settings()).googleUrl);
+  runtime().service<Links>().open(GameSettings::from(runtime().settings()).googleUrl);
   invoke("google2", 1.0f);
 }
 void menuskript::moregames() {
-  Links::open(amazon ? GameSettings::from(runtime().settings()).alternativeStoreUrl : std::string("market://search?q=pub:Stomptown"));
+  runtime().service<Links>().open(amazon ? GameSettings::from(runtime().settings()).alternativeStoreUrl : std::string("market://search?q=pub:Stomptown"));
 }
 
 void menuskript::exit() { runtime().requestQuit(); }

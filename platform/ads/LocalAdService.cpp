@@ -133,20 +133,27 @@ void LocalAdService::show(const std::string& placementId, Component* l) {
   title_->text = adverts.empty() ? std::string("PLAY MORE GAMES")
                                  : adverts[static_cast<size_t>(houseAdvert_++) % adverts.size()];
   countdown_->text = "ADVERT " + std::to_string(static_cast<int>(std::ceil(showing_.left)));
+  shownFor_ = 0.0;
   skipButton_->setActive(rewarded_);
   screen_->setActive(true);
+  runtime().setSuspended(true);
   Log::info("advert service: showing " + placementId + ": " + title_->text);
   if (to) to->onShowStart(placementId);
 }
 
 void LocalAdService::skip() {
-  if (showing() && rewarded_) finishShow(AdCompletionState::Skipped);
+  if (showing() && (rewarded_ || shownFor_ >= kSkipAfterSeconds)) finishShow(AdCompletionState::Skipped);
+}
+
+void LocalAdService::onDestroy() {
+  if (showing()) runtime().setSuspended(false);
 }
 
 void LocalAdService::finishShow(AdCompletionState state) {
   const Pending done = showing_;
   showing_ = Pending{};
   screen_->setActive(false);
+  runtime().setSuspended(false);
   Log::info("advert service: " + done.placement + (state == AdCompletionState::Completed ? " completed" : " skipped"));
   if (auto* to = listener<AdShowListener>(done.listener)) to->onShowComplete(done.placement, state);
 }
@@ -192,6 +199,8 @@ void LocalAdService::update() {
   }
   if (showing()) {
     showing_.left -= dt;
+    shownFor_ += dt;
+    if (shownFor_ >= kSkipAfterSeconds) skipButton_->setActive(true);
     countdown_->text = "ADVERT " + std::to_string(std::max(0, static_cast<int>(std::ceil(showing_.left))));
     if (showing_.left <= 0.0) finishShow(AdCompletionState::Completed);
   }

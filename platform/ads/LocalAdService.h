@@ -4,6 +4,9 @@
 // placements. Loads "arrive" after a delay and fill on a fixed pattern, so runs repeat. It
 // lives on one object kept across scene loads, ticks on unscaled time (a paused game still
 // finishes its advert), and its screen is ordinary widgets, so a headless `dump gui` shows it.
+// While an advert shows, the runtime is suspended: the game's clock stands still and only this
+// service is called each frame, as a phone suspends a game under a full-screen advert. A skip
+// button shows at once on rewarded placements and after kSkipAfterSeconds on interstitials.
 #include <set>
 #include <map>
 #include <string>
@@ -40,7 +43,9 @@ class LocalAdService : public Component, public AdService {
   void load(const std::string& placementId, Component* listener) override;
   void show(const std::string& placementId, Component* listener) override;
 
-  // The skip button of a rewarded advert.
+  static constexpr double kSkipAfterSeconds = 3.0;
+
+  // The skip button.
   void skip();
   bool showing() const { return !showing_.placement.empty(); }
   const std::string& shownPlacement() const { return showing_.placement; }
@@ -48,6 +53,8 @@ class LocalAdService : public Component, public AdService {
   bool loaded(const std::string& placementId) const { return loaded_.count(placementId) > 0; }
 
   void update() override;
+  void onDestroy() override;
+  bool runsWhileSuspended() const override { return true; }
 
  private:
   struct Pending {
@@ -71,6 +78,7 @@ class LocalAdService : public Component, public AdService {
   long long loadCount_ = 0;
   Pending showing_;
   bool rewarded_ = false;
+  double shownFor_ = 0.0;
   int houseAdvert_ = 0;
   GameObject* screen_ = nullptr;
   Label* title_ = nullptr;

@@ -20,11 +20,11 @@ class AITrigger : public Component {
   Ref<AIState> transition;
   std::unique_ptr<ObjectFinder> finder;
 
-  // A readable name of the kind of trigger.
+  /// A readable name of the kind of trigger.
   virtual std::string displayName() const = 0;
-  // Once, when the machine starts.
+  /// Once, when the machine starts.
   virtual void initialise(AIStateMachine&) {}
-  // True to fire.
+  /// True to fire.
   virtual bool evaluate(AIStateMachine&) = 0;
 };
 

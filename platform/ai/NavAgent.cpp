@@ -150,7 +150,17 @@ Vec3 NavAgent::surfacePosition() const {
 void NavAgent::pullFromTransform() {
   NavCrowd* c = crowd_.get();
   dtCrowdAgent* ag = c->crowd()->getEditableAgent(index_);
-  if (!ag->active || ag->state != DT_CROWDAGENT_STATE_WALKING) return;
+  if (!ag->active) return;
+  // speed and acceleration are plain fields that states write directly (a fleeing pedestrian
+  // runs faster): the crowd takes their current values before every step.
+  const float maxSpeed = stopped_ ? 0.0f : speed;
+  if (ag->params.maxSpeed != maxSpeed || ag->params.maxAcceleration != acceleration) {
+    dtCrowdAgentParams p = ag->params;
+    p.maxSpeed = maxSpeed;
+    p.maxAcceleration = acceleration;
+    c->crowd()->updateAgentParameters(index_, &p);
+  }
+  if (ag->state != DT_CROWDAGENT_STATE_WALKING) return;
   const Vec3 at = transform().position() - Vec3(0.0f, baseOffset, 0.0f);
   const Vec3 np(ag->npos[0], ag->npos[1], ag->npos[2]);
   const float moved = flatDistance(at, np);

@@ -30,29 +30,29 @@ class NavAgent : public Component {
   float height = 1.8f;
   float stoppingDistance = 0.3f;
   float baseOffset = 0.0f;  // height of the transform above the surface point it stands on
-  // A destination farther than this from the surface cannot be reached at all.
+  /// A destination farther than this from the surface cannot be reached at all.
   static constexpr float kDestinationReach = 12.0f;
 
-  // Asks for a path; false (status Invalid) when the point is nowhere near the surface.
+  /// Asks for a path; false (status Invalid) when the point is nowhere near the surface.
   bool setDestination(const Vec3& target);
   void resetPath();
-  // Stopped agents keep their path but stand still (the state machine's health at 0).
+  /// Stopped agents keep their path but stand still (the state machine's health at 0).
   void setStopped(bool on);
   bool isStopped() const { return stopped_; }
-  // Puts the agent at p (snapped to the surface) with no path.
+  /// Puts the agent at p (snapped to the surface) with no path.
   bool warp(const Vec3& p);
 
   PathStatus pathStatus() const { return status_; }
   bool pathPending() const;
   bool isOnNavMesh() const;
   bool hasPath() const;
-  // Along the path to its end; infinite while a path is pending, 0 with no path.
+  /// Along the path to its end; infinite while a path is pending, 0 with no path.
   float remainingDistance() const;
   Vec3 velocity() const;
   Vec3 destination() const { return destination_; }
-  // The crowd it walks in, null before it joins one.
+  /// The crowd it walks in, null before it joins one.
   NavCrowd* crowd() const;
-  // Where the agent stands on the surface.
+  /// Where the agent stands on the surface.
   Vec3 surfacePosition() const;
 
   void start() override;

@@ -22,13 +22,13 @@ class NavCrowd : public Component {
 
   static constexpr int kMaxAgents = 256;
 
-  // Binds the surface; agents already in the crowd are dropped and join again.
+  /// Binds the surface; agents already in the crowd are dropped and join again.
   void setMesh(std::shared_ptr<NavMesh> mesh);
   const std::shared_ptr<NavMesh>& mesh() const { return mesh_; }
   dtCrowd* crowd() const { return crowd_; }
   int agentCount() const { return static_cast<int>(agents_.size()) - free_; }
 
-  // Steps the crowd by dt (fixedUpdate does this each fixed step).
+  /// Steps the crowd by dt (fixedUpdate does this each fixed step).
   void step(float dt);
   void fixedUpdate() override;
 

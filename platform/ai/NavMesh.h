@@ -19,7 +19,7 @@ namespace stomp {
 class Random;
 class Runtime;
 
-// Area ids of the surface; 0 is Recast's "not walkable".
+/// Area ids of the surface; 0 is Recast's "not walkable".
 enum NavArea : uint8_t { kNavAreaGround = 1, kNavAreaRoad = 2 };
 
 struct NavPolygon {
@@ -50,29 +50,29 @@ class NavMesh {
   NavMesh(const NavMesh&) = delete;
   NavMesh& operator=(const NavMesh&) = delete;
 
-  // Null with a reason in `error` when there is nothing to walk on or a build step fails.
+  /// Null with a reason in `error` when there is nothing to walk on or a build step fails.
   static std::shared_ptr<NavMesh> bake(const NavBakeInput& input, const NavBakeSettings& settings = {},
                                        std::string* error = nullptr);
 
   dtNavMesh* detour() const { return mesh_; }
   dtNavMeshQuery* query() const { return query_; }
-  // Ground costs 1 a metre, road kRoadCost; every query and the crowd use this filter.
+  /// Ground costs 1 a metre, road kRoadCost; every query and the crowd use this filter.
   const dtQueryFilter& filter() const { return *filter_; }
   const NavBakeSettings& settings() const { return settings_; }
   float bakeMilliseconds() const { return bakeMs_; }
   int polygonCount() const { return polygons_; }
 
-  // The nearest point of the surface within `reach` horizontally and twice the agent height
-  // vertically; false when there is none.
+  /// The nearest point of the surface within `reach` horizontally and twice the agent height
+  /// vertically; false when there is none.
   bool nearestPoint(const Vec3& p, float reach, Vec3* out, uint64_t* poly = nullptr) const;
-  // Whether p lies over the surface within `tolerance` horizontally.
+  /// Whether p lies over the surface within `tolerance` horizontally.
   bool contains(const Vec3& p, float tolerance = 0.05f) const;
-  // The area id under p, 0 when p is off the surface.
+  /// The area id under p, 0 when p is off the surface.
   uint8_t areaAt(const Vec3& p) const;
-  // A point of the surface chosen uniformly by area, of the given area id (0: any); the game's
-  // random stream drives it.
+  /// A point of the surface chosen uniformly by area, of the given area id (0: any); the game's
+  /// random stream drives it.
   bool randomPoint(Random& random, uint8_t area, Vec3* out) const;
-  // The same within `radius` of `centre`, reachable from it.
+  /// The same within `radius` of `centre`, reachable from it.
   bool randomPointAround(Random& random, const Vec3& centre, float radius, uint8_t area, Vec3* out) const;
 
   static constexpr float kRoadCost = 6.0f;
@@ -87,9 +87,9 @@ class NavMesh {
   int polygons_ = 0;
 };
 
-// The static geometry of a runtime's active objects: every solid box collider not moved by a
-// rigid body. A box whose top is within climbing height of the ground plane (y 0) is walked on
-// (the ground, kerbs); any taller one is an obstacle whose footprint is carved out.
+/// The static geometry of a runtime's active objects: every solid box collider not moved by a
+/// rigid body. A box whose top is within climbing height of the ground plane (y 0) is walked on
+/// (the ground, kerbs); any taller one is an obstacle whose footprint is carved out.
 NavBakeInput collectStaticGeometry(Runtime& rt, const NavBakeSettings& settings = {});
 
 }  // namespace stomp

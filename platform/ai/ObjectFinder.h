@@ -16,7 +16,7 @@ class Transform;
 
 enum class CachePoint { OnCreation = 0, OnStateChange = 1, EveryFrame = 2 };
 
-// Active objects by tag, scanned at most once a frame per tag.
+/// Active objects by tag, scanned at most once a frame per tag.
 class TagCache {
  public:
   const std::vector<ObjectHandle>& find(Runtime& rt, const std::string& tag);
@@ -38,10 +38,10 @@ class ObjectFinder {
   std::vector<std::string> tags;
   CachePoint cachePoint = CachePoint::OnCreation;
 
-  // Fills the cache now when `point` is this finder's cache point.
+  /// Fills the cache now when `point` is this finder's cache point.
   virtual void cacheTransforms(Runtime& rt, CachePoint point);
-  // The cached transforms of objects still alive and active; a fresh search while nothing
-  // has been cached.
+  /// The cached transforms of objects still alive and active; a fresh search while nothing
+  /// has been cached.
   const std::vector<Transform*>& transforms(Runtime& rt);
   bool cached() const { return cached_; }
 

@@ -22,7 +22,7 @@ class PatrolState : public AIState {
   std::vector<Vec3> points;
   int current = -1;  // index of the point walked to; -1 before the first
 
-  // The world positions of the parent's children, in order, become the points.
+  /// The world positions of the parent's children, in order, become the points.
   void setPatrolPoints(const Transform& parent);
   void GetNextPatrolPoint();
 

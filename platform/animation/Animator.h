@@ -47,10 +47,10 @@ class Animator : public Component {
   Animator() = default;
   explicit Animator(std::shared_ptr<AnimatorController> controller);
 
-  // Shared by all animators that play it; finish() is called here if it was not yet.
+  /// Shared by all animators that play it; finish() is called here if it was not yet.
   void setController(std::shared_ptr<AnimatorController> controller);
   const AnimatorController* controller() const { return controller_.get(); }
-  // Binds bones below this object, recording their current local pose as rest.
+  /// Binds bones below this object, recording their current local pose as rest.
   int setBodyPlan(const BodyPlan& plan);
   const BodyRig& rig() const { return rig_; }
   BodyRig& rig() { return rig_; }
@@ -68,30 +68,30 @@ class Animator : public Component {
 
   // [SECTION] state queries
   AnimatorStateInfo currentStateInfo(int layer = 0) const;
-  // The state being blended into; invalid (empty name) outside a transition.
+  /// The state being blended into; invalid (empty name) outside a transition.
   AnimatorStateInfo nextStateInfo(int layer = 0) const;
   bool isInTransition(int layer = 0) const;
   AnimatorTransitionInfo transitionInfo(int layer = 0) const;
   int layerCount() const;
 
-  // Playback speed of the whole animator (1 = as authored); scales normalized time,
-  // blends and root motion.
+  /// Playback speed of the whole animator (1 = as authored); scales normalized time,
+  /// blends and root motion.
   float speed() const { return speed_; }
   void setSpeed(float s) { speed_ = s; }
 
-  // Root motion: the states' forward speed, gathered each frame in world space. Applied to
-  // this object only when applyRootMotion is set; onAnimatorMove can read it either way.
+  /// Root motion: the states' forward speed, gathered each frame in world space. Applied to
+  /// this object only when applyRootMotion is set; onAnimatorMove can read it either way.
   bool applyRootMotion = false;
   Vec3 deltaPosition() const { return deltaPosition_; }
 
-  // Jumps to a state at once (cancels any blend).
+  /// Jumps to a state at once (cancels any blend).
   void play(std::string_view state, int layer = 0, float normalizedTime = 0.0f);
-  // Blends into a state over `seconds`.
+  /// Blends into a state over `seconds`.
   void crossFade(std::string_view state, float seconds, int layer = 0, float normalizedTime = 0.0f);
 
-  // Advances the state machines by dt seconds of game time (times the playback speed).
+  /// Advances the state machines by dt seconds of game time (times the playback speed).
   void step(float dt);
-  // Poses the bones for the current states.
+  /// Poses the bones for the current states.
   void applyPose();
 
   void awake() override;

@@ -30,11 +30,11 @@ namespace stomp {
 class BodyRig;
 struct Pose;
 
-// Stable 32-bit hash of a state, tag or parameter name (FNV-1a).
+/// Stable 32-bit hash of a state, tag or parameter name (FNV-1a).
 uint32_t animatorHash(std::string_view name);
 
-// Writes one state's pose, as offsets from the rest pose, for a cycle phase in [0, 1]
-// (looping states wrap, others clamp at 1).
+/// Writes one state's pose, as offsets from the rest pose, for a cycle phase in [0, 1]
+/// (looping states wrap, others clamp at 1).
 using ClipGenerator = std::function<void(const BodyRig& rig, float phase, Pose& out)>;
 
 enum class ParameterType { Int, Float, Bool, Trigger };
@@ -94,15 +94,15 @@ struct AnimatorLayer {
   std::vector<int> anyStateTransitions;
   int defaultState = 0;
 
-  // Returns the new state's index. The first state added is the default.
+  /// Returns the new state's index. The first state added is the default.
   int addState(std::string name, float length = 1.0f, bool loop = true, ClipGenerator clip = {},
                std::string tag = {}, float speed = 1.0f);
   AnimatorState& state(int index) { return states[static_cast<size_t>(index)]; }
   const AnimatorState& state(int index) const { return states[static_cast<size_t>(index)]; }
-  // -1 when there is no state of that name.
+  /// -1 when there is no state of that name.
   int findState(std::string_view name) const;
   int findState(uint32_t nameHash) const;
-  // The returned reference stays valid until the next addTransition.
+  /// The returned reference stays valid until the next addTransition.
   AnimatorTransition& addTransition(int from, int to);
   AnimatorTransition& addAnyStateTransition(int to);
 
@@ -120,7 +120,7 @@ class AnimatorController {
   int addBool(std::string name, bool value = false);
   int addTrigger(std::string name);
   const std::vector<AnimatorParameter>& parameters() const { return parameters_; }
-  // -1 when missing.
+  /// -1 when missing.
   int findParameter(std::string_view name) const;
 
   AnimatorLayer& layer(int index);
@@ -128,8 +128,8 @@ class AnimatorController {
   int layerCount() const { return static_cast<int>(layers_.size()); }
   AnimatorLayer& addLayer(std::string name);
 
-  // Resolves condition parameters and checks the definition. Problems are logged and the
-  // offending transitions dropped. Returns true when nothing had to be dropped.
+  /// Resolves condition parameters and checks the definition. Problems are logged and the
+  /// offending transitions dropped. Returns true when nothing had to be dropped.
   bool finish();
   bool finished() const { return finished_; }
 

@@ -25,7 +25,7 @@ enum class BoneRole : uint8_t {
   Count
 };
 
-// Paths are relative to the Animator's object, e.g. "Carn/root/spine0".
+/// Paths are relative to the Animator's object, e.g. "Carn/root/spine0".
 struct BodyPlan {
   std::string root;
   std::string pelvis;
@@ -34,10 +34,10 @@ struct BodyPlan {
   std::vector<std::string> leftLeg, rightLeg, leftArm, rightArm, leftWing, rightWing;
   bool armsWalk = false;  // quadrupeds: the arms are the front legs
 
-  // Builds a plan from bone names found under `from` (inactive children too):
-  //   "root", "pelvis", "head", "jaw", "spineN", "neckN", "tailN",
-  //   "left legN" / "right legN", "left armN" / "right armN", "left wingN" / "right wingN".
-  // Chains are ordered by N. Other names are left alone.
+  /// Builds a plan from bone names found under `from` (inactive children too):
+  ///   "root", "pelvis", "head", "jaw", "spineN", "neckN", "tailN",
+  ///   "left legN" / "right legN", "left armN" / "right armN", "left wingN" / "right wingN".
+  /// Chains are ordered by N. Other names are left alone.
   static BodyPlan discover(const Transform& from, bool armsWalk = false);
   int pathCount() const;
 };
@@ -52,39 +52,39 @@ struct RigBone {
   float along = 0.0f;       // chainIndex / (chainLength - 1), 0 for single bones
 };
 
-// Bone offsets of one pose, indexed like BodyRig::bones().
+/// Bone offsets of one pose, indexed like BodyRig::bones().
 struct Pose {
   std::vector<Quat> rotation;
   std::vector<Vec3> position;
 
   void reset(size_t boneCount);
   size_t size() const { return rotation.size(); }
-  // this := this blended towards other by w (0 keeps this, 1 gives other).
+  /// this := this blended towards other by w (0 keeps this, 1 gives other).
   void blendTowards(const Pose& other, float w);
 };
 
 class BodyRig {
  public:
-  // Finds the plan's bones below owner and records their current local pose as rest.
-  // Missing paths are logged once and skipped; returns the number of bones bound.
+  /// Finds the plan's bones below owner and records their current local pose as rest.
+  /// Missing paths are logged once and skipped; returns the number of bones bound.
   int bind(const Transform& owner, const BodyPlan& plan);
   void clear();
 
   const std::vector<RigBone>& bones() const { return bones_; }
   size_t size() const { return bones_.size(); }
   bool empty() const { return bones_.empty(); }
-  // Bone indices of one role, nearest the body first.
+  /// Bone indices of one role, nearest the body first.
   const std::vector<int>& chain(BoneRole role) const { return chains_[static_cast<size_t>(role)]; }
   bool has(BoneRole role) const { return !chain(role).empty(); }
   bool armsWalk() const { return armsWalk_; }
-  // Rough standing height of the body (leg length, else root height), for clips that
-  // move the root by a fraction of the body.
+  /// Rough standing height of the body (leg length, else root height), for clips that
+  /// move the root by a fraction of the body.
   float height() const { return height_; }
 
-  // Sets every bone to rest * offset (rotation) and rest + offset (position).
+  /// Sets every bone to rest * offset (rotation) and rest + offset (position).
   void apply(const Pose& pose) const;
   void applyRest() const;
-  // A bone object is going away: stop touching it. Returns true if it was one of ours.
+  /// A bone object is going away: stop touching it. Returns true if it was one of ours.
   bool forget(const Transform* bone);
 
  private:

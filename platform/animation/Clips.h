@@ -11,47 +11,47 @@
 
 namespace stomp::clips {
 
-// Holds the rest pose.
+/// Holds the rest pose.
 ClipGenerator rest();
-// Standing, breathing; `breath` scales the motion.
+/// Standing, breathing; `breath` scales the motion.
 ClipGenerator idle(float breath = 1.0f);
-// One full stride per cycle (two footfalls). A negative stride walks backwards.
+/// One full stride per cycle (two footfalls). A negative stride walks backwards.
 ClipGenerator walk(float stride = 1.0f);
 ClipGenerator run(float stride = 1.0f);
-// Side steps; +1 to the right, -1 to the left.
+/// Side steps; +1 to the right, -1 to the left.
 ClipGenerator strafe(float side = 1.0f);
-// A lunge with open jaws, peaking at 40 % of the clip.
+/// A lunge with open jaws, peaking at 40 % of the clip.
 ClipGenerator attack(float reach = 1.0f);
-// Head down, chewing three times per cycle.
+/// Head down, chewing three times per cycle.
 ClipGenerator eat();
-// Snout up, jaws wide, a shake of the head.
+/// Snout up, jaws wide, a shake of the head.
 ClipGenerator growl();
-// Looking left and right with short sniffs.
+/// Looking left and right with short sniffs.
 ClipGenerator sniff();
-// Lying curled up, slow breathing.
+/// Lying curled up, slow breathing.
 ClipGenerator sleep();
-// Sitting on the haunches, breathing.
+/// Sitting on the haunches, breathing.
 ClipGenerator sit();
-// Up on the hind legs.
+/// Up on the hind legs.
 ClipGenerator rear();
-// Falling onto the side; ends lying still.
+/// Falling onto the side; ends lying still.
 ClipGenerator die();
-// Airborne: legs tucked, tail up.
+/// Airborne: legs tucked, tail up.
 ClipGenerator jump();
-// Wing beats, `flaps` per cycle.
+/// Wing beats, `flaps` per cycle.
 ClipGenerator fly(float flaps = 2.0f);
-// Wings held out with a slow ripple.
+/// Wings held out with a slow ripple.
 ClipGenerator glide();
-// Fast, deep wing beats with the body upright.
+/// Fast, deep wing beats with the body upright.
 ClipGenerator hover();
 
-// Combinators.
-// Body from `body`, neck, head and jaw from `head` (a walk that growls, a run that bites).
+/// Combinators.
+/// Body from `body`, neck, head and jaw from `head` (a walk that growls, a run that bites).
 ClipGenerator headOver(ClipGenerator body, ClipGenerator head);
-// Plays the clip backwards (a rise after a fall, standing up after sitting down).
+/// Plays the clip backwards (a rise after a fall, standing up after sitting down).
 ClipGenerator reversed(ClipGenerator clip);
-// Eases from the rest pose into `pose` (sampled at its start) over the clip: lying down,
-// sitting down. reversed(settle(x)) gets back up.
+/// Eases from the rest pose into `pose` (sampled at its start) over the clip: lying down,
+/// sitting down. reversed(settle(x)) gets back up.
 ClipGenerator settle(ClipGenerator pose);
 
 }  // namespace stomp::clips

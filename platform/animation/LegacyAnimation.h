@@ -42,7 +42,7 @@ struct LegacyClip {
   std::vector<LegacyTrack> tracks;
   std::vector<FloatCurve> curves;
 
-  // Keys must be added in time order per channel.
+  /// Keys must be added in time order per channel.
   LegacyClip& position(std::string_view path, float t, const Vec3& v);
   LegacyClip& rotation(std::string_view path, float t, const Quat& q);
   LegacyClip& eulerAngles(std::string_view path, float t, const Vec3& degrees);
@@ -63,25 +63,25 @@ class LegacyAnimation : public Component {
   const LegacyClip* clip(std::string_view name) const;
   int clipCount() const { return static_cast<int>(clips_.size()); }
 
-  // Starts the named clip from its beginning; false (and a logged error) when unknown.
+  /// Starts the named clip from its beginning; false (and a logged error) when unknown.
   bool play(std::string_view name);
   void stop();
   bool isPlaying() const { return playing_ >= 0; }
   bool isPlaying(std::string_view name) const;
-  // Seconds into the playing clip.
+  /// Seconds into the playing clip.
   float time() const { return time_; }
   float speed = 1.0f;
 
-  // Clip to start when the scene starts, if playAutomatically.
+  /// Clip to start when the scene starts, if playAutomatically.
   std::string defaultClip;
   bool playAutomatically = false;
 
-  // Last sampled value of a float curve (0 before any).
+  /// Last sampled value of a float curve (0 before any).
   float value(std::string_view property) const;
-  // Called with each new sample of the property.
+  /// Called with each new sample of the property.
   void bindValue(std::string property, std::function<void(float)> setter);
 
-  // Moves the playing clip on by dt seconds (times speed) and applies it.
+  /// Moves the playing clip on by dt seconds (times speed) and applies it.
   void advance(float dt);
 
   void awake() override;

@@ -15,8 +15,8 @@ class AudioClip {
   int sampleRate() const { return sampleRate_; }
   size_t frames() const { return frames_; }
   float length() const { return sampleRate_ > 0 ? static_cast<float>(frames_) / static_cast<float>(sampleRate_) : 0.0f; }
-  // frames() samples, followed by kGuardFrames silent ones so the mixer can interpolate and
-  // read whole vectors past the last frame without a branch.
+  /// frames() samples, followed by kGuardFrames silent ones so the mixer can interpolate and
+  /// read whole vectors past the last frame without a branch.
   const float* data() const { return pcm_.data(); }
   static constexpr size_t kGuardFrames = 8;
 

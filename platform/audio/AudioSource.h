@@ -20,9 +20,9 @@ class AudioSource : public Component {
   float pitch = 1.0f;
   bool loop = false;
   bool mute = false;
-  // Plays the clip each time the source becomes active and enabled.
+  /// Plays the clip each time the source becomes active and enabled.
   bool playOnAwake = false;
-  // 0: flat in both ears; 1: fades with distance from the listener and pans.
+  /// 0: flat in both ears; 1: fades with distance from the listener and pans.
   float spatialBlend = 0.0f;
   float minDistance = 1.0f;
   float maxDistance = 500.0f;
@@ -30,9 +30,9 @@ class AudioSource : public Component {
   void play();
   void stop();
   void playOneShot(const AudioClipRef& oneShot, float volumeScale = 1.0f);
-  // True while the clip or any one-shot of this source still sounds.
+  /// True while the clip or any one-shot of this source still sounds.
   bool isPlaying() const;
-  // Seconds into the clip started by play() (0 when it is not playing).
+  /// Seconds into the clip started by play() (0 when it is not playing).
   float time() const;
 
   void awake() override;

@@ -29,34 +29,34 @@ class AudioSystem : public RuntimeSystem {
   AudioSystem(const AudioSystem&) = delete;
   AudioSystem& operator=(const AudioSystem&) = delete;
 
-  // Opens the default SDL audio device. Returns false, with a logged note, when there is
-  // none; the mixer then keeps running silently.
+  /// Opens the default SDL audio device. Returns false, with a logged note, when there is
+  /// none; the mixer then keeps running silently.
   bool openDevice();
   void closeDevice();
   bool deviceOpen() const { return device_ != 0; }
 
-  // Starts a voice; returns its id (never 0). sourceId ties it to an AudioSource
-  // component (0 for none); oneShot voices survive the source's next play().
+  /// Starts a voice; returns its id (never 0). sourceId ties it to an AudioSource
+  /// component (0 for none); oneShot voices survive the source's next play().
   uint64_t playClip(const AudioClipRef& clip, float volume = 1.0f, float pitch = 1.0f, bool loop = false,
                     uint64_t sourceId = 0, bool oneShot = true);
   void stopVoice(uint64_t voice);
   void stopSource(uint64_t sourceId);
   bool voicePlaying(uint64_t voice) const;
   bool sourcePlaying(uint64_t sourceId) const;
-  // Seconds into a voice's clip.
+  /// Seconds into a voice's clip.
   float voiceTime(uint64_t voice) const;
   int voiceCount() const { return static_cast<int>(voices_.size()); }
-  // Oldest one-shots are dropped beyond this many voices.
+  /// Oldest one-shots are dropped beyond this many voices.
   int maxVoices = 128;
   float masterVolume = 1.0f;
 
-  // Spatial sources are heard from this object (usually the camera).
+  /// Spatial sources are heard from this object (usually the camera).
   void setListener(const GameObject* listener);
 
-  // Adds `frames` stereo frames of every voice into out (2 * frames floats, cleared here)
-  // and moves the voices on.
+  /// Adds `frames` stereo frames of every voice into out (2 * frames floats, cleared here)
+  /// and moves the voices on.
   void mix(float* out, int frames);
-  // Moves the voices on by `frames` without producing sound.
+  /// Moves the voices on by `frames` without producing sound.
   void advance(int frames);
 
   void endFrame(Runtime& rt) override;
@@ -75,6 +75,7 @@ class AudioSystem : public RuntimeSystem {
     bool done = false;
   };
   void refresh(Runtime& rt);
+  using RuntimeSystem::render;  // the per-frame hook stays visible beside the voice's
   // Moves one voice on; writes into out when it is not null. Returns false when it ended.
   bool render(Voice& v, float* out, int frames);
   void reap();

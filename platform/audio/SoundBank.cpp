@@ -195,16 +195,22 @@ Buf gulp(Rng& r, float seconds) {
 
 Buf chew(Rng& r, int bites, float seconds) {
   Buf b = make(seconds);
-  for (int k = 0; k < bites; ++k)
-    mixInto(b, sweep(r, 3000.0f, 1500.0f, 0.1f, 0.003f, 0.03f, true), r.uni(0.6f, 1.0f),
+  for (int k = 0; k < bites; ++k) {
+    // The gain is drawn before the sweep's own draws, as the arguments always ran here; one
+    // draw a statement, as their order is the compiler's.
+    const float gain = r.uni(0.6f, 1.0f);
+    mixInto(b, sweep(r, 3000.0f, 1500.0f, 0.1f, 0.003f, 0.03f, true), gain,
             seconds * static_cast<float>(k) / static_cast<float>(bites));
+  }
   return b;
 }
 
 Buf sniffs(Rng& r, int count, float centre) {
   Buf b = make(0.2f * static_cast<float>(count) + 0.1f);
-  for (int k = 0; k < count; ++k)
-    mixInto(b, sweep(r, centre, centre * 1.3f, 0.12f, 0.03f, 0.04f, true), r.uni(0.7f, 1.0f), 0.2f * static_cast<float>(k));
+  for (int k = 0; k < count; ++k) {
+    const float gain = r.uni(0.7f, 1.0f);
+    mixInto(b, sweep(r, centre, centre * 1.3f, 0.12f, 0.03f, 0.04f, true), gain, 0.2f * static_cast<float>(k));
+  }
   return b;
 }
 
@@ -245,15 +251,25 @@ Buf explosion(Rng& r, float seconds) {
     sub[i] = std::sin(ph) * env(t, 0.005f, 0.4f);
   }
   mixInto(b, sub, 0.9f, 0.0f);
-  for (int k = 0; k < 20; ++k) mixInto(b, impact(r, {r.uni(800.0f, 3000.0f)}, 0.01f, 0.5f, 0.03f), r.uni(0.1f, 0.3f), r.uni(0.05f, seconds * 0.7f));
+  // One draw a statement (last argument first, as before): argument order is the compiler's.
+  for (int k = 0; k < 20; ++k) {
+    const float start = r.uni(0.05f, seconds * 0.7f);
+    const float gain = r.uni(0.1f, 0.3f);
+    const float partial = r.uni(800.0f, 3000.0f);
+    mixInto(b, impact(r, {partial}, 0.01f, 0.5f, 0.03f), gain, start);
+  }
   return b;
 }
 
 Buf collapse(Rng& r, float seconds) {
   Buf b = breath(r, 35.0f, 250.0f, seconds);
-  for (int k = 0; k < 25; ++k)
-    mixInto(b, impact(r, {r.uni(150.0f, 600.0f), r.uni(700.0f, 1500.0f)}, 0.05f, 0.8f, 0.2f), r.uni(0.2f, 0.6f),
-            r.uni(0.0f, seconds * 0.85f));
+  for (int k = 0; k < 25; ++k) {
+    const float start = r.uni(0.0f, seconds * 0.85f);
+    const float gain = r.uni(0.2f, 0.6f);
+    const float low = r.uni(150.0f, 600.0f);  // a braced list runs left to right
+    const float high = r.uni(700.0f, 1500.0f);
+    mixInto(b, impact(r, {low, high}, 0.05f, 0.8f, 0.2f), gain, start);
+  }
   return b;
 }
 
@@ -295,7 +311,9 @@ Buf birds(Rng& r, float seconds) {
       ph += kTwoPi * f * (1.0f + 0.5f * std::sin(kTwoPi * 25.0f * t)) / kRate;
       c[i] = std::sin(ph) * std::sin(3.14159265f * t / 0.08f);
     }
-    mixInto(b, c, r.uni(0.4f, 1.0f), r.uni(0.0f, seconds - 0.1f));
+    const float start = r.uni(0.0f, seconds - 0.1f);
+    const float gain = r.uni(0.4f, 1.0f);
+    mixInto(b, c, gain, start);
   }
   return b;
 }
@@ -367,7 +385,10 @@ Buf build(std::string_view name, Rng& r, const std::vector<Voice>& voices) {
   if (name.starts_with("carHit")) return impact(r, {520.0f, 1310.0f, 2230.0f, 3150.0f}, 0.25f, 0.9f, 0.6f);
   if (is("carCrash")) {
     Buf b = impact(r, {430.0f, 1120.0f, 1980.0f, 2900.0f}, 0.35f, 1.0f, 1.2f);
-    for (int k = 0; k < 12; ++k) mixInto(b, sweep(r, 6000.0f, 4000.0f, 0.05f, 0.001f, 0.015f, true), 0.4f, r.uni(0.05f, 0.8f));
+    for (int k = 0; k < 12; ++k) {
+      const float start = r.uni(0.05f, 0.8f);
+      mixInto(b, sweep(r, 6000.0f, 4000.0f, 0.05f, 0.001f, 0.015f, true), 0.4f, start);
+    }
     return b;
   }
   if (name.starts_with("explosion")) return explosion(r, r.uni(1.5f, 2.2f));
@@ -375,8 +396,12 @@ Buf build(std::string_view name, Rng& r, const std::vector<Voice>& voices) {
   if (name.starts_with("screamFemale")) return scream(r, 560.0f, 0.9f);
   if (is("crowdScream")) {
     Buf b = make(2.0f);
-    for (int k = 0; k < 7; ++k)
-      mixInto(b, scream(r, k % 2 ? 300.0f : 560.0f, r.uni(0.6f, 1.0f)), r.uni(0.4f, 0.8f), r.uni(0.0f, 1.0f));
+    for (int k = 0; k < 7; ++k) {
+      const float start = r.uni(0.0f, 1.0f);
+      const float gain = r.uni(0.4f, 0.8f);
+      const float length = r.uni(0.6f, 1.0f);
+      mixInto(b, scream(r, k % 2 ? 300.0f : 560.0f, length), gain, start);
+    }
     return b;
   }
   if (is("menuClick")) {

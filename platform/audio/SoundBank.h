@@ -14,7 +14,7 @@
 
 namespace stomp {
 
-// A voice's calls are named prefix + 1 … prefix + calls ("Rap1" … "Rap6").
+/// A voice's calls are named prefix + 1 … prefix + calls ("Rap1" … "Rap6").
 struct Voice {
   std::string prefix;
   int calls = 0;
@@ -27,16 +27,16 @@ class SoundBank {
  public:
   explicit SoundBank(uint64_t seed = 1, std::vector<Voice> voices = {});
 
-  // The named clip; null (with a logged error naming the clip) when the bank has none.
+  /// The named clip; null (with a logged error naming the clip) when the bank has none.
   AudioClipRef get(std::string_view name) const;
   bool has(std::string_view name) const;
   std::vector<std::string> names() const;
   size_t size() const { return clips_.size(); }
   uint64_t seed() const { return seed_; }
 
-  // Every name a bank with these voices makes.
+  /// Every name a bank with these voices makes.
   static std::vector<std::string> clipNames(const std::vector<Voice>& voices = {});
-  // Makes one clip; null for a name neither the bank nor the voices know.
+  /// Makes one clip; null for a name neither the bank nor the voices know.
   static AudioClipRef synthesize(std::string_view name, uint64_t seed, const std::vector<Voice>& voices = {});
 
  private:

@@ -71,6 +71,9 @@ void Joystick::update() {
   } else if (script_) {
     a = scriptValue_;
     held = true;
+  } else if (in.padStick() != Vec2(0.0f)) {
+    a = in.padStick();  // analogue, its dead zone already applied
+    held = true;
   } else if (keyboard) {
     if (in.getKey("W")) a.y += 1.0f;
     if (in.getKey("S")) a.y -= 1.0f;
@@ -125,6 +128,7 @@ OnScreenControls createOnScreenControls(Runtime& rt, ObjectHandle target, Widget
   // Beside the stick, bottoms aligned.
   out.attack->offset = {out.joystick->offset.x + out.joystick->size.x + 30.0f, out.joystick->offset.y};
   out.attack->onClick.push_back(std::move(attack));
+  out.attack->padShortcuts = {PadButton::A, PadButton::RightTrigger};
   return out;
 }
 

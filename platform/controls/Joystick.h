@@ -1,6 +1,6 @@
 #pragma once
 // The on-screen joystick: a stick drawn at the lower left, dragged with the mouse or a finger
-// (W/A/S/D stand in on a keyboard, scripts call scriptInput). It moves its target itself:
+// (a game controller's left stick or W/A/S/D stand in, scripts call scriptInput). It moves its target itself:
 // forward and back along the target's forward axis at speedVertical x the vertical axis, and
 // turning about the vertical axis at speedHorizontal x the horizontal axis. The game reads the
 // axis values and writes the speeds. Each drag fires onMoveStart once and onMoveEnd once.
@@ -55,7 +55,7 @@ class Joystick : public Widget {
   bool moving_ = false;
 };
 
-// The joystick and an attack button beside it, on two new objects under `parent` (or at the
+// The joystick and an attack button beside it (a pad's A or right trigger presses it), on two new objects under `parent` (or at the
 // root). Both are created active; the caller binds and positions them further as it likes.
 struct OnScreenControls {
   Joystick* joystick = nullptr;

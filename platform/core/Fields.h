@@ -30,10 +30,10 @@ class FieldTable {
   std::vector<Field> fields_;
 };
 
-// "int 120", "float 0.5", "bool true", "string \"x\"", "vector 1,2,3", "quaternion w,x,y,z",
-// "object \"Name\"" or "object null"; floats as the store dump writes them.
+/// "int 120", "float 0.5", "bool true", "string \"x\"", "vector 1,2,3", "quaternion w,x,y,z",
+/// "object \"Name\"" or "object null"; floats as the store dump writes them.
 std::string formatFieldValue(const Field& f, const Component& c);
-// One line per field: "<Class>.<field> = <value>\n".
+/// One line per field: "<Class>.<field> = <value>\n".
 std::string dumpFields(const Component& c);
 
 template <class C>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Runtime.h"
 
 namespace stomp {
@@ -12,6 +13,7 @@ GameObject::~GameObject() = default;
 
 void GameObject::attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
+  STOMP_ASSERT(raw->object_ == nullptr, "a component is attached to one object, once");
   raw->object_ = this;
   raw->runtime_ = runtime_;
   components_.push_back(std::move(c));
@@ -35,8 +37,15 @@ void GameObject::refreshActive(bool parentActive) {
   const bool changed = now != activeInHierarchy_;
   activeInHierarchy_ = now;
   if (changed && now) runtime_->activationChanged(*this, true);
-  for (GameObject* ch : children_) ch->refreshActive(now);
-  if (changed && !now) runtime_->activationChanged(*this, false);
+  // Callbacks below may add, detach or destroy children, or switch this object again: walk a
+  // copy, skip children that left, and pass each the state this object has by then.
+  if (!children_.empty()) {
+    const std::vector<GameObject*> walk = children_;
+    for (GameObject* ch : walk)
+      if (ch->parent_ == this && !ch->destroyed_) ch->refreshActive(activeInHierarchy_);
+  }
+  if (changed && !now && !activeInHierarchy_) runtime_->activationChanged(*this, false);
+  STOMP_ASSERT(!activeInHierarchy_ || !parent_ || parent_->activeInHierarchy_, "no active object under an inactive parent");
 }
 
 void GameObject::setParent(GameObject* parent, bool worldPositionStays) {

@@ -12,7 +12,7 @@ struct ObjectHandle {
   friend bool operator==(const ObjectHandle&, const ObjectHandle&) = default;
 };
 
-// A player of a multiplayer room, named by its actor number (-1: nobody).
+/// A player of a multiplayer room, named by its actor number (-1: nobody).
 struct PlayerRef {
   int actorNumber = -1;
   friend bool operator==(const PlayerRef&, const PlayerRef&) = default;

@@ -1,12 +1,18 @@
 #include "platform/core/Log.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace stomp {
 
 namespace {
-Log::ClockFn& clockFn() {
-  static Log::ClockFn fn;
+// The watched clock; other threads may log while the main thread steps a runtime.
+std::mutex& clockMutex() {
+  static std::mutex m;
+  return m;
+}
+std::weak_ptr<const Log::ClockFn>& clockFn() {
+  static std::weak_ptr<const Log::ClockFn> fn;
   return fn;
 }
 Log::SinkFn& sinkFn() {
@@ -15,13 +21,21 @@ Log::SinkFn& sinkFn() {
 }
 }  // namespace
 
-void Log::setClock(ClockFn clock) { clockFn() = std::move(clock); }
+void Log::setClock(std::weak_ptr<const ClockFn> clock) {
+  std::lock_guard lock(clockMutex());
+  clockFn() = std::move(clock);
+}
 void Log::setSink(SinkFn sink) { sinkFn() = std::move(sink); }
 
 std::string Log::format(LogLevel level, std::string_view text) {
   double t = 0.0;
   long long f = 0;
-  if (clockFn()) clockFn()(t, f);
+  std::shared_ptr<const ClockFn> clock;
+  {
+    std::lock_guard lock(clockMutex());
+    clock = clockFn().lock();
+  }
+  if (clock && *clock) (*clock)(t, f);
   char prefix[64];
   std::snprintf(prefix, sizeof prefix, "[t=%.3f f=%lld] ", t, f);
   std::string line(prefix);
@@ -37,9 +51,12 @@ void Log::write(LogLevel level, std::string_view text) {
     sinkFn()(level, line);
     return;
   }
-  std::fputs(line.c_str(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  // Warnings and errors go to standard error; flushing both keeps a shared log in order.
+  FILE* out = level == LogLevel::Info ? stdout : stderr;
+  if (out == stderr) std::fflush(stdout);
+  std::fputs(line.c_str(), out);
+  std::fputc('\n', out);
+  std::fflush(out);
 }
 
 void Log::info(std::string_view text) { write(LogLevel::Info, text); }

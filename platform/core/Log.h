@@ -1,7 +1,10 @@
 #pragma once
 // One log for the whole program. Every line goes to the sink; the default sink prints
-// "[t=12.345 f=617] text" to standard output with the clock of the running runtime.
+// "[t=12.345 f=617] text" to standard output with the clock of the runtime that was made or
+// stepped last. Each runtime owns its clock; the log only watches it, so a runtime that is
+// gone leaves the prefix at zero instead of dangling.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,24 +20,25 @@ class Log {
   static void error(std::string_view text);
   static void write(LogLevel level, std::string_view text);
 
-  // Clock used for the prefix; the runtime installs itself here.
+  /// Reads a clock for the prefix: scaled time and frame number.
   using ClockFn = std::function<void(double& time, long long& frame)>;
-  static void setClock(ClockFn clock);
+  /// Watches `clock` for the prefix until it is destroyed (a runtime does this as it steps).
+  static void setClock(std::weak_ptr<const ClockFn> clock);
 
   using SinkFn = std::function<void(LogLevel, const std::string& line)>;
-  // Replaces the sink; an empty function restores standard output.
+  /// Replaces the sink; an empty function restores standard output.
   static void setSink(SinkFn sink);
   static std::string format(LogLevel level, std::string_view text);
 };
 
-// Outside text (links, script words, file contents) made safe for one log line: control
-// characters, backslashes and quotes are escaped (\n, \x1b, \\, \"), and text longer than
-// `maxBytes` is cut, saying how long it was, so a hostile value cannot forge or flood lines.
+/// Outside text (links, script words, file contents) made safe for one log line: control
+/// characters, backslashes and quotes are escaped (\n, \x1b, \\, \"), and text longer than
+/// `maxBytes` is cut, saying how long it was, so a hostile value cannot forge or flood lines.
 std::string escapeForLog(std::string_view text, size_t maxBytes = 256);
-// The same between double quotes: "text".
+/// The same between double quotes: "text".
 std::string quotedForLog(std::string_view text);
 
-// Collects log lines for tests while it lives.
+/// Collects log lines for tests while it lives.
 class LogCapture {
  public:
   LogCapture();

@@ -1,6 +1,8 @@
 #include "platform/core/Operations.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/Component.h"
+#include "platform/core/Log.h"
 
 namespace stomp {
 
@@ -19,6 +21,17 @@ const Operation* OperationTable::find(std::string_view name) const {
   for (const auto& op : ops_)
     if (op.name == name) return &op;
   return nullptr;
+}
+
+bool OperationTable::add(Operation op) {
+  if (find(op.name)) {
+    const std::string why = "operation \"" + op.name + "\" is registered twice in one class";
+    Log::error(why + "; the first one stays");
+    STOMP_ASSERT(false, why.c_str());
+    return false;
+  }
+  ops_.push_back(std::move(op));
+  return true;
 }
 
 CallStatus OperationTable::call(Component& target, std::string_view name, const Args& args) const {

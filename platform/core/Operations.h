@@ -25,7 +25,7 @@ struct Operation {
   std::vector<ValueType> params;
   // Arguments are already checked and coerced to `params` when this runs.
   std::function<void(Component&, const Args&)> invoke;
-  // Reachable from the network. Plain operations (menu, pause, kill) never are.
+  /// Reachable from the network. Plain operations (menu, pause, kill) never are.
   bool remote = false;
 };
 
@@ -33,12 +33,15 @@ class OperationTable {
  public:
   const Operation* find(std::string_view name) const;
   const std::vector<Operation>& all() const { return ops_; }
-  // Checks and coerces args, then calls. Sequences returned by an operation are started
-  // on the component.
+  /// Checks and coerces args, then calls. Sequences returned by an operation are started
+  /// on the component.
   CallStatus call(Component& target, std::string_view name, const Args& args) const;
-  // The same for a call that came from the network: only operations marked remote run.
+  /// The same for a call that came from the network: only operations marked remote run.
   CallStatus callRemote(Component& target, std::string_view name, const Args& args) const;
-  void add(Operation op) { ops_.push_back(std::move(op)); }
+  /// Adds an operation; a name the table already has is refused (it would shadow the first):
+  /// an assert where asserts are on, else a logged error, and the first one stays. False if refused.
+  bool add(Operation op);
+  /// Marks the operation added last as callable from the network.
   void markLastRemote() { ops_.back().remote = true; }
 
  private:
@@ -54,24 +57,27 @@ class OperationBuilder {
 
   template <class R, class... A>
   OperationBuilder& add(std::string name, R (C::*fn)(A...)) {
+    addOne(std::move(name), fn);
+    return *this;
+  }
+  /// An operation that peers may call through remote calls.
+  template <class R, class... A>
+  OperationBuilder& addRemote(std::string name, R (C::*fn)(A...)) {
+    if (addOne(std::move(name), fn)) table_.markLastRemote();
+    return *this;
+  }
+
+ private:
+  template <class R, class... A>
+  bool addOne(std::string name, R (C::*fn)(A...)) {
     Operation op;
     op.name = std::move(name);
     op.params = {ValueTypeOf<std::remove_cvref_t<A>>::type...};
     op.invoke = [fn](Component& c, const Args& args) {
       invokeWith<R, A...>(static_cast<C&>(c), fn, args, std::index_sequence_for<A...>{});
     };
-    table_.add(std::move(op));
-    return *this;
+    return table_.add(std::move(op));
   }
-  // An operation that peers may call through remote calls.
-  template <class R, class... A>
-  OperationBuilder& addRemote(std::string name, R (C::*fn)(A...)) {
-    add(std::move(name), fn);
-    table_.markLastRemote();
-    return *this;
-  }
-
- private:
   template <class R, class... A, size_t... I>
   static void invokeWith(C& c, R (C::*fn)(A...), const Args& args, std::index_sequence<I...>) {
     if constexpr (std::is_same_v<R, Sequence>) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 
 namespace stomp {
@@ -17,11 +18,11 @@ Runtime::Runtime(PrefsStore* prefs) {
   persistent->id = nextSceneId_++;
   persistent_ = persistent.get();
   scenes_.push_back(std::move(persistent));
-  current_ = this;
-  Log::setClock([this](double& t, long long& f) {
+  logClock_ = std::make_shared<const Log::ClockFn>([this](double& t, long long& f) {
     t = time_.time;
     f = time_.frameCount;
   });
+  Log::setClock(logClock_);
 }
 
 Runtime::~Runtime() {
@@ -31,10 +32,6 @@ Runtime::~Runtime() {
     if (o && !o->destroyed_ && !o->parent_) roots.push_back(o);
   for (GameObject* o : roots) runDestroy(o);
   systems_.clear();
-  if (current_ == this) {
-    current_ = nullptr;
-    Log::setClock({});
-  }
 }
 
 // [SECTION] frame
@@ -47,10 +44,12 @@ void Runtime::walk(Walk w, Fn&& fn) {
   joinLists();
   const std::vector<Component*>& list = lists_[w];
   const size_t n = list.size();
+  const bool suspended = time_.suspended;
   for (size_t i = 0; i < n; ++i) {
     Component* c = list[i];
-    if (c->ticking_) fn(*c);
+    if (c->ticking_ && (!suspended || c->runsWhileSuspended())) fn(*c);
   }
+  STOMP_ASSERT(list.size() == n, "a walk's list does not move while it is walked (joins wait)");
 }
 
 void Runtime::refreshTicking(Component& c) {
@@ -69,6 +68,7 @@ void Runtime::joinLists() {
   if (joining_.empty()) return;
   const auto byId = [](const Component* a, const Component* b) { return a->id_ < b->id_; };
   std::sort(joining_.begin(), joining_.end(), byId);
+  // The merge below keeps each list in creation (id) order, which walks rely on.
   for (int w = 0; w < kWalkCount; ++w) {
     joinScratch_.clear();
     for (Component* c : joining_)
@@ -82,6 +82,7 @@ void Runtime::joinLists() {
       if (i > 0 && list[i - 1]->id_ > joinScratch_[j - 1]->id_) list[--out] = list[--i];
       else list[--out] = joinScratch_[--j];
     }
+    STOMP_ASSERT(std::is_sorted(list.begin(), list.end(), byId), "a walk's list stays in creation order");
   }
   joining_.clear();
 }
@@ -115,12 +116,13 @@ void Runtime::runStarts() {
 }
 
 void Runtime::frame(float frameSeconds) {
-  current_ = this;
+  Log::setClock(logClock_);
   Time& t = time_;
   t.frameCount += 1;
   t.unscaledDeltaTime = frameSeconds;
   t.unscaledTime += frameSeconds;
-  t.deltaTime = std::min(frameSeconds, t.maximumDeltaTime) * t.timeScale;
+  const float scale = t.suspended ? 0.0f : t.timeScale;
+  t.deltaTime = std::min(frameSeconds, t.maximumDeltaTime) * scale;
   t.time += t.deltaTime;
 
   // Scene-start callbacks of everything that became live since the last frame.
@@ -130,7 +132,7 @@ void Runtime::frame(float frameSeconds) {
   accumulator_ += t.deltaTime;
   int steps = 0;
   const float step = t.fixedDeltaTime;
-  while (t.timeScale > 0.0f && accumulator_ + 1e-7 >= step) {
+  while (scale > 0.0f && accumulator_ + 1e-7 >= step) {
     if (steps == t.maxFixedStepsPerFrame) {
       accumulator_ = 0.0;
       break;
@@ -145,7 +147,7 @@ void Runtime::frame(float frameSeconds) {
 
   walk(kWalkUpdate, [](Component& c) { c.update(); });
   fireDelayedCalls();
-  if (t.timeScale > 0.0f) {
+  if (scale > 0.0f) {
     sequences_.step(t.time, t.frameCount, [this](uint64_t owner) {
       Component* c = componentById(owner);
       return !c || !c->object_->activeInHierarchy_;
@@ -219,6 +221,7 @@ GameObject* Runtime::createObject(std::string name, GameObject* parent) {
 GameObject* Runtime::resolve(ObjectHandle h) const {
   if (!h.valid() || h.index >= slots_.size()) return nullptr;
   const Slot& s = slots_[h.index];
+  STOMP_ASSERT(!s.obj || s.obj->handle_.index == h.index, "an object sits in the slot its handle names");
   if (s.generation != h.generation || !s.obj || s.obj->destroyed_) return nullptr;
   return s.obj.get();
 }
@@ -281,8 +284,9 @@ void Runtime::activationChanged(GameObject& obj, bool nowActive) {
     awakeObject(obj);
     return;
   }
-  for (auto& cp : obj.components_) {
-    Component* c = cp.get();
+  // By index: an onDisable may add components to this object.
+  for (size_t i = 0; i < obj.components_.size(); ++i) {
+    Component* c = obj.components_[i].get();
     sequences_.stopAllOf(c->id_);
     if (c->enabledCallbackDone_) {
       c->enabledCallbackDone_ = false;
@@ -336,9 +340,9 @@ void Runtime::runDestroy(GameObject* root) {
   for (GameObject* o : doomed) {
     if (o->destroyed_) continue;
     o->destroyed_ = true;
-    for (auto& cp : o->components_) {
-      if (!cp->destroyed_) teardown(*cp);
-    }
+    // By index: a last callback may still add a component.
+    for (size_t i = 0; i < o->components_.size(); ++i)
+      if (!o->components_[i]->destroyed_) teardown(*o->components_[i]);
   }
   if (root->parent_ && !root->parent_->destroyed_) {
     auto& sib = root->parent_->children_;
@@ -616,6 +620,7 @@ void Runtime::endOfFrame() {
     // Its memory stays until the lists that may hold it are compacted below.
     auto& v = o->components_;
     auto it = std::find_if(v.begin(), v.end(), [c](auto& u) { return u.get() == c; });
+    STOMP_ASSERT(it != v.end(), "a live component is among its object's components");
     componentGraveyard_.push_back(std::move(*it));
     v.erase(it);
     compactNeeded_ = true;

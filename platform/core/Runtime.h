@@ -28,67 +28,92 @@
 
 namespace stomp {
 
-// Services of the layers above core, reached through the runtime by name below; core only
-// declares them, so it depends on none of them.
+/// Services of the layers above core, reached through the runtime by name below; core only
+/// declares them, so it depends on none of them.
 class Input;
 class PrefsStore;
 class QualitySettings;
 class Settings;
 
-// A platform service stepped by the runtime (physics, animation, audio, renderer, GUI).
+/// A platform service stepped by the runtime (physics, animation, audio, renderer, GUI).
 class RuntimeSystem {
  public:
   virtual ~RuntimeSystem() = default;
+  /// Once per fixed step, after the fixedUpdate walk.
   virtual void physicsStep(Runtime&, float dt) {}
+  /// Once per frame, after delayed calls and sequences, before lateUpdate.
   virtual void animate(Runtime&, float dt) {}
+  /// Once per frame, after lateUpdate.
   virtual void render(Runtime&) {}
+  /// Before the onGUI walk.
   virtual void beginGui(Runtime&) {}
+  /// After the onGUI walk.
   virtual void endGui(Runtime&) {}
-  // Before each component's onGUI, so GUI state set by one component does not leak into the next.
+  /// Before each component's onGUI, so GUI state set by one component does not leak into the next.
   virtual void beforeComponentGui(Runtime&, Component&) {}
+  /// Last in the frame, before the runtime's own end-of-frame work.
   virtual void endFrame(Runtime&) {}
-  // An object about to be destroyed (its components still exist).
+  /// An object about to be destroyed (its components still exist).
   virtual void objectDestroyed(Runtime&, GameObject&) {}
+  /// An object became active or inactive in the hierarchy.
   virtual void objectActiveChanged(Runtime&, GameObject&) {}
 };
 
+/// Whether a message without a receiver is logged as an error.
 enum class MessageOptions { RequireReceiver, DontRequireReceiver };
 
 class Runtime {
  public:
+  /// Uses `prefs` as its store when given (it must outlive the runtime), else an in-memory one.
   explicit Runtime(PrefsStore* prefs = nullptr);
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
   // [SECTION] frame
-  // Steps one frame of `frameSeconds` of unscaled time.
+  /// Steps one frame of `frameSeconds` of unscaled time.
   void frame(float frameSeconds);
+  /// Its clock: scaled and unscaled time, frame time, fixed step, frame count, time scale.
   Time& time() { return time_; }
+  /// The same, read-only.
   const Time& time() const { return time_; }
+  /// Suspends the game (see Time::suspended) from the next frame on, or lets it run again.
+  void setSuspended(bool on) { time_.suspended = on; }
+  /// Whether the game is suspended.
+  bool suspended() const { return time_.suspended; }
+  /// Its one random generator (seeded by --seed).
   Random& random() { return random_; }
-  // The accessors below are templates only so that core needs no more than a declaration of
-  // each type; a caller includes the service's own header.
+  /// The accessors below are templates only so that core needs no more than a declaration of
+  /// each type; a caller includes the service's own header.
+  /// Keys, mouse, axes and touches of this frame.
   template <class T = Input>
   T& input() { return service<T>(); }
+  /// The persistent store.
   template <class T = PrefsStore>
   T& prefs() { return service<T>(); }
+  /// The quality levels and the current one.
   template <class T = QualitySettings>
   T& quality() { return service<T>(); }
+  /// The settings file's values.
   template <class T = Settings>
   T& settings() { return service<T>(); }
+  /// Runs without a window (the default; the windowed program turns it off).
   bool headless() const { return headless_; }
+  /// Sets whether it runs without a window.
   void setHeadless(bool h) { headless_ = h; }
+  /// Someone asked the program to end.
   bool quitRequested() const { return quit_; }
+  /// Asks the program to end after this frame.
   void requestQuit() { quit_ = true; }
-  // Screen size in pixels, set by the window (or the headless default 1280 x 720).
+  /// Screen size in pixels, set by the window (or the headless default 1280 x 720).
   Vec2 screenSize() const { return screen_; }
+  /// Sets the screen size (the window does, on open and resize).
   void setScreenSize(Vec2 s) { screen_ = s; }
 
   // [SECTION] services
-  // One instance of T per runtime, made by its default constructor on first use unless one was
-  // provided, and destroyed after the runtime's objects. This is where process-wide state would
-  // otherwise live: two runtimes in one process share none of it.
+  /// One instance of T per runtime, made by its default constructor on first use unless one was
+  /// provided, and destroyed after the runtime's objects. This is where process-wide state would
+  /// otherwise live: two runtimes in one process share none of it.
   template <class T>
   T& service() {
     Service& s = serviceSlot(serviceIndex<T>());
@@ -99,7 +124,7 @@ class Runtime {
     }
     return *static_cast<T*>(s.ptr);
   }
-  // Uses an instance owned elsewhere (it must outlive the runtime) in place of a made one.
+  /// Uses an instance owned elsewhere (it must outlive the runtime) in place of a made one.
   template <class T>
   void provide(T& external) {
     Service& s = serviceSlot(serviceIndex<T>());
@@ -108,6 +133,7 @@ class Runtime {
   }
 
   // [SECTION] systems
+  /// Adds a system, stepped after those added before it.
   template <class T, class... A>
   T* addSystem(A&&... args) {
     auto s = std::make_unique<T>(std::forward<A>(args)...);
@@ -115,6 +141,7 @@ class Runtime {
     systems_.push_back(std::move(s));
     return raw;
   }
+  /// Its first system that is a T, or null.
   template <class T>
   T* system() const {
     for (auto& s : systems_)
@@ -123,26 +150,30 @@ class Runtime {
   }
 
   // [SECTION] objects
-  // Creates an active object in the scene being built (or the active scene).
+  /// Creates an active object in the scene being built (or the active scene).
   GameObject* createObject(std::string name, GameObject* parent = nullptr);
+  /// The live object a handle names, or null once it is destroyed.
   GameObject* resolve(ObjectHandle h) const;
-  // Destroys at the end of this frame, or after `delay` seconds of scaled time.
+  /// Destroys at the end of this frame, or after `delay` seconds of scaled time.
   void destroy(GameObject* obj, float delay = 0.0f);
+  /// Destroys now, with its children (tests and teardown; walks in progress stay safe).
   void destroyImmediate(GameObject* obj);
+  /// Destroys one component at the end of this frame; its object stays.
   void destroyComponent(Component* c);
-  // Moves a root object into the scene that survives loads.
+  /// Moves a root object into the scene that survives loads.
   void dontDestroyOnLoad(GameObject* obj);
-  // Every live object, in creation order.
+  /// Every live object, in creation order.
   std::vector<GameObject*> allObjects() const;
 
   // [SECTION] lookups
   GameObject* findWithTag(std::string_view tag) const;
+  /// Every active object with this tag, in creation order.
   std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
-  // The same into `out` (cleared first), which keeps its storage from call to call.
+  /// The same into `out` (cleared first), which keeps its storage from call to call.
   void findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
-  // First active object with this name.
+  /// First active object with this name.
   GameObject* find(std::string_view name) const;
-  // First active, enabled component of type T (or with this type name).
+  /// First active, enabled component of type T (or with this type name).
   template <class T>
   T* findComponent() const {
     for (Component* c : components_)
@@ -151,6 +182,7 @@ class Runtime {
     return nullptr;
   }
   Component* findComponent(std::string_view typeName) const;
+  /// Every live T whose object is active, in creation order (disabled ones included).
   template <class T>
   std::vector<T*> findComponents() const {
     std::vector<T*> out;
@@ -161,49 +193,60 @@ class Runtime {
   }
 
   // [SECTION] messages
-  // Calls `op` on every component of obj that has it. A required receiver that is missing is
-  // logged as an error. Returns the number of receivers.
+  /// Calls `op` on every component of obj that has it. A required receiver that is missing is
+  /// logged as an error. Returns the number of receivers.
   int sendMessage(GameObject& obj, std::string_view op, const Args& args = {},
                   MessageOptions opt = MessageOptions::RequireReceiver);
-  // Like sendMessage, on obj and then each of its parents.
+  /// Like sendMessage, on obj and then each of its parents.
   int sendMessageUpwards(GameObject& obj, std::string_view op, const Args& args = {},
                          MessageOptions opt = MessageOptions::RequireReceiver);
 
   // [SECTION] templates
   using TemplateBuilder = std::function<GameObject*(Runtime&)>;
+  /// Registers a builder under a name or path ("CatMeal", "Effects/ExplosionDefault_Prefab").
   void registerTemplate(std::string nameOrPath, TemplateBuilder build);
+  /// A template of this name is registered.
   bool hasTemplate(std::string_view name) const;
-  // Builds a template at a pose; null (with a logged error) when the name is unknown.
+  /// Builds a template at a pose; null (with a logged error) when the name is unknown.
   GameObject* instantiate(std::string_view name, const Vec3& pos = Vec3(0.0f), const Quat& rot = kIdentityRotation);
-  // Builds a copy of obj through the template it names.
+  /// Builds a copy of obj through the template it names.
   GameObject* instantiate(const GameObject& obj, const Vec3& pos, const Quat& rot);
 
   // [SECTION] scenes
   void registerScene(int buildIndex, std::string name, SceneBuilder build);
+  /// The registered scene with this build index, or null.
   const SceneEntry* sceneEntry(int buildIndex) const;
+  /// The registered scene with this name, or null.
   const SceneEntry* sceneEntry(std::string_view name) const;
+  /// Loads over kLoadFrames frames, replacing or adding to the loaded scenes; an unknown index fails, logged.
   std::shared_ptr<AsyncOperation> loadSceneAsync(int buildIndex, LoadMode mode = LoadMode::Replace);
+  /// The same by name.
   std::shared_ptr<AsyncOperation> loadSceneAsync(std::string_view name, LoadMode mode = LoadMode::Replace);
-  // Loads at once (used at start-up and by tests).
+  /// Loads at once (used at start-up and by tests).
   void loadScene(int buildIndex, LoadMode mode = LoadMode::Replace);
+  /// Unloads a loaded scene at the end of this frame.
   std::shared_ptr<AsyncOperation> unloadSceneAsync(int buildIndex);
+  /// The scene new root objects go to, or null.
   const Scene* activeScene() const;
+  /// Every loaded scene but the one kept across loads.
   std::vector<const Scene*> loadedScenes() const;
+  /// A scene of this build index is loaded and not unloading.
   bool isSceneLoaded(int buildIndex) const;
-  // Frames a load takes before the scene is built.
+  /// Frames a load takes before the scene is built.
   static constexpr int kLoadFrames = 4;
 
   // [SECTION] delayed calls and sequences (normally used through Component)
+  /// Its delayed calls.
   Scheduler& scheduler() { return scheduler_; }
+  /// Its timed sequences.
   SequenceRunner& sequences() { return sequences_; }
+  /// The live component with this id, or null.
   Component* componentById(uint64_t id) const;
 
-  // Begins/ends a build: objects made meanwhile get their creation callbacks when the
-  // outermost build ends, after their fields are set.
+  /// Begins/ends a build: objects made meanwhile get their creation callbacks when the
+  /// outermost build ends, after their fields are set.
   void beginBuild() { ++buildDepth_; }
   void endBuild();
-
-  static Runtime* current() { return current_; }
 
  private:
   friend class GameObject;
@@ -265,6 +308,8 @@ class Runtime {
   void walk(Walk w, Fn&& fn);
 
   Time time_;
+  // This runtime's clock as the log reads it; the log holds it weakly.
+  std::shared_ptr<const std::function<void(double&, long long&)>> logClock_;
   Random random_;
   // Declared before the objects so that components still reach their services while they go.
   std::vector<Service> services_;
@@ -306,7 +351,6 @@ class Runtime {
   std::map<std::string, TemplateBuilder, std::less<>> templates_;
   Scheduler scheduler_;
   SequenceRunner sequences_;
-  static inline Runtime* current_ = nullptr;
   static inline std::atomic<size_t> nextServiceIndex_{0};
 };
 

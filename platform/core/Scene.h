@@ -25,7 +25,7 @@ struct SceneEntry {
 
 enum class LoadMode { Replace, Additive };
 
-// An asynchronous scene load or unload. Progress runs 0 … 1 over several frames.
+/// An asynchronous scene load or unload. Progress runs 0 … 1 over several frames.
 struct AsyncOperation {
   float progress = 0.0f;
   bool isDone = false;

@@ -31,9 +31,9 @@ class Scheduler {
   bool pending(uint64_t owner) const;
   size_t size() const { return live_; }
 
-  // Pops the next call due at or before now that was scheduled before `seqLimit` (calls
-  // scheduled while due calls run wait for the next frame), rescheduling repeating calls.
-  // Returns false when nothing more is due.
+  /// Pops the next call due at or before now that was scheduled before `seqLimit` (calls
+  /// scheduled while due calls run wait for the next frame), rescheduling repeating calls.
+  /// Returns false when nothing more is due.
   bool popDue(double now, Due& out, uint64_t seqLimit = UINT64_MAX);
   uint64_t nextSequence() const { return nextSeq_; }
 

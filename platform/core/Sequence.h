@@ -70,7 +70,7 @@ class Sequence {
   bool finished() const { return !h_ || h_.promise().finished; }
   std::coroutine_handle<promise_type> handle() const { return h_; }
 
-  // Awaiting a sequence from another runs it to its end first.
+  /// Awaiting a sequence from another runs it to its end first.
   bool await_ready() const noexcept { return finished(); }
   std::coroutine_handle<> await_suspend(std::coroutine_handle<> parent) noexcept {
     h_.promise().continuation = parent;
@@ -86,7 +86,7 @@ class Sequence {
   std::coroutine_handle<promise_type> h_;
 };
 
-// Where a suspended coroutine waits; the runner resumes it when the condition holds.
+/// Where a suspended coroutine waits; the runner resumes it when the condition holds.
 struct SequenceWait {
   enum class Kind { Seconds, NextFrame, Until } kind = Kind::NextFrame;
   double seconds = 0.0;
@@ -99,8 +99,8 @@ struct SequenceWait {
 
 inline SequenceWait wait(double seconds) { return {SequenceWait::Kind::Seconds, seconds, {}}; }
 inline SequenceWait nextFrame() { return {SequenceWait::Kind::NextFrame, 0.0, {}}; }
-// A predicate `until` may take as written: a named one (copied), or a temporary with nothing to
-// destroy.
+/// A predicate `until` may take as written: a named one (copied), or a temporary with nothing to
+/// destroy.
 template <class F>
 concept UntilPredicate = std::is_invocable_r_v<bool, F&> &&
                          (std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>);

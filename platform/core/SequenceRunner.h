@@ -8,12 +8,12 @@
 
 namespace stomp {
 
-// Owns running sequences and steps them once per frame.
+/// Owns running sequences and steps them once per frame.
 class SequenceRunner {
  public:
   using SequenceId = uint64_t;
 
-  // Starts s at once (it runs up to its first wait) on behalf of owner.
+  /// Starts s at once (it runs up to its first wait) on behalf of owner.
   SequenceId start(uint64_t owner, Sequence s, double now, long long frame);
   void stop(SequenceId id);
   void stopAllOf(uint64_t owner);
@@ -21,11 +21,11 @@ class SequenceRunner {
   size_t count() const { return roots_.size(); }
   size_t countOf(uint64_t owner) const;
 
-  // Resumes every sequence whose wait is over. `paused` owners (inactive objects) are skipped.
+  /// Resumes every sequence whose wait is over. `paused` owners (inactive objects) are skipped.
   template <class SkipFn>
   void step(double now, long long frame, SkipFn skip);
 
-  // Called by SequenceWait::await_suspend.
+  /// Called by SequenceWait::await_suspend.
   void registerWait(std::coroutine_handle<> h, const SequenceWait& w);
   static SequenceRunner* current() { return current_; }
 

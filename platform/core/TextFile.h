@@ -9,8 +9,8 @@ namespace stomp {
 
 inline constexpr size_t kMaxTextFileBytes = 1 << 20;
 
-// True with the whole file in `text`; false with a short reason in `error` ("does not
-// exist", "is not a regular file", "is larger than 1048576 bytes" ...).
+/// True with the whole file in `text`; false with a short reason in `error` ("does not
+/// exist", "is not a regular file", "is larger than 1048576 bytes" ...).
 bool readTextFile(const std::string& path, std::string& text, std::string& error, size_t maxBytes = kMaxTextFileBytes);
 
 }  // namespace stomp

@@ -7,8 +7,8 @@ namespace stomp {
 
 class GameObject;
 
-// Position, rotation and scale of a scene object relative to its parent. The world pose is
-// computed on demand and cached; changing a local value or the parent marks the subtree stale.
+/// Position, rotation and scale of a scene object relative to its parent. The world pose is
+/// computed on demand and cached; changing a local value or the parent marks the subtree stale.
 class Transform {
  public:
   explicit Transform(GameObject& owner) : owner_(&owner) {}
@@ -17,7 +17,7 @@ class Transform {
   Transform* parent() const;
   int childCount() const;
   Transform* child(int i) const;
-  // Child by slash-separated path of names, e.g. "Carn/root/spine0"; null when missing.
+  /// Child by slash-separated path of names, e.g. "Carn/root/spine0"; null when missing.
   Transform* find(std::string_view path) const;
 
   const Vec3& localPosition() const { return localPosition_; }
@@ -61,14 +61,14 @@ class Transform {
   Vec3 inverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
 
   void translate(const Vec3& worldDelta) { setPosition(position() + worldDelta); }
-  // Rotates by Euler degrees about local axes.
+  /// Rotates by Euler degrees about local axes.
   void rotate(const Vec3& eulerDegrees) {
     localRotation_ = glm::normalize(localRotation_ * eulerToQuat(eulerDegrees));
     changed();
   }
   void lookAt(const Vec3& target, const Vec3& up = Vec3(0, 1, 0));
 
-  // Marks this transform and everything under it stale; called by the owner on re-parenting.
+  /// Marks this transform and everything under it stale; called by the owner on re-parenting.
   void parentChanged() { changed(); }
 
  private:

@@ -20,8 +20,8 @@ ValueType typeOf(const Value& v);
 std::string_view typeName(ValueType t);
 std::string toString(const Value& v);
 
-// Converts v to type t where that loses nothing a caller would care about: int to float,
-// int 0/1 to bool. Returns false when the value does not fit.
+/// Converts v to type t where that loses nothing a caller would care about: int to float,
+/// int 0/1 to bool. Returns false when the value does not fit.
 bool coerce(const Value& v, ValueType t, Value& out);
 
 template <class T> struct ValueTypeOf;

@@ -12,10 +12,10 @@ inline constexpr float kFontBakeSize = 32.0f;  // atlas size; drawn sizes scale 
 inline constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 ImFontAtlas& guiFontAtlas();
-// The face for a style's font name. "CartoonFont", "ruskyFont", "DejaVu Sans" and an empty
-// name are all DejaVu Sans; other names warn once and fall back to it.
+/// The face for a style's font name. "CartoonFont", "ruskyFont", "DejaVu Sans" and an empty
+/// name are all DejaVu Sans; other names warn once and fall back to it.
 ImFont* guiFont(std::string_view name = {});
-// False when DejaVu Sans was missing and ImGui's built-in Latin-only face stands in.
+/// False when DejaVu Sans was missing and ImGui's built-in Latin-only face stands in.
 bool guiFontIsDejaVu();
 
 }  // namespace stomp

@@ -38,15 +38,15 @@ struct GuiStyle {
   float fixedHeight = 0.0f;  // 0: from the content
 };
 
-// A set of named styles. The built-in ones are "label", "button", "box", "textfield", "toggle",
-// "window", "horizontalslider" and "scrollview"; content adds its own ("guiSKin1" ...).
+/// A set of named styles. The built-in ones are "label", "button", "box", "textfield", "toggle",
+/// "window", "horizontalslider" and "scrollview"; content adds its own ("guiSKin1" ...).
 class GuiSkin {
  public:
   GuiSkin();
-  // The style of that name, created from "label" when missing.
+  /// The style of that name, created from "label" when missing.
   GuiStyle& style(std::string_view name);
   const GuiStyle* find(std::string_view name) const;
-  // Sets the font of every style (the menus switch between CartoonFont and ruskyFont).
+  /// Sets the font of every style (the menus switch between CartoonFont and ruskyFont).
   void setFont(std::string_view font);
   static const GuiSkin& builtIn();
 
@@ -54,7 +54,7 @@ class GuiSkin {
   std::map<std::string, GuiStyle, std::less<>> styles_;
 };
 
-// A style given by name (looked up in the current skin) or directly.
+/// A style given by name (looked up in the current skin) or directly.
 class StyleRef {
  public:
   StyleRef() = default;
@@ -71,8 +71,8 @@ class StyleRef {
   std::string_view name_;
 };
 
-// Options of a laid-out control: fixed width or height (negative: from content) and whether it
-// stretches (-1: the control's default).
+/// Options of a laid-out control: fixed width or height (negative: from content) and whether it
+/// stretches (-1: the control's default).
 struct LayoutOpts {
   float width = -1.0f;
   float height = -1.0f;
@@ -80,7 +80,7 @@ struct LayoutOpts {
   int expandHeight = -1;
 };
 
-// One recorded control of a pass.
+/// One recorded control of a pass.
 struct GuiControl {
   std::string kind;  // label, box, button, textfield, toggle, slider, texture, window, area, scrollview, group
   Rect rect;
@@ -89,7 +89,7 @@ struct GuiControl {
   int depth = 0;
   int window = -1;  // id of the window it sits in
   uint32_t id = 0;
-  // Drawing.
+  /// Drawing.
   Vec4 background{1.0f};
   Vec4 content{1.0f};
   GuiStyle style;
@@ -109,8 +109,8 @@ class Gui {
   Gui(const Gui&) = delete;
   Gui& operator=(const Gui&) = delete;
 
-  // The GUI of this runtime's pass in progress; outside a pass a detached one of the runtime
-  // that records nothing useful.
+  /// The GUI of this runtime's pass in progress; outside a pass a detached one of the runtime
+  /// that records nothing useful.
   static Gui& of(Runtime& rt);
 
   // [SECTION] state (reset at the start of every pass)
@@ -122,10 +122,10 @@ class Gui {
   void setSkin(const GuiSkin* skin) { skin_ = skin; }
   const GuiSkin& skin() const { return skin_ ? *skin_ : GuiSkin::builtIn(); }
   Vec2 screenSize() const { return screen_; }
-  // Did a control change its value in this pass (typing, toggling, sliding)?
+  /// Did a control change its value in this pass (typing, toggling, sliding)?
   bool changed() const { return changed_; }
   void setChanged(bool c) { changed_ = c; }
-  // Colours, enabled, depth and skin back to their defaults (between components' passes).
+  /// Colours, enabled, depth and skin back to their defaults (between components' passes).
   void resetState() {
     color = contentColor = backgroundColor = Vec4(1.0f);
     enabled = true;
@@ -141,7 +141,7 @@ class Gui {
   bool toggle(const Rect& r, bool value, std::string_view text, StyleRef style = {});
   float horizontalSlider(const Rect& r, float value, float min, float max);
   void drawTexture(const Rect& r, std::shared_ptr<const Image> image);
-  // Draws a window and calls fn(id) for its contents; returns its rectangle.
+  /// Draws a window and calls fn(id) for its contents; returns its rectangle.
   Rect window(int id, const Rect& r, const std::function<void(int)>& fn, std::string_view title, StyleRef style = {});
   Vec2 beginScrollView(const Rect& view, Vec2 scroll, const Rect& content);
   void endScrollView();
@@ -171,16 +171,16 @@ class Gui {
   float horizontalSlider(float value, float min, float max, LayoutOpts o = {});
 
   // [SECTION] the pass (driven by GuiSystem)
-  // With a runtime, the pass is what Gui::of(rt) returns until endPass.
+  /// With a runtime, the pass is what Gui::of(rt) returns until endPass.
   void beginPass(Vec2 screen, const Input* input, Runtime* rt = nullptr);
   void endPass();
   bool inPass() const { return inPass_; }
   const std::vector<GuiControl>& controls() const { return done_; }
-  // Presses, in the next pass, the first enabled button showing this text.
+  /// Presses, in the next pass, the first enabled button showing this text.
   void queueClick(std::string text) { pendingClick_ = std::move(text); }
-  // Typed text for the focused field in the next pass; false when no field can take it.
+  /// Typed text for the focused field in the next pass; false when no field can take it.
   bool queueText(std::string_view text);
-  // True when a control of the previous pass is under the pointer (widgets below it don't get it).
+  /// True when a control of the previous pass is under the pointer (widgets below it don't get it).
   bool pointerOverControl() const { return hot_ != 0; }
   uint32_t focusedField() const { return focus_; }
 

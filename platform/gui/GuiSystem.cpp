@@ -302,16 +302,118 @@ void GuiSystem::beginGui(Runtime& rt) {
   if (!pendingWidgetClick_.empty()) {
     const std::string text = std::move(pendingWidgetClick_);
     pendingWidgetClick_.clear();
-    bool pressed = false;
+    bool found = false;
+    for (size_t i = 0; i < visible_.size() && !found; ++i)
+      if (auto* b = dynamic_cast<Button*>(visible_[i]); b && b->interactable && b->text == text) {
+        // A scripted click lands where a pointer would: a button under a higher interactable
+        // widget (a full-screen advert) is not pressed.
+        const Vec2 centre = b->rect(screen_).center();
+        bool covered = false;
+        for (size_t j = i + 1; j < visible_.size() && !covered; ++j)
+          covered = visible_[j]->isInteractable() && visible_[j]->rect(screen_).contains(centre);
+        if (covered) Log::warning("GUI: widget button \"" + escapeForLog(text) + "\" is covered; the click is dropped");
+        else b->press();
+        found = true;
+      }
+    if (!found) Log::warning("GUI: widget button \"" + escapeForLog(text) + "\" is gone; the click is dropped");
+  }
+  padNavigation(rt);
+  pointerToWidgets(rt);
+}
+
+// [SECTION] game controller
+
+void GuiSystem::padNavigation(Runtime& rt) {
+  const Input& in = rt.input();
+  // Nothing to do (and nothing gathered) until a pad's button asks for it or a focus is held.
+  bool asked = false;
+  for (PadButton b : {PadButton::A, PadButton::RightTrigger, PadButton::DpadUp, PadButton::DpadDown, PadButton::DpadLeft,
+                      PadButton::DpadRight})
+    asked |= in.getPadButtonDown(b);
+  if (!asked && !focusWidget_ && focusText_.empty()) {
+    focusRect_ = Rect{};
+    return;
+  }
+  struct Item {
+    Rect rect;
+    std::string text;
+    uint64_t widget;  // 0: an immediate-mode control of the last pass
+  };
+  std::vector<Item> items;
+  for (Widget* w : visible_)
+    if (w->isInteractable() && (dynamic_cast<Button*>(w) || dynamic_cast<Toggle*>(w)))
+      items.push_back({w->rect(screen_), w->shownText(), w->id()});
+  for (const GuiControl& c : gui_.controls())
+    if ((c.kind == "button" || c.kind == "toggle") && c.enabled && c.interactive && !c.text.empty())
+      items.push_back({c.rect, c.text, 0});
+  // The focus follows its item (a widget by id, a control by text); gone, there is none.
+  const Item* focus = nullptr;
+  for (const Item& it : items)
+    if (focusWidget_ ? it.widget == focusWidget_ : (!focusText_.empty() && it.widget == 0 && it.text == focusText_)) focus = &it;
+  const auto setFocus = [&](const Item* it) {
+    focus = it;
+    focusWidget_ = it ? it->widget : 0;
+    focusText_ = it ? it->text : std::string();
+  };
+  if (!focus) setFocus(nullptr);
+  // The first press lands where a menu's main button stands: middle, upper part.
+  const auto home = [&]() -> const Item* {
+    const Vec2 at(screen_.x * 0.5f, screen_.y * 0.4f);
+    const Item* first = items.empty() ? nullptr : &items[0];
+    for (const Item& it : items)
+      if (glm::length(it.rect.center() - at) < glm::length(first->rect.center() - at)) first = &it;
+    return first;
+  };
+
+  // Shortcuts first: the attack button takes A and the trigger whatever has the focus.
+  bool shortcut = false;
+  for (PadButton b : {PadButton::A, PadButton::RightTrigger}) {
+    if (!in.getPadButtonDown(b)) continue;
     for (Widget* w : visible_)
-      if (auto* b = dynamic_cast<Button*>(w); b && b->interactable && b->text == text) {
-        b->press();
-        pressed = true;
+      if (auto* button = dynamic_cast<Button*>(w); button && button->interactable &&
+          std::find(button->padShortcuts.begin(), button->padShortcuts.end(), b) != button->padShortcuts.end()) {
+        button->press();
+        shortcut = true;
         break;
       }
-    if (!pressed) Log::warning("GUI: widget button \"" + escapeForLog(text) + "\" is gone; the click is dropped");
   }
-  pointerToWidgets(rt);
+
+  static constexpr struct {
+    PadButton button;
+    Vec2 dir;
+  } kMoves[] = {{PadButton::DpadUp, {0, -1}}, {PadButton::DpadDown, {0, 1}}, {PadButton::DpadLeft, {-1, 0}}, {PadButton::DpadRight, {1, 0}}};
+  for (const auto& m : kMoves) {
+    if (!in.getPadButtonDown(m.button) || items.empty()) continue;
+    if (!focus) {
+      setFocus(home());
+      continue;
+    }
+    // The nearest item that way, the offset across the way counting double.
+    const Item* best = nullptr;
+    float bestScore = 0.0f;
+    for (const Item& it : items) {
+      if (&it == focus) continue;
+      const Vec2 d = it.rect.center() - focus->rect.center();
+      const float ahead = glm::dot(d, m.dir), across = std::abs(glm::dot(d, Vec2(m.dir.y, m.dir.x)));
+      if (ahead < 1.0f) continue;
+      const float score = ahead + 2.0f * across;
+      if (!best || score < bestScore) best = &it, bestScore = score;
+    }
+    if (best) setFocus(best);
+  }
+
+  if (!shortcut && in.getPadButtonDown(PadButton::A)) {
+    if (!focus) {
+      setFocus(home());
+    } else if (focus->widget) {
+      Widget* w = widgetById(focus->widget);
+      if (auto* b = dynamic_cast<Button*>(w)) b->press();
+      else if (auto* t = dynamic_cast<Toggle*>(w)) t->setIsOn(!t->isOn());
+    } else {
+      gui_.queueClick(focus->text);
+    }
+  }
+  focusRect_ = focus ? focus->rect : Rect{};
 }
 
 void GuiSystem::endGui(Runtime& rt) {
@@ -352,6 +454,10 @@ void GuiSystem::paint(Painter& p) const {
     if (c->clipped) p.pushClip(c->clip);
     paintControl(p, *c, c->id == hot_);
     if (c->clipped) p.popClip();
+  }
+  if (focusRect_.width > 0.0f) {
+    const Rect r{focusRect_.x - 3.0f, focusRect_.y - 3.0f, focusRect_.width + 6.0f, focusRect_.height + 6.0f};
+    p.strokeRect(r, Vec4(1.0f, 0.85f, 0.1f, 1.0f), 3.0f);
   }
   if (!overlay_.empty()) {
     TextStyle ts;

@@ -18,8 +18,8 @@ struct ImGuiContext;
 
 namespace stomp {
 
-// A visible widget as the last pass saw it. It names the widget by component id: a scene
-// unload frees widgets between passes, and a stale snapshot must not reach them.
+/// A visible widget as the last pass saw it. It names the widget by component id: a scene
+/// unload frees widgets between passes, and a stale snapshot must not reach them.
 struct WidgetSnapshot {
   std::string kind;
   Rect rect;
@@ -38,32 +38,37 @@ class GuiSystem : public RuntimeSystem {
   void endGui(Runtime& rt) override;
   void beforeComponentGui(Runtime&, Component&) override { gui_.resetState(); }
 
-  // Sets up ImGui's SDL2 and OpenGL 3 back ends on a window with a current GL 3.3 context.
+  /// Sets up ImGui's SDL2 and OpenGL 3 back ends on a window with a current GL 3.3 context.
   bool attachWindow(SDL_Window* window, void* glContext);
   void detachWindow();
   bool windowed() const { return imgui_ != nullptr; }
-  // Window events; true when the GUI took it (text typed into a focused field).
+  /// Window events; true when the GUI took it (text typed into a focused field).
   bool processEvent(const SDL_Event& e);
 
-  // For scripts and tests. click presses, in the next GUI pass, the enabled immediate-mode button
-  // or interactable widget Button showing exactly this text in the last pass (false: none).
+  /// For scripts and tests. click presses, in the next GUI pass, the enabled immediate-mode button
+  /// or interactable widget Button showing exactly this text in the last pass (false: none).
   bool click(std::string_view text);
-  // Types into the focused text field, or the only text field when none is focused.
+  /// Types into the focused text field, or the only text field when none is focused.
   bool typeText(std::string_view text);
-  // One line per recorded control and visible widget: kind, rectangle, text, enabled.
+  /// One line per recorded control and visible widget: kind, rectangle, text, enabled.
   std::string dump() const;
   const std::vector<GuiControl>& controls() const { return gui_.controls(); }
   const std::vector<WidgetSnapshot>& widgets() const { return widgets_; }
-  // First recorded control of a kind showing this text (null: none).
+  /// First recorded control of a kind showing this text (null: none).
   const GuiControl* findControl(std::string_view kind, std::string_view text) const;
   Gui& gui() { return gui_; }
 
-  // A line of diagnostics drawn above everything (the frame-time overlay); empty: none.
+  /// A line of diagnostics drawn above everything (the frame-time overlay); empty: none.
   void setOverlay(std::string text) { overlay_ = std::move(text); }
   const std::string& overlay() const { return overlay_; }
 
-  // Draws the last pass (widgets, then the immediate-mode controls above them).
+  /// Draws the last pass (widgets, then the immediate-mode controls above them).
   void paint(Painter& p) const;
+
+  // A game controller's focus: the d-pad moves it between the buttons and toggles on screen
+  // (widgets and immediate-mode ones alike), A presses the one it is on. Empty rect: none.
+  Rect padFocus() const { return focusRect_; }
+  std::string padFocusText() const { return focusText_; }
 
  private:
   // A live widget by component id (null once destroyed or when it is not a widget).
@@ -71,6 +76,8 @@ class GuiSystem : public RuntimeSystem {
   // Fills visible_ with the shown widgets of rt, in draw order.
   void collectVisible(Runtime& rt);
   void pointerToWidgets(Runtime& rt);
+  // The pad's shortcuts, focus moves and presses for this pass.
+  void padNavigation(Runtime& rt);
 
   Gui gui_;
   std::vector<WidgetSnapshot> widgets_;
@@ -79,6 +86,9 @@ class GuiSystem : public RuntimeSystem {
   std::string pendingWidgetClick_;
   std::string overlay_;
   uint64_t pressedWidget_ = 0;
+  uint64_t focusWidget_ = 0;  // the focused widget's id, or 0 for an immediate-mode control
+  std::string focusText_;     // the focused item's text (how an immediate-mode control is found)
+  Rect focusRect_;
   Vec2 screen_{1280.0f, 720.0f};
   uint32_t hot_ = 0;
 

@@ -12,7 +12,7 @@ namespace stomp {
 class GuiTextures {
  public:
   static void add(std::string name, std::shared_ptr<const Image> image);
-  // Null (and one logged error per name) when the name is unknown.
+  /// Null (and one logged error per name) when the name is unknown.
   static const Image* find(std::string_view name);
   static void remove(std::string_view name);
 };

@@ -20,9 +20,9 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-// Where on the screen a widget is pinned; the widget's own matching corner sits there.
+/// Where on the screen a widget is pinned; the widget's own matching corner sits there.
 enum class Anchor { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
-// Fraction of the screen (and of the widget) the anchor stands for: (0,0) top left, (1,1) bottom right.
+/// Fraction of the screen (and of the widget) the anchor stands for: (0,0) top left, (1,1) bottom right.
 Vec2 anchorFraction(Anchor a);
 
 enum class TextAlign {
@@ -31,7 +31,7 @@ enum class TextAlign {
   LowerLeft, LowerCenter, LowerRight
 };
 
-// RGBA8 pixels, rows top to bottom.
+/// RGBA8 pixels, rows top to bottom.
 struct Image {
   int width = 0;
   int height = 0;
@@ -47,24 +47,24 @@ struct TextStyle {
   bool wordWrap = false;
 };
 
-// Drawing commands of a GUI frame. Windowed this is an ImGui draw list; headless nothing is
-// drawn, and tests use a recording painter to see what a widget draws.
+/// Drawing commands of a GUI frame. Windowed this is an ImGui draw list; headless nothing is
+/// drawn, and tests use a recording painter to see what a widget draws.
 class Painter {
  public:
   virtual ~Painter() = default;
   virtual void fillRect(const Rect& r, const Vec4& color, float rounding = 0.0f) = 0;
   virtual void strokeRect(const Rect& r, const Vec4& color, float thickness = 1.0f) = 0;
   virtual void fillCircle(Vec2 center, float radius, const Vec4& color) = 0;
-  // Image (or plain colour when image is null) cropped to the uv rectangle (0..1).
+  /// Image (or plain colour when image is null) cropped to the uv rectangle (0..1).
   virtual void image(const Rect& r, const Image* image, const Vec4& tint, const Rect& uv) = 0;
-  // A clockwise pie from twelve o'clock covering `fraction` of the full turn, image or colour.
+  /// A clockwise pie from twelve o'clock covering `fraction` of the full turn, image or colour.
   virtual void radialFill(const Rect& r, const Image* image, const Vec4& tint, float fraction) = 0;
   virtual void text(const Rect& r, std::string_view text, const TextStyle& style) = 0;
   virtual void pushClip(const Rect& r) = 0;
   virtual void popClip() = 0;
 };
 
-// Width and height of a line of text (or wrapped text when wrapWidth > 0) in a font size.
+/// Width and height of a line of text (or wrapped text when wrapWidth > 0) in a font size.
 Vec2 measureText(std::string_view text, float size, float wrapWidth = 0.0f);
 
 }  // namespace stomp

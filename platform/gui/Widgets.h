@@ -15,12 +15,13 @@
 #include "platform/core/Operations.h"
 #include "platform/core/Value.h"
 #include "platform/gui/GuiTypes.h"
+#include "platform/input/Input.h"
 
 namespace stomp {
 
 class Runtime;
 
-// "Call operation `operation` of the component named `component` on object `target`."
+/// "Call operation `operation` of the component named `component` on object `target`."
 struct WidgetBinding {
   ObjectHandle target;
   std::string component;
@@ -28,10 +29,10 @@ struct WidgetBinding {
   Args args;
 };
 
-// Calls the binding through the target's operation table. When the operation takes exactly
-// one parameter more than the binding's own args, `value` (a slider's float, a toggle's bool)
-// is passed last; otherwise the binding's args alone. A missing target, component or
-// operation is logged as an error and nothing is called.
+/// Calls the binding through the target's operation table. When the operation takes exactly
+/// one parameter more than the binding's own args, `value` (a slider's float, a toggle's bool)
+/// is passed last; otherwise the binding's args alone. A missing target, component or
+/// operation is logged as an error and nothing is called.
 CallStatus callBinding(Runtime& rt, const WidgetBinding& b, const Value& value = {});
 void callBindings(Runtime& rt, const std::vector<WidgetBinding>& list, const Value& value = {});
 
@@ -47,17 +48,17 @@ class Widget : public Component {
   Vec2 size{100.0f, 30.0f};
   int order = 0;            // widgets draw in ascending order, later ones on top
 
-  // Screen rectangle on a screen of this size.
+  /// Screen rectangle on a screen of this size.
   Rect rect(Vec2 screen) const;
   bool visible() const { return isActiveAndEnabled(); }
 
-  // Short kind name for the dump ("label", "button" ...) and the text the widget shows.
+  /// Short kind name for the dump ("label", "button" ...) and the text the widget shows.
   virtual std::string_view kind() const = 0;
   virtual std::string shownText() const { return {}; }
   virtual bool isInteractable() const { return false; }
   virtual void draw(Painter& p, const Rect& r) const = 0;
 
-  // Mouse handling, called by GuiSystem for the topmost interactable widget under the pointer.
+  /// Mouse handling, called by GuiSystem for the topmost interactable widget under the pointer.
   virtual void pointerDown(Vec2 pos, const Rect& r) {}
   virtual void pointerDrag(Vec2 pos, const Rect& r) {}
   virtual void pointerUp(Vec2 pos, const Rect& r, bool inside) {}
@@ -90,7 +91,7 @@ class Sprite : public Widget {
 
   std::string_view kind() const override { return "sprite"; }
   void draw(Painter& p, const Rect& r) const override;
-  // The image drawn: the own one, else the named texture (null: plain colour).
+  /// The image drawn: the own one, else the named texture (null: plain colour).
   const Image* resolvedImage() const;
 };
 
@@ -117,9 +118,9 @@ class Slider : public Widget {
   Vec4 fillColor{0.9f, 0.7f, 0.1f, 1.0f};
 
   float value() const { return value_; }
-  // Clamps to 0..1, snaps to the steps, and fires onValueChanged when the value moved.
+  /// Clamps to 0..1, snaps to the steps, and fires onValueChanged when the value moved.
   void setValue(float v);
-  // Same, without firing (restoring a stored position before listeners exist).
+  /// Same, without firing (restoring a stored position before listeners exist).
   void setValueWithoutNotify(float v);
 
   std::string_view kind() const override { return "slider"; }
@@ -172,8 +173,11 @@ class Button : public Widget {
   Vec4 textColor{0.05f, 0.05f, 0.05f, 1.0f};
   float fontSize = 18.0f;
   std::shared_ptr<const Image> image;
+  // Game controller buttons that press it while it shows (the attack button: A and the right
+  // trigger); they win over the pad's focus.
+  std::vector<PadButton> padShortcuts;
 
-  // Fires the click (ignored, with a warning, while not interactable or hidden).
+  /// Fires the click (ignored, with a warning, while not interactable or hidden).
   void press();
 
   std::string_view kind() const override { return "button"; }

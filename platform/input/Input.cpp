@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace stomp {
 
@@ -17,6 +18,30 @@ void Input::beginFrame() {
   for (int i = 0; i < 3; ++i) mouseDown_[i] = mouseUp_[i] = false;
   mouseDelta_ = Vec2(0.0f);
   wheel_ = 0.0f;
+  for (int i = 0; i < kPadButtons; ++i) padDown_[i] = padUp_[i] = false;
+}
+
+void Input::setPadButton(PadButton b, bool down) {
+  const int i = pidx(b);
+  if (i < 0 || i >= kPadButtons) return;
+  if (down && !padHeld_[i]) padDown_[i] = true;
+  if (!down && padHeld_[i]) padUp_[i] = true;
+  if (b == PadButton::Start && down != padHeld_[i]) setKey("Escape", down);
+  padHeld_[i] = down;
+}
+
+void Input::setPadStick(Vec2 v) {
+  if (!std::isfinite(v.x) || !std::isfinite(v.y)) v = Vec2(0.0f);
+  if (glm::length(v) > 1.0f) v = glm::normalize(v);
+  // Past half way the stick holds the keys too, for what reads only the keyboard.
+  const auto key = [&](const char* name, bool now, bool before) {
+    if (now != before) setKey(name, now);
+  };
+  key("W", v.y > 0.5f, padStick_.y > 0.5f);
+  key("S", v.y < -0.5f, padStick_.y < -0.5f);
+  key("D", v.x > 0.5f, padStick_.x > 0.5f);
+  key("A", v.x < -0.5f, padStick_.x < -0.5f);
+  padStick_ = v;
 }
 
 void Input::setKey(std::string_view name, bool down) {
@@ -55,8 +80,10 @@ float Input::getAxis(std::string_view name) const {
     if (getKey(neg1) || getKey(neg2)) v -= 1.0f;
     return v;
   };
-  if (name == "Horizontal") return keyAxis("D", "Right", "A", "Left");
-  if (name == "Vertical") return keyAxis("W", "Up", "S", "Down");
+  // The stick's analogue value wins when it reaches further than the keys.
+  const auto withStick = [](float keys, float stick) { return std::abs(stick) > std::abs(keys) ? stick : keys; };
+  if (name == "Horizontal") return withStick(keyAxis("D", "Right", "A", "Left"), padStick_.x);
+  if (name == "Vertical") return withStick(keyAxis("W", "Up", "S", "Down"), padStick_.y);
   if (name == "Mouse X") return mouseDelta_.x * 0.1f;
   if (name == "Mouse Y") return -mouseDelta_.y * 0.1f;
   if (name == "Mouse ScrollWheel") return wheel_ * 0.1f;

@@ -14,6 +14,10 @@ namespace stomp {
 
 enum class MouseButton { Left = 0, Right = 1, Middle = 2 };
 
+// Buttons of a game controller, as laid out on the common pads; the right trigger counts as
+// a button once pressed past half way.
+enum class PadButton { A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight, RightTrigger, Count };
+
 struct Touch {
   int fingerId = 0;
   Vec2 position{0.0f};
@@ -49,12 +53,29 @@ class Input {
   void setAxis(std::string_view name, float value);
   void clearAxis(std::string_view name);
 
+  // Game controllers, all connected pads merged (Gamepads feeds them from SDL). Start also
+  // presses Escape and the left stick past half way W/A/S/D, so a pad works wherever the
+  // keyboard does; the stick itself is analogue (x right, y up, within the unit circle).
+  void setPadButton(PadButton b, bool down);
+  bool getPadButton(PadButton b) const { return padHeld_[pidx(b)]; }
+  bool getPadButtonDown(PadButton b) const { return padDown_[pidx(b)]; }
+  bool getPadButtonUp(PadButton b) const { return padUp_[pidx(b)]; }
+  void setPadStick(Vec2 v);
+  Vec2 padStick() const { return padStick_; }
+  void setPadsConnected(int n) { pads_ = n; }
+  int padsConnected() const { return pads_; }
+
   // Touches; on desktop the left mouse button stands in for one finger.
   int touchCount() const;
   Touch touch(int i) const;
 
  private:
   static int idx(MouseButton b) { return static_cast<int>(b); }
+  static int pidx(PadButton b) { return static_cast<int>(b); }
+  static constexpr int kPadButtons = static_cast<int>(PadButton::Count);
+  bool padHeld_[kPadButtons] = {}, padDown_[kPadButtons] = {}, padUp_[kPadButtons] = {};
+  Vec2 padStick_{0.0f};
+  int pads_ = 0;
   static std::string norm(std::string_view name);
   std::unordered_set<std::string> held_, pressed_, released_;
   bool mouseHeld_[3] = {}, mouseDown_[3] = {}, mouseUp_[3] = {};

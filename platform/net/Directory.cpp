@@ -357,7 +357,12 @@ bool Directory::connect() {
   for (int i = 0; i < 5; ++i) {
     Reply r(redisCommand(c, "SCRIPT LOAD %s", kScripts[i]));
     if (!r.ok()) {
-      say("directory: redis://" + host_ + ":" + std::to_string(port_) + " refused a script: " + r.error());
+      // Said once per outage, like the others: the retries would repeat it every half second.
+      const bool noAuth = r.error().rfind("NOAUTH", 0) == 0;
+      if (!saidDown_)
+        say("directory: redis://" + host_ + ":" + std::to_string(port_) +
+            (noAuth ? " wants a password (STOMPTOWN_REDIS_PASSWORD): " : " refused a script: ") + r.error());
+      saidDown_ = true;
       redisFree(c);
       return false;
     }

@@ -186,6 +186,11 @@ bool NetSession::dial(const std::string& hostName, uint16_t port) {
   peer_ = enet_host_connect(host_, &address, 2, 0);
   if (!peer_) return false;
   enet_peer_timeout(peer_, 32, static_cast<enet_uint32>(timeoutMin_), static_cast<enet_uint32>(timeoutMax_));
+  // ENet resends the handshake after its default round trip of 500 ms, doubling: a guess of
+  // 150 ms gives it four tries within the connect time-out instead of two.
+  peer_->roundTripTime = 150;
+  peer_->roundTripTimeVariance = 25;
+  dialedAt_ = monotonicSeconds();
   vanished_ = false;
   connectedTo_ = hostName + ":" + std::to_string(port);
   state_ = ClientState::Connecting;
@@ -293,9 +298,20 @@ void NetSession::poll() {
         enet_packet_destroy(ev.packet);
         break;
       }
-      case ENET_EVENT_TYPE_DISCONNECT: lost(state_ == ClientState::Connecting && connectionState() == ConnectionState::Connecting); return;
+      case ENET_EVENT_TYPE_DISCONNECT:
+        if (ev.data == net::kServerStopping) Log::info("net: the server " + connectedTo_ + " is stopping");
+        if (ev.data == net::kTurnedAway) Log::info("net: the server " + connectedTo_ + " turned the connection away");
+        lost(state_ == ClientState::Connecting && connectionState() == ConnectionState::Connecting);
+        return;
       case ENET_EVENT_TYPE_NONE: break;
     }
+  }
+  if (state_ == ClientState::Connecting && connectionState() == ConnectionState::Connecting &&
+      (monotonicSeconds() - dialedAt_) * 1000.0 > connectTimeoutMs_) {
+    Log::info("net: no answer from " + connectedTo_ + " within " + std::to_string(connectTimeoutMs_) + " ms");
+    enet_peer_reset(peer_);
+    lost(true);
+    return;
   }
   if (!paused_) {
     while (!queue_.empty() && !paused_) {
@@ -315,7 +331,10 @@ void NetSession::poll() {
     lastStream_ = t;
     sendStreams();
   }
-  if (host_) enet_host_flush(host_);
+  if (host_) {
+    net::boundResends(host_);
+    enet_host_flush(host_);
+  }
 }
 
 void pollNetSession(Runtime& rt) {
@@ -488,7 +507,8 @@ bool NetSession::destroy(int viewId) {
   return true;
 }
 
-bool NetSession::isMine(int viewId) const { return ownerOf(viewId) == (viewId < 1000 ? master_ : actor_); }
+// Scene views are the master's: on any other peer they are not ours to write or destroy.
+bool NetSession::isMine(int viewId) const { return inRoom() && ownerOf(viewId) == actor_; }
 
 int NetSession::ownerOf(int viewId) const {
   if (viewId > 0 && viewId < 1000) return master_;  // scene views belong to the master
@@ -826,6 +846,34 @@ void NetSession::applyStream(const Message& m) {
   v.haveSeq = true;
   v.lastSeq = m.seq;
   if (!v.object) return;
+  if (schema_) {
+    // Each streamed component's fields, in its vocabulary's order and count; a component the
+    // vocabulary does not name (a test's) leaves the rest unchecked.
+    const std::vector<NetStreamed*> parts = v.object->streamed();
+    size_t at = 0;
+    bool known = true;
+    for (NetStreamed* c : parts) {
+      const auto* comp = dynamic_cast<const Component*>(c);
+      auto entry = comp ? schema_->streams.find(std::string(comp->typeName())) : schema_->streams.end();
+      if (entry == schema_->streams.end()) {
+        known = false;
+        break;
+      }
+      for (net::NetType t : entry->second) {
+        if (at >= m.values.size() || net::typeOf(m.values[at]) != t) {
+          Log::error("net: dropped a stream of view " + std::to_string(m.view) + " from " + std::to_string(m.actor) +
+                     ": its fields do not fit " + std::string(comp->typeName()));
+          return;
+        }
+        ++at;
+      }
+    }
+    if (known && at != m.values.size()) {
+      Log::error("net: dropped a stream of view " + std::to_string(m.view) + " from " + std::to_string(m.actor) + ": " +
+                 std::to_string(m.values.size()) + " fields where its components stream " + std::to_string(at));
+      return;
+    }
+  }
   NetStream s;
   s.writing_ = false;
   s.values_ = m.values;

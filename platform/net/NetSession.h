@@ -117,6 +117,8 @@ class NetSession {
   // Windowed copies share a fixed loopback port; headless ones bind port 0 each.
   void setEmbeddedFixedPort(uint16_t port) { embeddedPort_ = port; }
   void setTimeouts(int minimumMs, int maximumMs) { timeoutMin_ = minimumMs, timeoutMax_ = maximumMs; }
+  // A connect that hears nothing for this long fails (a closed port answers nothing at all).
+  void setConnectTimeout(int ms) { connectTimeoutMs_ = ms; }
   void addListener(NetListener* l);
   void removeListener(NetListener* l);
   // How the master's (and a followed) scene load is carried out; the game's scene loader.
@@ -179,6 +181,7 @@ class NetSession {
   // Returns the view id, 0 when refused locally.
   int instantiate(const std::string& templateName, const Vec3& pos, const Quat& rot);
   bool destroy(int viewId);
+  /// True only on the peer that owns the view: its owner, or the master for a scene view.
   bool isMine(int viewId) const;
   int ownerOf(int viewId) const;
   const std::map<int, NetView>& views() const { return views_; }
@@ -224,6 +227,8 @@ class NetSession {
   uint16_t embeddedPort_ = 0;
   std::unique_ptr<net::RoomServer> embedded_;
   int timeoutMin_ = 5000, timeoutMax_ = 10000;
+  int connectTimeoutMs_ = 3000;
+  double dialedAt_ = 0.0;
   std::vector<NetListener*> listeners_;
   _ENetHost* host_ = nullptr;
   _ENetPeer* peer_ = nullptr;

@@ -17,12 +17,33 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/core/Log.h"
 
 namespace stomp::net {
+
+// ENet doubles a reliable command's resend time-out at each loss and never caps it: after a
+// burst of losses or a scheduling pause (which inflates the measured round trip), one more
+// lost datagram waits seconds for its resend, and every later message of the ordered channel
+// waits behind it (a copy once got 4 of 60 calls in 18 s while connected). Resends come at
+// least every kMaxResendMs; a command's limit comes down with it, so a dead peer still times
+// out after the minimum time-out as before.
+void boundResends(_ENetHost* host) {
+  constexpr enet_uint32 kMaxResendMs = 400;
+  for (size_t i = 0; i < host->peerCount; ++i) {
+    ENetPeer& peer = host->peers[i];
+    if (peer.state != ENET_PEER_STATE_CONNECTED && peer.state != ENET_PEER_STATE_DISCONNECT_LATER) continue;
+    for (ENetListIterator it = enet_list_begin(&peer.sentReliableCommands); it != enet_list_end(&peer.sentReliableCommands);
+         it = enet_list_next(it)) {
+      auto* c = reinterpret_cast<ENetOutgoingCommand*>(it);
+      c->roundTripTimeout = std::min(c->roundTripTimeout, kMaxResendMs);
+      c->roundTripTimeoutLimit = std::min(c->roundTripTimeoutLimit, kMaxResendMs);
+    }
+  }
+}
 
 void ensureEnet() {
   static std::once_flag once;
@@ -58,9 +79,13 @@ struct RoomServer::Impl {
     std::string version;  // the game version of its hello
     std::string nick;
     Clock::time_point connectedAt;
+    Clock::time_point lastHeard;  // its last message
+    std::string address;          // HOST:PORT, for the log
     std::deque<Clock::time_point> refusals;
     Clock::time_point windowStart;
     int windowCount = 0;
+    Clock::time_point bufferedWindowStart;
+    int bufferedCount = 0;
     Room* room = nullptr;
     int actor = 0;
     uint64_t serial = 0;    // tells a later connection on the same ENet peer apart
@@ -80,6 +105,8 @@ struct RoomServer::Impl {
   };
   struct LogEntry {
     int view = 0;
+    bool essential = false;  // an instantiation or a view's end: never pushed out
+    bool passing = false;    // a passing call (a shake): the first to go
     std::vector<uint8_t> bytes;
   };
   struct Room {
@@ -94,8 +121,11 @@ struct RoomServer::Impl {
     int master = 0;
     std::map<int, View> views;
     std::vector<LogEntry> log;
+    std::set<int> ended;  // views whose ending call (or scene destroy) is logged
     bool warnedLogFull = false;
     std::string scene;
+    // Per player, the views of others it sent the credit call to: each may give one point.
+    std::map<int, std::deque<int>> credits;
   };
 
   RoomServer& owner;
@@ -156,6 +186,7 @@ struct RoomServer::Impl {
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(),
                                             stream ? ENET_PACKET_FLAG_UNSEQUENCED : ENET_PACKET_FLAG_RELIABLE);
     for (Peer* p : to) {
+      stats.bytesOut += bytes.size();
       if (!p->enet) ++stats.relayed;
       else if (enet_peer_send(p->enet, stream ? kStreamChannel : kReliableChannel, packet) == 0) ++stats.relayed;
     }
@@ -212,15 +243,17 @@ struct RoomServer::Impl {
     if (p->room) return "actor " + std::to_string(p->actor) + " in " + quotedForLog(p->room->name);
     return "peer " + std::to_string(p->enet ? p->enet->incomingPeerID : 0) + " in the lobby";
   }
+  // Who, with the client's address: the refusal and drop lines.
+  static std::string from(const Peer* p) { return p->address.empty() ? "" : " (from " + p->address + ")"; }
   void refuse(Peer* p, MsgType context, const std::string& reason) {
     ++stats.refused;
-    log("refused " + who(p) + ": " + reason);
+    log("refused " + who(p) + ": " + reason + from(p));
     error(p, context, kRefused, reason);
     const auto t = Clock::now();
     p->refusals.push_back(t);
     while (!p->refusals.empty() && t - p->refusals.front() > std::chrono::minutes(1)) p->refusals.pop_front();
     if (static_cast<int>(p->refusals.size()) >= cfg.refusalsBeforeDrop) {
-      log("dropped " + who(p) + ": " + std::to_string(p->refusals.size()) + " refusals in a minute");
+      log("dropped " + who(p) + ": " + std::to_string(p->refusals.size()) + " refusals in a minute" + from(p));
       p->refusals.clear();
       if (p->room) leave(*p->room, p->actor, LeaveReason::Dropped);
       if (p->enet) enet_peer_disconnect_later(p->enet, 0);
@@ -237,7 +270,9 @@ struct RoomServer::Impl {
   // [SECTION] dispatch, one handler per client message
   void receive(Peer* p, const uint8_t* data, size_t size) {
     ++stats.received;
+    stats.bytesIn += size;
     const auto t = Clock::now();
+    p->lastHeard = t;
     if (t - p->windowStart >= std::chrono::seconds(1)) p->windowStart = t, p->windowCount = 0;
     Message m;
     std::string why;
@@ -280,7 +315,7 @@ struct RoomServer::Impl {
     if (p->hello) return refuse(p, m.type, "a second hello");
     if (m.protocol != kProtocolVersion || !servesVersion(m.text)) {
       log("refused " + who(p) + ": a hello with protocol " + std::to_string(m.protocol) + " and game version " +
-          quotedForLog(m.text));
+          quotedForLog(m.text) + from(p));
       ++stats.refused;
       std::string versions = cfg.schema.gameVersion;
       for (const std::string& v : cfg.schema.otherVersions) versions += " or " + v;
@@ -299,6 +334,8 @@ struct RoomServer::Impl {
     w.time1 = now();
     send(p, w);
     send(p, list);
+    // Everyone else in the lobby counts one more player online.
+    lobbyDirty = true;
   }
 
   bool inRoom(Peer* p, MsgType context) {
@@ -445,6 +482,16 @@ struct RoomServer::Impl {
     auto entry = cfg.schema.roomProps.find(m.text);
     if (entry == cfg.schema.roomProps.end() || !entry->second.counter)
       return refuse(p, m.type, "an add to " + quotedForLog(m.text) + ", which is not a counter");
+    // The only change a counter takes is a kill's point: from the master, or from a player
+    // the kill credits (one who sent the credit call to a view of another).
+    if (m.code != 1)
+      return refuse(p, m.type, "an add of " + std::to_string(m.code) + " to " + quotedForLog(m.text) + ", not one point");
+    if (!isMaster(p) && !entry->second.addsFromAnyone) {
+      auto& owed = p->room->credits[p->actor];
+      if (owed.empty())
+        return refuse(p, m.type, "an add to " + quotedForLog(m.text) + " with no kill to credit it");
+      owed.pop_front();
+    }
     NetValue& v = p->room->props[m.text];
     const int64_t was = std::holds_alternative<int32_t>(v) ? std::get<int32_t>(v) : 0;
     const int64_t sum = was + m.code;
@@ -475,18 +522,47 @@ struct RoomServer::Impl {
     broadcast(*p->room, out);
   }
 
-  void appendLog(Room& r, int view, const Message& m) {
-    if (r.log.size() >= cfg.logCap) {
+  // The log keeps what a joiner needs to rebuild each view: its instantiation, its last
+  // logPerView buffered calls, and once it has ended (a collapse) only that. Past logCap the
+  // oldest buffered call that is not an end leaves; ends and instantiations are fewer than
+  // the cap, so nothing pushes them out.
+  void appendLog(Room& r, int view, const Message& m, bool essential, bool passing = false) {
+    if (r.ended.count(view)) return;  // relayed only: the view's end is what a joiner sees
+    if (!essential) {
+      size_t ofView = 0;
+      for (const LogEntry& e : r.log) ofView += e.view == view && !e.essential ? 1 : 0;
+      if (ofView >= cfg.logPerView &&
+          !eraseFirst(r, [view](const LogEntry& e) { return e.view == view && e.passing; }))
+        eraseFirst(r, [view](const LogEntry& e) { return e.view == view && !e.essential; });
+    }
+    if (r.log.size() >= cfg.logCap && !eraseFirst(r, [](const LogEntry& e) { return e.passing; }) &&
+        !eraseFirst(r, [](const LogEntry& e) { return !e.essential; })) {
       if (!r.warnedLogFull)
         log("room " + quotedForLog(r.name) + ": the log holds " + std::to_string(cfg.logCap) +
-            " events; later ones are relayed but not kept for joiners");
+            " events that are all needed; later ones are relayed but not kept for joiners");
       r.warnedLogFull = true;
       return;
     }
-    r.log.push_back({view, encode(m)});
+    r.log.push_back({view, essential, passing, encode(m)});
+  }
+  template <class F>
+  static bool eraseFirst(Room& r, F match) {
+    auto it = std::find_if(r.log.begin(), r.log.end(), match);
+    if (it == r.log.end()) return false;
+    r.log.erase(it);
+    return true;
+  }
+  // A view's end: its earlier passing calls go; the rest (its instantiation, the call that
+  // began a collapse, a car's knock-off) stay, for a joiner rebuilds the view from them.
+  void endView(Room& r, int view, const Message& m) {
+    if (r.ended.count(view)) return;
+    std::erase_if(r.log, [view](const LogEntry& e) { return e.view == view && e.passing; });
+    appendLog(r, view, m, true);
+    r.ended.insert(view);
   }
   void dropLogOf(Room& r, int view) {
     std::erase_if(r.log, [view](const LogEntry& e) { return e.view == view; });
+    r.ended.erase(view);
   }
 
   void onInstantiate(Peer* p, const Message& m) {
@@ -504,7 +580,7 @@ struct RoomServer::Impl {
     Message out = m;
     out.type = MsgType::Instantiated;
     out.actor = p->actor;
-    appendLog(r, m.view, out);
+    appendLog(r, m.view, out, true);
     broadcast(r, out, p);
   }
 
@@ -522,7 +598,7 @@ struct RoomServer::Impl {
     out.view = m.view;
     dropLogOf(r, m.view);
     if (scene) {
-      appendLog(r, m.view, out);  // a removed scene object stays removed for joiners
+      endView(r, m.view, out);  // a removed scene object stays removed for joiners
     } else {
       if (auto owner = r.players.find(it->second.owner); owner != r.players.end()) --owner->second.liveViews;
       r.views.erase(it);
@@ -531,7 +607,7 @@ struct RoomServer::Impl {
   }
 
   bool viewExists(const Room& r, int view) const {
-    return (view > 0 && view < kSceneViewLimit) || r.views.count(view);
+    return cfg.schema.sceneViewExists(view) || r.views.count(view);
   }
 
   void onRpc(Peer* p, const Message& m) {
@@ -542,10 +618,30 @@ struct RoomServer::Impl {
     const Target target = static_cast<Target>(m.byte);
     const std::string why = checkCall(cfg.schema, m.text, target, m.values, p->actor);
     if (!why.empty()) return refuse(p, m.type, why + " (" + escapeForLog(m.text, 64) + ")");
+    const RemoteCallEntry& entry = cfg.schema.calls.at(m.text);
+    auto view = r.views.find(m.view);
+    const bool toOther = view != r.views.end() && view->second.owner != p->actor;
+    if (entry.boundedArg && toOther && std::get<float>(m.values[*entry.boundedArg]) > entry.maxToOthers)
+      return refuse(p, m.type, "a " + m.text + " of " + std::to_string(std::get<float>(m.values[*entry.boundedArg])) +
+                                   " to another's view, over its maximum " + std::to_string(entry.maxToOthers));
+    if (target == Target::AllBuffered) {
+      const auto t = Clock::now();
+      if (t - p->bufferedWindowStart >= std::chrono::seconds(1)) p->bufferedWindowStart = t, p->bufferedCount = 0;
+      if (++p->bufferedCount > cfg.maxBufferedPerSecond)
+        return refuse(p, m.type, "more than " + std::to_string(cfg.maxBufferedPerSecond) + " buffered calls a second");
+    }
+    if (toOther && m.text == cfg.schema.creditCall) {
+      auto& owed = r.credits[p->actor];
+      if (std::find(owed.begin(), owed.end(), m.view) == owed.end()) owed.push_back(m.view);
+      if (owed.size() > 64) owed.pop_front();
+    }
     Message out = m;
     out.type = MsgType::RpcIn;
     out.actor = p->actor;
-    if (target == Target::AllBuffered) appendLog(r, m.view, out);
+    if (target == Target::AllBuffered) {
+      if (entry.ends) endView(r, m.view, out);
+      else appendLog(r, m.view, out, false, entry.passing);
+    }
     broadcast(r, out, target == Target::Others ? p : nullptr);
   }
 
@@ -559,6 +655,8 @@ struct RoomServer::Impl {
     if (!scene && it == r.views.end() && (m.view >> kViewBits) == p->actor) return;
     const bool mine = scene ? isMaster(p) : (it != r.views.end() && it->second.owner == p->actor);
     if (!mine) return refuse(p, m.type, "a stream of view " + std::to_string(m.view) + ", which the sender does not own");
+    if (const std::string why = cfg.schema.checkStreamFields(m.values); !why.empty())
+      return refuse(p, m.type, why + " (view " + std::to_string(m.view) + ")");
     Message out = m;
     out.type = MsgType::StreamIn;
     out.actor = p->actor;
@@ -667,13 +765,64 @@ struct RoomServer::Impl {
     lobbyDirty = true;
   }
 
+  static std::string addressText(const ENetAddress& a) {
+    char ip[64] = "?";
+    enet_address_get_host_ip(&a, ip, sizeof ip);
+    return std::string(ip) + ":" + std::to_string(a.port);
+  }
+
+  // A new connection: turned away past maxPerAddress from its address; past maxPeers it takes
+  // the slot of the lobby peer silent the longest, or is turned away when every peer plays.
+  void connected(ENetPeer* e) {
+    const std::string address = addressText(e->address);
+    size_t fromThere = 0;
+    for (const auto& [other, p] : peers) fromThere += other->address.host == e->address.host ? 1 : 0;
+    if (fromThere >= cfg.maxPerAddress) {
+      ++stats.turnedAway;
+      log("turned away a connection from " + address + ": " + std::to_string(fromThere) +
+          " connections from that address already");
+      enet_peer_disconnect_now(e, kTurnedAway);
+      return;
+    }
+    if (peers.size() >= cfg.maxPeers) {
+      Peer* idlest = nullptr;
+      for (auto& [other, p] : peers)
+        if (!p->room && !p->creating && (!idlest || p->lastHeard < idlest->lastHeard)) idlest = p.get();
+      ++stats.turnedAway;
+      if (!idlest) {
+        log("turned away a connection from " + address + ": all " + std::to_string(cfg.maxPeers) + " places are in rooms");
+        enet_peer_disconnect_now(e, kTurnedAway);
+        return;
+      }
+      log("dropped " + who(idlest) + ": its place went to a new connection" + from(idlest));
+      ENetPeer* old = idlest->enet;
+      peers.erase(old);
+      enet_peer_disconnect_now(old, kTurnedAway);
+      lobbyDirty = true;
+    }
+    auto p = std::make_unique<Peer>();
+    p->enet = e;
+    p->address = address;
+    p->connectedAt = p->windowStart = p->lastHeard = Clock::now();
+    p->serial = nextSerial++;
+    enet_peer_timeout(e, 32, static_cast<enet_uint32>(cfg.peerTimeoutMinMs), static_cast<enet_uint32>(cfg.peerTimeoutMaxMs));
+    // Streams must not be thinned by ENet's throttle when loss raises the round trip: a
+    // receiver drops only older updates of a view, never a newer one.
+    enet_peer_throttle_configure(e, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
+    peers[e] = std::move(p);
+  }
+
   void timers() {
     const auto t = Clock::now();
     for (auto& [e, p] : peers)
       if (!p->hello && t - p->connectedAt > std::chrono::milliseconds(cfg.helloTimeoutMs)) {
-        log("dropped " + who(p.get()) + ": no hello within " + std::to_string(cfg.helloTimeoutMs) + " ms");
+        log("dropped " + who(p.get()) + ": no hello within " + std::to_string(cfg.helloTimeoutMs) + " ms" + from(p.get()));
         enet_peer_disconnect(e, 0);
         p->connectedAt = t + std::chrono::hours(1);  // once
+      } else if (p->hello && !p->room && !p->creating && t - p->lastHeard > std::chrono::milliseconds(cfg.lobbyIdleMs)) {
+        log("dropped " + who(p.get()) + ": silent in the lobby for " + std::to_string(cfg.lobbyIdleMs) + " ms" + from(p.get()));
+        enet_peer_disconnect(e, 0);
+        p->lastHeard = t + std::chrono::hours(1);  // once
       }
     std::vector<std::pair<Room*, int>> expired;
     for (Room* r : roomOrder)
@@ -823,6 +972,11 @@ RoomServer::~RoomServer() { stop(); }
 bool RoomServer::start(std::string& why) {
   ensureEnet();
   ENetAddress address{};
+  if (config_.bindAddress.find(':') != std::string::npos) {
+    // ENet 1.3 (Debian 12's libenet7) keeps an address as 32 bits: IPv4 only.
+    why = "cannot bind " + config_.bindAddress + ": this server's ENet (1.3) speaks IPv4 only";
+    return false;
+  }
   if (enet_address_set_host_ip(&address, config_.bindAddress.c_str()) != 0) {
     why = "not an address: " + config_.bindAddress;
     return false;
@@ -830,12 +984,16 @@ bool RoomServer::start(std::string& why) {
   address.port = config_.port;
   impl_ = std::make_unique<Impl>(*this, config_);
   started_ = Clock::now();
-  impl_->host = enet_host_create(&address, config_.maxPeers, 2, 0, 0);
+  impl_->host = enet_host_create(&address, config_.maxPeers + config_.spareSlots, 2, 0, 0);
   if (!impl_->host) {
     why = config_.bindAddress + ":" + std::to_string(config_.port) + " is in use or cannot be bound";
     impl_.reset();
     return false;
   }
+  // ENet would reassemble a message of up to 32 MB before the 4 KiB rule sees it: nothing
+  // larger than a client message is ever put together, and little waits per peer.
+  impl_->host->maximumPacketSize = kMaxClientMessage;
+  impl_->host->maximumWaitingData = 16 * kMaxClientMessage;
   ENetAddress bound{};
   enet_socket_get_address(impl_->host->socket, &bound);
   port_ = bound.port;
@@ -854,19 +1012,7 @@ void RoomServer::service(int timeoutMs) {
   int r = enet_host_service(impl_->host, &ev, static_cast<enet_uint32>(timeoutMs));
   while (r > 0) {
     switch (ev.type) {
-      case ENET_EVENT_TYPE_CONNECT: {
-        auto p = std::make_unique<Impl::Peer>();
-        p->enet = ev.peer;
-        p->connectedAt = p->windowStart = Clock::now();
-        p->serial = impl_->nextSerial++;
-        enet_peer_timeout(ev.peer, 32, static_cast<enet_uint32>(config_.peerTimeoutMinMs),
-                          static_cast<enet_uint32>(config_.peerTimeoutMaxMs));
-        // Streams must not be thinned by ENet's throttle when loss raises the round trip: a
-        // receiver drops only older updates of a view, never a newer one.
-        enet_peer_throttle_configure(ev.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
-        impl_->peers[ev.peer] = std::move(p);
-        break;
-      }
+      case ENET_EVENT_TYPE_CONNECT: impl_->connected(ev.peer); break;
       case ENET_EVENT_TYPE_RECEIVE: {
         auto it = impl_->peers.find(ev.peer);
         if (it != impl_->peers.end()) impl_->receive(it->second.get(), ev.packet->data, ev.packet->dataLength);
@@ -879,6 +1025,7 @@ void RoomServer::service(int timeoutMs) {
     r = enet_host_check_events(impl_->host, &ev);
   }
   impl_->timers();
+  boundResends(impl_->host);
   enet_host_flush(impl_->host);
 }
 
@@ -895,6 +1042,22 @@ void RoomServer::inject(int peer, const uint8_t* data, size_t size) {
   }
   impl_->receive(list[static_cast<size_t>(peer)].get(), data, size);
   impl_->timers();
+}
+
+void RoomServer::shutdown(int ms) {
+  std::lock_guard lock(mutex_);
+  if (!impl_ || !impl_->host) return;
+  size_t told = 0;
+  for (auto& [e, p] : impl_->peers) enet_peer_disconnect(e, kServerStopping), ++told;
+  impl_->log("stopping: told " + std::to_string(told) + " connections");
+  const auto end = Clock::now() + std::chrono::milliseconds(ms);
+  ENetEvent ev;
+  while (!impl_->peers.empty() && Clock::now() < end) {
+    if (enet_host_service(impl_->host, &ev, 10) <= 0) continue;
+    if (ev.type == ENET_EVENT_TYPE_DISCONNECT) impl_->disconnected(ev.peer, ev.data);
+    if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+  }
+  enet_host_flush(impl_->host);
 }
 
 void RoomServer::startThread() {
@@ -919,7 +1082,8 @@ ServerStats RoomServer::stats() const {
   if (!impl_) return {};
   ServerStats s = impl_->stats;
   s.rooms = impl_->rooms.size();
-  for (const auto& [n, r] : impl_->rooms) s.players += r->players.size();
+  s.peers = impl_->peers.size();
+  for (const auto& [n, r] : impl_->rooms) s.players += r->players.size(), s.logged += r->log.size();
   return s;
 }
 

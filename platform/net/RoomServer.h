@@ -15,6 +15,8 @@
 #include "platform/net/Fleet.h"
 #include "platform/net/Schema.h"
 
+struct _ENetHost;
+
 namespace stomp::net {
 
 // The codes of an error message, for the session's failure callbacks.
@@ -32,6 +34,10 @@ enum ErrorCode : int32_t {
 
 // "player left" from a graceful disconnect carries this as the ENet disconnect data.
 constexpr uint32_t kGoodbye = 1;
+// The server's disconnect data when it is stopping, and when it turns a connection away
+// (too many from one address, no free slot).
+constexpr uint32_t kServerStopping = 2;
+constexpr uint32_t kTurnedAway = 3;
 // ENet channels: everything reliable and ordered on 0, streams unsequenced on 1.
 constexpr uint8_t kReliableChannel = 0;
 constexpr uint8_t kStreamChannel = 1;
@@ -45,7 +51,18 @@ struct ServerConfig {
   double clockRate = 1.0;
   int maxRooms = 256;
   size_t maxPeers = 1024;
-  size_t logCap = 4096;  // logged events per room; past it events are relayed only
+  // Connections from one address (a household or a test machine behind one address).
+  size_t maxPerAddress = 16;
+  // ENet slots beyond maxPeers: a newcomer past maxPeers takes the place of the lobby peer
+  // silent the longest, so a flood of idle connections cannot keep players out.
+  size_t spareSlots = 32;
+  // A peer in the lobby that sends nothing for this long is dropped (players ping each second).
+  int lobbyIdleMs = 30000;
+  // Logged events per room. Instantiations and a view's ending calls always fit (there are
+  // fewer views than this); past it the oldest other buffered call leaves the log.
+  size_t logCap = 4096;
+  size_t logPerView = 32;  // buffered calls kept per view, besides its ending call
+  int maxBufferedPerSecond = 30;  // per peer
   int helloTimeoutMs = 5000;
   int refusalsBeforeDrop = 50;  // in one minute
   int maxMessagesPerSecond = 500;
@@ -62,8 +79,12 @@ struct ServerStats {
   uint64_t received = 0;
   uint64_t relayed = 0;  // messages handed to ENet, one per receiving peer
   uint64_t refused = 0;
+  uint64_t bytesIn = 0, bytesOut = 0;  // of messages, not of datagrams
+  uint64_t turnedAway = 0;  // connections refused or evicted for their slot
   size_t rooms = 0;
   size_t players = 0;
+  size_t peers = 0;  // connections, in rooms or not
+  size_t logged = 0;  // events in all rooms' logs
 };
 
 class RoomServer {
@@ -82,6 +103,8 @@ class RoomServer {
   // Runs the loop on a thread of its own until stop() or destruction.
   void startThread();
   void stop();
+  // Tells every connection the server is stopping and waits up to ms for their goodbyes.
+  void shutdown(int ms);
   double serverTime() const;
   ServerStats stats() const;
   // Handles one message from peer 0 … 7 of no connection, then runs the timers: the fuzz
@@ -101,5 +124,8 @@ class RoomServer {
 
 // ENet needs one process-wide start; every user calls this first.
 void ensureEnet();
+// Caps how long ENet waits before resending a lost reliable command; called after each service
+// of a host, by the server and the session alike.
+void boundResends(_ENetHost* host);
 
 }  // namespace stomp::net

@@ -21,9 +21,9 @@ class PathFollower : public Component {
   void clearPath();
   const std::vector<Vec3>& path() const { return points_; }
   bool hasPath() const { return points_.size() >= 2; }
-  // Distance travelled along the path since it was set.
+  /// Distance travelled along the path since it was set.
   float travelled() const { return travelled_; }
-  // Puts the object `distance` units along the path (wrapped on a loop, clamped otherwise).
+  /// Puts the object `distance` units along the path (wrapped on a loop, clamped otherwise).
   void placeAt(float distance);
   float length() const;
 

@@ -63,6 +63,7 @@ struct Sweep {
   bool hit = false;
   float travel = 0.0f;
   Vec3 normal{0.0f};
+  GameObject* object = nullptr;
 };
 
 }  // namespace
@@ -122,6 +123,7 @@ uint32_t CharacterController::move(const Vec3& displacement) {
       s.travel = std::clamp(cb.m_closestHitFraction * cast - skin, 0.0f, len);
       const Vec3 n = fromBt(cb.normal);
       s.normal = glm::length(n) > 1e-6f ? glm::normalize(n) : -dir;
+      if (const PhysicsEntry* hit = entryOf(cb.object)) s.object = hit->object;
     }
     return s;
   };
@@ -138,6 +140,8 @@ uint32_t CharacterController::move(const Vec3& displacement) {
   }
 
   uint32_t flags = CollidedNone;
+  Vec3 wall(0.0f);
+  GameObject* wallObject = nullptr;
   if (glm::length(displacement) >= minMoveDistance) {
     const float cosLimit = std::cos(glm::radians(std::clamp(slopeLimit, 0.0f, 90.0f)));
     const Vec3 horizontal(displacement.x, 0.0f, displacement.z);
@@ -171,6 +175,8 @@ uint32_t CharacterController::move(const Vec3& displacement) {
           n.y = 0.0f;
           if (glm::length(n) < 1e-6f) break;
           n = glm::normalize(n);
+          wall = n;
+          wallObject = s.object;
         }
         Vec3 rest = target - pos;
         rest -= n * glm::dot(rest, n);
@@ -204,6 +210,8 @@ uint32_t CharacterController::move(const Vec3& displacement) {
   world.updateSingleAabb(&body);
 
   flags_ = flags;
+  wallNormal_ = wall;
+  wallObject_ = wallObject;
   grounded_ = (flags & CollidedBelow) != 0;
   velocity_ = dt > 0.0f ? (e.lastPosition - start) / dt : Vec3(0.0f);
   return flags;

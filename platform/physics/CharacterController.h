@@ -5,6 +5,7 @@
 // colliders it touches, and it shoves dynamic bodies out of its way.
 #include <cstdint>
 
+#include "platform/core/Ref.h"
 #include "platform/physics/Collider.h"
 
 namespace stomp {
@@ -38,6 +39,10 @@ class CharacterController : public Collider {
   uint32_t collisionFlags() const { return flags_; }
   // Actual displacement of the last move over that frame's time.
   Vec3 velocity() const { return velocity_; }
+  // Level outward normal of the wall the last move met at its side (zero when none).
+  Vec3 wallNormal() const { return wallNormal_; }
+  // The object of that wall (null when none, or gone since).
+  GameObject* wallObject() const { return wallObject_.get(); }
 
   ShapeDesc shapeDesc(const Vec3& scale) const override;
 
@@ -45,6 +50,8 @@ class CharacterController : public Collider {
   bool grounded_ = false;
   uint32_t flags_ = CollidedNone;
   Vec3 velocity_{0.0f};
+  Vec3 wallNormal_{0.0f};
+  ObjectRef wallObject_;
   float fallSpeed_ = 0.0f;
 };
 

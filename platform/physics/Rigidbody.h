@@ -12,6 +12,9 @@ namespace stomp {
 struct PhysicsEntry;
 class PhysicsSystem;
 
+// How a push becomes motion. A Force or Acceleration added once acts over one fixed step
+// (0.02 s): a force F on a body of mass m changes its speed by F · 0.02 / m. The game's force
+// numbers assume light bodies, so its content picks masses to match (content/Masses.h).
 enum class ForceMode {
   Force,           // continuous, mass-dependent, over the next step
   Acceleration,    // continuous, mass-independent

@@ -12,11 +12,11 @@ namespace stomp {
 
 namespace {
 constexpr float kGravity = 9.81f;
-// Seeds differ per system but repeat from run to run.
-uint32_t nextSeed() {
-  static uint32_t n = 12345;
-  return n += 7919;
-}
+// Seeds differ per system but repeat from run to run; each runtime counts its own.
+struct ParticleSeeds {
+  uint32_t n = 12345;
+};
+uint32_t nextSeed(Runtime& rt) { return rt.service<ParticleSeeds>().n += 7919; }
 }  // namespace
 
 float Curve::evaluate(float t) const {
@@ -43,11 +43,15 @@ Vec4 Gradient::evaluate(float t) const {
   return keys.back().second;
 }
 
-ParticleSystem::ParticleSystem() : rng_(nextSeed()) {}
-ParticleSystem::ParticleSystem(ParticleSettings s) : settings_(std::move(s)), rng_(nextSeed()) {}
+ParticleSystem::ParticleSystem() = default;
+ParticleSystem::ParticleSystem(ParticleSettings s) : settings_(std::move(s)) {}
 ParticleSystem::~ParticleSystem() { Registry<ParticleSystem>::of(runtime()).remove(this); }
 
-void ParticleSystem::awake() { Registry<ParticleSystem>::of(runtime()).add(this); }
+void ParticleSystem::awake() {
+  if (!seeded_) rng_.seed(nextSeed(runtime()));
+  seeded_ = true;
+  Registry<ParticleSystem>::of(runtime()).add(this);
+}
 
 void ParticleSystem::onEnable() {
   if (settings_.playOnAwake) play(false);
@@ -140,10 +144,17 @@ void ParticleSystem::emitOne() {
       dir = tilted(maxTilt * k, az);
       break;
     }
-    case EmitShape::Box:
-      pos = Vec3(uniform(-0.5f, 0.5f), uniform(-0.5f, 0.5f), uniform(-0.5f, 0.5f)) * s.boxSize;
-      dir = tilted(maxTilt * uniform(0.0f, 1.0f), uniform(0.0f, 6.2831853f));
+    case EmitShape::Box: {
+      // One draw a statement (last one first, as before): argument order is the compiler's.
+      const float bz = uniform(-0.5f, 0.5f);
+      const float by = uniform(-0.5f, 0.5f);
+      const float bx = uniform(-0.5f, 0.5f);
+      pos = Vec3(bx, by, bz) * s.boxSize;
+      const float azimuth = uniform(0.0f, 6.2831853f);
+      const float tilt = maxTilt * uniform(0.0f, 1.0f);
+      dir = tilted(tilt, azimuth);
       break;
+    }
   }
   Particle p;
   p.lifetime = uniform(s.startLifetime.min, s.startLifetime.max);

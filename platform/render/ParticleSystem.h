@@ -131,7 +131,10 @@ class ParticleSystem : public Component {
   float sizeOf(const Particle& p) const;
   Vec4 colorOf(const Particle& p) const;
 
-  void setRandomSeed(uint32_t seed) { rng_.seed(seed); }
+  void setRandomSeed(uint32_t seed) {
+    rng_.seed(seed);
+    seeded_ = true;
+  }
 
  private:
   std::vector<ParticleSystem*> family(bool withChildren) const;
@@ -143,6 +146,7 @@ class ParticleSystem : public Component {
   ParticleSettings settings_;
   std::vector<Particle> particles_;
   std::mt19937 rng_;
+  bool seeded_ = false;  // else awake takes the runtime's next seed
   float time_ = 0.0f;
   float emitCarry_ = 0.0f;
   bool playing_ = false;

@@ -168,8 +168,20 @@ uniform float uShadowStrength;
 uniform float uFogDensity;
 uniform float uFogStart;
 uniform vec3 uFogColor;
+#ifdef SEE_THROUGH
+uniform vec4 uSight;  // xyz: the sight line's far end from the eye; w: its radius
+const float kDither[16] = float[16](0., 8., 2., 10., 12., 4., 14., 6., 3., 11., 1., 9., 15., 7., 13., 5.);
+#endif
 out vec4 fragColor;
 void main() {
+#ifdef SEE_THROUGH
+  // A screen-door fade: no blending, so nothing needs sorting and depth still works.
+  float t = clamp(dot(vEye, uSight.xyz) / max(dot(uSight.xyz, uSight.xyz), 1e-4), 0.0, 1.0);
+  float off = length(vEye - uSight.xyz * t);
+  float fade = (1.0 - smoothstep(uSight.w * 0.55, uSight.w, off)) * (1.0 - smoothstep(0.85, 0.95, t));
+  ivec2 q = ivec2(gl_FragCoord.xy) & 3;
+  if (fade * 0.8 > (kDither[q.y * 4 + q.x] + 0.5) / 16.0) discard;
+#endif
 #ifdef TEXTURED
   vec4 base = uColor * texture(uTex, vUv * uTexST.xy + uTexST.zw);
 #else
@@ -310,7 +322,12 @@ GLuint compile(GLenum kind, const char* src) {
 
 GLuint link(const char* vs, const char* fs) {
   const GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
-  if (!v || !f) return 0;
+  if (!v || !f) {
+    // The stage that compiled goes too (deleting 0 does nothing).
+    glDeleteShader(v);
+    glDeleteShader(f);
+    return 0;
+  }
   GLuint p = glCreateProgram();
   glAttachShader(p, v);
   glAttachShader(p, f);
@@ -329,9 +346,10 @@ GLuint link(const char* vs, const char* fs) {
   return p;
 }
 
-// Bit 0: sun shadow map; bit 1: main texture; bit 2: bent by a bone palette.
-constexpr int kMeshVariants = 8;
-constexpr int kShadowed = 1, kTextured = 2, kSkinned = 4;
+// Bit 0: sun shadow map; bit 1: main texture; bit 2: thinned out on the sight line; bit 3: bent
+// by a bone palette.
+constexpr int kMeshVariants = 16;
+constexpr int kShadowed = 1, kTextured = 2, kSeeThrough = 4, kSkinned = 8;
 
 std::string shaderHead(bool skinned) {
   std::string head = "#version 330 core\n";
@@ -343,6 +361,7 @@ GLuint linkMesh(int variant) {
   std::string head = shaderHead(variant & kSkinned);
   if (variant & kShadowed) head += "#define SHADOWS 1\n";
   if (variant & kTextured) head += "#define TEXTURED 1\n";
+  if (variant & kSeeThrough) head += "#define SEE_THROUGH 1\n";
   return link((head + kMeshVs).c_str(), (head + kMeshFs).c_str());
 }
 
@@ -352,6 +371,7 @@ struct MeshShader {
         uAmbient = -1, uCamPos = -1, uFogDensity = -1, uFogStart = -1, uFogColor = -1;
   GLint uLightViewProj = -1, uNormalOffset = -1, uGroundAmbient = -1, uShadowMap = -1, uShadowStrength = -1;
   GLint uBones = -1;
+  GLint uSight = -1;
   bool init(int variant) {
     program = linkMesh(variant);
     if (!program) return false;
@@ -362,6 +382,7 @@ struct MeshShader {
     uLightViewProj = u("uLightViewProj"), uNormalOffset = u("uNormalOffset"), uGroundAmbient = u("uGroundAmbient");
     uShadowMap = u("uShadowMap"), uShadowStrength = u("uShadowStrength");
     uBones = u("uBones");
+    uSight = u("uSight");
     return true;
   }
 };
@@ -382,6 +403,8 @@ struct GpuTexture {
 constexpr int kInstanceFloats = 16 + 9;
 
 }  // namespace
+
+unsigned linkShaderProgram(const char* vertexSource, const char* fragmentSource) { return link(vertexSource, fragmentSource); }
 
 struct RenderSystem::Gpu {
   bool ok = false;
@@ -717,6 +740,27 @@ std::vector<DrawBatch> RenderSystem::collect(Runtime& rt, Camera& cam, const Vec
   return batches;
 }
 
+bool RenderSystem::inSightLine(const Renderer& r) const {
+  if (sightRadius_ <= 0.0f || !r.sharedMesh()) return false;
+  const Bounds b = r.sharedMesh()->bounds().transformed(r.transform().localToWorld());
+  // The segment against the box grown by the radius (slabs).
+  const Vec3 lo = b.min() - Vec3(sightRadius_), hi = b.max() + Vec3(sightRadius_);
+  const Vec3 d = sightTo_ - sightFrom_;
+  float t0 = 0.0f, t1 = 1.0f;
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(d[i]) < 1e-6f) {
+      if (sightFrom_[i] < lo[i] || sightFrom_[i] > hi[i]) return false;
+      continue;
+    }
+    float ta = (lo[i] - sightFrom_[i]) / d[i], tb = (hi[i] - sightFrom_[i]) / d[i];
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
 void RenderSystem::cull(Runtime& rt, Camera& cam, const Vec2& screen) {
   const Mat4 viewProj = cam.projectionMatrix(cam.aspect(screen)) * cam.viewMatrix();
   const Frustum frustum(viewProj);
@@ -739,6 +783,8 @@ void RenderSystem::cull(Runtime& rt, Camera& cam, const Vec2& screen) {
   };
   const Terrain* terrain = Terrain::activeTerrain(rt);
 
+  // The sight line belongs to the camera it was set from.
+  const bool sightHere = sightRadius_ > 0.0f && glm::length(eye - sightFrom_) < 1.0f;
   items_.clear();
   palettes_.clear();
   for (Renderer* r : Registry<Renderer>::of(rt).items()) {
@@ -760,6 +806,7 @@ void RenderSystem::cull(Runtime& rt, Camera& cam, const Vec2& screen) {
     const float centre = glm::length(b.center - eye);
     if (terrain && !terrain->allows(*r, centre)) continue;
     const float near = std::max(centre - glm::length(b.extents), 0.0f);
+    const bool seeThrough = r->fadeInSightLine && sightHere && inSightLine(*r);
     if (!r->isVisible()) ++stats_.visible;
     r->setVisible(true);
     Mesh* mesh = r->sharedMesh().get();
@@ -774,21 +821,21 @@ void RenderSystem::cull(Runtime& rt, Camera& cam, const Vec2& screen) {
     // Material i draws submesh i; spare submeshes take the last material.
     for (int s = 0; s < subs; ++s) {
       Material* m = mats == 0 ? nullptr : r->materials()[std::min(s, mats - 1)].get();
-      items_.push_back({m, mesh, s, r, model, r->castShadows, near, b.center.y + b.extents.y, palette});
+      items_.push_back({m, mesh, s, r, model, r->castShadows, near, b.center.y + b.extents.y, palette, seeThrough});
     }
   }
   std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-    return std::make_tuple(!a.casts, a.material, a.mesh, a.submesh, a.palette) <
-           std::make_tuple(!b.casts, b.material, b.mesh, b.submesh, b.palette);
+    return std::make_tuple(!a.casts, a.material, a.mesh, a.submesh, a.seeThrough, a.palette) <
+           std::make_tuple(!b.casts, b.material, b.mesh, b.submesh, b.seeThrough, b.palette);
   });
   runs_.clear();
   for (size_t i = 0; i < items_.size(); ++i) {
     const Item& it = items_[i];
     // Each skinned item is its own run: its palette is its own.
     if (runs_.empty() || runs_.back().material != it.material || items_[runs_.back().first].mesh != it.mesh ||
-        runs_.back().submesh != it.submesh || runs_.back().casts != it.casts || it.palette >= 0 ||
-        runs_.back().palette >= 0)
-      runs_.push_back({it.material, it.renderer, it.submesh, i, 0, it.casts, it.near, it.top, it.palette});
+        runs_.back().submesh != it.submesh || runs_.back().casts != it.casts || runs_.back().seeThrough != it.seeThrough ||
+        it.palette >= 0 || runs_.back().palette >= 0)
+      runs_.push_back({it.material, it.renderer, it.submesh, i, 0, it.casts, it.near, it.top, it.palette, it.seeThrough});
     ++runs_.back().count;
     runs_.back().near = std::min(runs_.back().near, it.near);
     runs_.back().top = std::max(runs_.back().top, it.top);
@@ -942,7 +989,10 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
   const Vec3 ground = rs.hemisphericAmbient ? rs.groundAmbientColor : rs.ambientColor;
   // The scene-wide uniforms, set once per camera in each variant it may use.
   const int shadowBit = mapShadows ? kShadowed : 0;
-  for (int variant : {shadowBit, shadowBit | kTextured, shadowBit | kSkinned, shadowBit | kTextured | kSkinned}) {
+  const Vec3 sight = sightTo_ - eye;
+  for (int extra : {0, kTextured, kSeeThrough, kTextured | kSeeThrough, kSkinned, kSkinned | kTextured, kSkinned | kSeeThrough,
+                    kSkinned | kTextured | kSeeThrough}) {
+    const int variant = shadowBit | extra;
     const MeshShader& sh = g.shaders[variant];
     glUseProgram(sh.program);
     glUniformMatrix4fv(sh.uViewProj, 1, GL_FALSE, &viewProj[0][0]);
@@ -986,12 +1036,14 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
     const Vec2 offset = mat ? mat->mainTextureOffset() : Vec2(0.0f);
     std::shared_ptr<Texture> tex = mat ? mat->mainTexture() : nullptr;
     const bool textured = tex && tex->width() > 0 && tex->height() > 0;
-    const MeshShader& sh = g.shaders[shadowBit | (textured ? kTextured : 0) | (b.palette >= 0 ? kSkinned : 0)];
+    const MeshShader& sh = g.shaders[shadowBit | (textured ? kTextured : 0) | (b.seeThrough ? kSeeThrough : 0) |
+                                     (b.palette >= 0 ? kSkinned : 0)];
     if (&sh != current) {
       glUseProgram(sh.program);
       current = &sh;
     }
     if (b.palette >= 0) uploadPalette(sh.uBones, b);
+    if (b.seeThrough) glUniform4f(sh.uSight, sight.x, sight.y, sight.z, sightRadius_);
     glUniform4fv(sh.uColor, 1, &colour[0]);
     glUniform3fv(sh.uEmission, 1, &emission[0]);
     if (textured) {

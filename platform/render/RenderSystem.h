@@ -25,6 +25,10 @@ class Renderer;
 class Material;
 struct QualityLevel;
 
+// Compiles and links a GL program in the current context; 0, logged, when a stage fails to
+// compile or the pair fails to link, leaving no shader object behind.
+unsigned linkShaderProgram(const char* vertexSource, const char* fragmentSource);
+
 struct RenderStats {
   int cameras = 0;
   int renderers = 0;       // active, enabled renderers with a mesh
@@ -58,6 +62,18 @@ class RenderSystem : public RuntimeSystem {
   void endFrame(Runtime& rt) override;
 
   bool windowed() const { return window_ != nullptr; }
+
+  // A line of sight from `from` to `to`: renderers marked fadeInSightLine that stand within
+  // `radius` of it, on the near side of `to`, are drawn thinned out so what lies behind them
+  // shows. Set once per frame by whoever owns the view; a radius of 0 switches it off.
+  void setSightLine(const Vec3& from, const Vec3& to, float radius) {
+    sightFrom_ = from;
+    sightTo_ = to;
+    sightRadius_ = radius;
+  }
+  float sightRadius() const { return sightRadius_; }
+  // Whether r would be thinned out this frame (its bounds meet the sight line's cylinder).
+  bool inSightLine(const Renderer& r) const;
   const RenderStats& stats() const { return stats_; }
 
   // The culling pass for one camera: the batches it would draw, and visibility flags raised
@@ -83,6 +99,7 @@ class RenderSystem : public RuntimeSystem {
     float near;  // from the camera to the renderer's bounds
     float top;   // the height of the bounds' top
     int palette;  // first matrix in palettes_ of a skinned body; -1 for rigid meshes
+    bool seeThrough;  // thinned out on the sight line
   };
   // A run of items_ with one material, mesh and submesh: one instanced draw. Runs are drawn in
   // their order in runs_, each from its own first item.
@@ -95,6 +112,7 @@ class RenderSystem : public RuntimeSystem {
     float near;  // the nearest of its items
     float top;   // the highest top of its items
     int palette;  // a skinned body's own run: its palette in palettes_; else -1
+    bool seeThrough;
     // Casts nothing and lies within a hand of the ground: the ground, roads, pavements, markings.
     bool onGround() const { return !casts && top < kGroundLayer; }
   };
@@ -132,6 +150,8 @@ class RenderSystem : public RuntimeSystem {
   std::vector<Item> items_;
   std::vector<Run> runs_;
   std::vector<Mat4> palettes_;  // skinned bodies' bone palettes, this camera's cull
+  Vec3 sightFrom_{0.0f}, sightTo_{0.0f};
+  float sightRadius_ = 0.0f;
 };
 
 }  // namespace stomp

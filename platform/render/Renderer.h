@@ -42,6 +42,9 @@ class Renderer : public Component {
   // Drawn into the sun's shadow map. Flat things on the ground (roads, pavements, the ground
   // itself) shade nothing and only cost the map its fill, so their builders switch it off.
   bool castShadows = true;
+  // Thinned out where it stands between the chase camera and the dinosaur (roofs, trees,
+  // lamps), so the dinosaur stays in sight; see RenderSystem::setSightLine.
+  bool fadeInSightLine = false;
 
   // Bent by a bone palette in the vertex shader (a bound SkinnedMeshRenderer); its bounds()
   // then follow the pose and its draws are never merged with others'.

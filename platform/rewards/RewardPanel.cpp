@@ -131,6 +131,17 @@ void RewardPanel::start() { refresh(true); }
 
 void RewardPanel::update() { refresh(false); }
 
+namespace {
+
+// A text too wide for its label is drawn smaller, so it stays inside the panel.
+void fitText(Label& l, float size) {
+  const float room = l.size.x - 8.0f;
+  const float wide = measureText(l.text, size).x;
+  l.fontSize = wide > room && wide > 0.0f ? size * room / wide : size;
+}
+
+}  // namespace
+
 void RewardPanel::refresh(bool force) {
   settleTimedDue();
   // Texts change at most once a second; an idle frame builds no strings.
@@ -147,9 +158,13 @@ void RewardPanel::refresh(bool force) {
     } else {
       l->text = "DAILY REWARD CLAIMED, COME BACK TOMORROW";
     }
+    fitText(*l, kTextSize);
   }
   if (Button* b = dailyButton.get()) setShown(&b->gameObject(), daily);
-  if (Label* l = timedLabel.get()) l->text = left == 0 ? "FREE GIFT READY" : "NEXT GIFT IN " + clockText(left);
+  if (Label* l = timedLabel.get()) {
+    l->text = left == 0 ? "FREE GIFT READY" : "NEXT GIFT IN " + clockText(left);
+    fitText(*l, kTextSize);
+  }
   if (Button* b = timedButton.get()) setShown(&b->gameObject(), left == 0);
 }
 
@@ -170,7 +185,7 @@ RewardPanel* RewardPanel::build(Runtime& rt, GameObject* parent, Anchor anchor, 
     l->anchor = anchor;
     l->size = Vec2(340, 30);
     l->offset = at(Vec2(10, y), l->size);
-    l->fontSize = 18.0f;
+    l->fontSize = kTextSize;
     l->alignment = TextAlign::MiddleCenter;
     l->order = 1;
     return l;

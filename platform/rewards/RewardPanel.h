@@ -28,12 +28,15 @@ class RewardPanel : public Component {
     ops.add("claimDaily", &RewardPanel::claimDaily).add("claimTimed", &RewardPanel::claimTimed);
   }
 
-  // Store keys of the panel.
+  /// Store keys of the panel.
   static constexpr const char* kLastDayKey = "rewards.dailyLastDay";  // int, local day number of the last claim
   static constexpr const char* kNextKey = "rewards.dailyNext";        // int, cycle position of the next claim
   static constexpr const char* kTimedKey = "rewards.timedNext";       // string, unix seconds when the gift is back
 
-  // Configuration.
+  /// The labels' text size; a text too wide for its label is drawn smaller.
+  static constexpr float kTextSize = 18.0f;
+
+  /// Configuration.
   std::vector<DailyReward> days = {{100, "XP"}, {150, "XP"}, {200, "XP"}, {250, "XP"},
                                    {300, "XP"}, {400, "XP"}, {500, "XP"}};
   int timedPeriodSeconds = 30 * 60;
@@ -46,30 +49,30 @@ class RewardPanel : public Component {
   std::function<void(const DailyReward&)> onDailyClaim;
   std::function<void(int amount)> onTimedClaim;
 
-  // Widgets the panel keeps up to date (any may be unset).
+  /// Widgets the panel keeps up to date (any may be unset).
   Ref<Label> dailyLabel;
   Ref<Button> dailyButton;
   Ref<Label> timedLabel;
   Ref<Button> timedButton;
 
-  // State.
+  /// State.
   bool dailyAvailable() const;
-  // Cycle position the next daily claim pays (0 when the cycle restarts).
+  /// Cycle position the next daily claim pays (0 when the cycle restarts).
   int nextDailyIndex() const;
   bool timedAvailable() const;
   int64_t timedSecondsLeft() const;
 
-  // Claims, as the panel's buttons call them. False (nothing changes) when not available.
+  /// Claims, as the panel's buttons call them. False (nothing changes) when not available.
   bool claimDaily();
   bool claimTimed();
 
-  // Local calendar day of a unix time, counted from 1970-01-01.
+  /// Local calendar day of a unix time, counted from 1970-01-01.
   static int64_t localDay(int64_t unixSeconds);
 
   void start() override;
   void update() override;
 
-  // Builds a panel with its labels and buttons under `parent` (scene builders).
+  /// Builds a panel with its labels and buttons under `parent` (scene builders).
   static RewardPanel* build(Runtime& rt, GameObject* parent, Anchor anchor, Vec2 offset);
 
  private:

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/store/DataDirs.h"
 
 // A short guide. Every value lives twice: in `cache_`, which every read uses, and in the table
 // `prefs` of the file. A write that changes the cache runs one prepared upsert; outside a
@@ -31,6 +34,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kMemory = ":memory:";
+// A repair's copy while it is written, and once it is whole.
+constexpr const char* kPartSuffix = ".rebuild-part";
+constexpr const char* kRebuiltSuffix = ".rebuild";
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL,"
     " ivalue INTEGER, fvalue REAL, svalue TEXT)";
@@ -79,7 +85,18 @@ int readRows(sqlite3_stmt* st, Rows& rows) {
     const char* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     if (!k) continue;
     switch (sqlite3_column_int(st, 1)) {
-      case 0: rows.emplace_back(k, static_cast<int32_t>(sqlite3_column_int64(st, 2))); break;
+      case 0: {
+        // The file may hold any 64-bit integer (an older build, another tool); one that does
+        // not fit is refused by name rather than read as its low half.
+        const int64_t v = sqlite3_column_int64(st, 2);
+        if (v < INT32_MIN || v > INT32_MAX) {
+          Log::warning("store: " + quotedForLog(k) + " holds " + std::to_string(v) +
+                       ", which is not a 32-bit integer; it is left out and reads as absent");
+          break;
+        }
+        rows.emplace_back(k, static_cast<int32_t>(v));
+        break;
+      }
       case 1: rows.emplace_back(k, static_cast<float>(sqlite3_column_double(st, 3))); break;
       default: {
         const char* s = reinterpret_cast<const char*>(sqlite3_column_text(st, 4));
@@ -97,6 +114,53 @@ int readRows(sqlite3* db, Rows& rows) {
   if (rc == SQLITE_OK) rc = readRows(st, rows);
   sqlite3_finalize(st);
   return rc;
+}
+
+// Every row of a damaged file that can still be read. A scan stops at the first bad page, so
+// after one the rows are also looked up one by one: by row id up to the largest (each lookup
+// reads only the pages on its own path), and by each key the key index still lists from either
+// end. Returns the rows found, whatever failed.
+constexpr const char* kSelectRowid = "SELECT key, kind, ivalue, fvalue, svalue FROM prefs WHERE rowid = ?1";
+constexpr const char* kSelectKey = "SELECT key, kind, ivalue, fvalue, svalue FROM prefs WHERE key = ?1";
+constexpr int64_t kMostRowProbes = 200000;
+
+void salvageRows(sqlite3* db, Rows& rows) {
+  if (readRows(db, rows) == SQLITE_OK) return;
+  std::map<std::string, PrefsStore::Entry, std::less<>> found(rows.begin(), rows.end());
+  auto lookup = [&](const char* sql, auto bind) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return;
+    bind(st);
+    Rows one;
+    readRows(st, one);
+    for (auto& [k, v] : one) found.emplace(std::move(k), std::move(v));
+    sqlite3_finalize(st);
+  };
+  auto single = [&](const char* sql, int64_t& out) {
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW;
+    if (ok) out = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return ok;
+  };
+  int64_t top = 0;
+  if (single("SELECT max(rowid) FROM prefs", top))
+    for (int64_t id = 1; id <= std::min(top, kMostRowProbes); ++id)
+      lookup(kSelectRowid, [id](sqlite3_stmt* st) { sqlite3_bind_int64(st, 1, id); });
+  for (const char* order : {"SELECT key FROM prefs ORDER BY key", "SELECT key FROM prefs ORDER BY key DESC"}) {
+    std::vector<std::string> keys;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, order, -1, &st, nullptr) == SQLITE_OK)
+      while (sqlite3_step(st) == SQLITE_ROW)
+        if (const unsigned char* k = sqlite3_column_text(st, 0)) keys.emplace_back(reinterpret_cast<const char*>(k));
+    sqlite3_finalize(st);
+    for (const std::string& k : keys)
+      if (!found.count(k))
+        lookup(kSelectKey, [&k](sqlite3_stmt* s) {
+          sqlite3_bind_text(s, 1, k.data(), static_cast<int>(k.size()), SQLITE_TRANSIENT);
+        });
+  }
+  rows.assign(std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
 }
 
 // "ok", or the first complaint of PRAGMA integrity_check.
@@ -150,11 +214,7 @@ void moveCompanions(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-std::string PrefsStore::defaultDataDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/stomptown";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/stomptown";
-  return "./stomptown-data";
-}
+std::string PrefsStore::defaultDataDir() { return DataDirs::fromEnvironment().data; }
 
 // [SECTION] opening, repairing, moving aside
 
@@ -191,6 +251,7 @@ void PrefsStore::openFile() {
       return;
     }
   }
+  recoverRepair();
   std::string why;
   switch (tryOpen(file_, why)) {
     case OpenResult::Ok: return;
@@ -295,7 +356,7 @@ bool PrefsStore::repair(std::string& why) {
     // A damaged index is rebuilt from its table and loses nothing.
     int rc = SQLITE_OK;
     reindexed = execRc(db, "REINDEX") == SQLITE_OK && integrity(db, rc) == "ok" && rc == SQLITE_OK;
-    readRows(db, rows);
+    salvageRows(db, rows);
   }
   sqlite3_close(db);
   if (reindexed) {
@@ -313,8 +374,10 @@ bool PrefsStore::repair(std::string& why) {
     }
   }
   // Else a fresh file with every row that can still be read; the damaged one is kept aside.
+  // It is built under a name that says it is incomplete and renamed once it is whole, so a
+  // kill at any point leaves a state the next open finishes or undoes (finishRepair).
   std::error_code ec;
-  const std::string fresh = file_ + ".rebuild";
+  const std::string fresh = file_ + kPartSuffix;
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(fresh + suffix, ec);
   sqlite3* out = nullptr;
   bool built = sqlite3_open_v2(fresh.c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
@@ -330,20 +393,30 @@ bool PrefsStore::repair(std::string& why) {
   sqlite3_finalize(ins);
   if (built) built = execRc(out, "COMMIT") == SQLITE_OK;
   sqlite3_close(out);
+  if (built) {
+    fs::rename(fresh, file_ + kRebuiltSuffix, ec);
+    built = !ec;
+  }
+  if (!built) {
+    fs::remove(fresh, ec);
+    return false;
+  }
   std::string aside;
-  if (!built || !freeAsideName(file_, aside, ec)) {
-    fs::remove(fresh, ec);
-    return false;
+  if (!finishRepair(aside, ec)) {
+    std::error_code gone;
+    if (fs::exists(file_, gone)) {
+      // The damaged file could not be moved: give the copy up, as if there were none.
+      fs::remove(file_ + kRebuiltSuffix, gone);
+      return false;
+    }
+    runInMemory("store " + file_ + " was damaged (" + why + "); its repaired copy could not be put in its place (" +
+                    ec.message() + "); the next start finishes that, and the " + std::to_string(rows.size()) +
+                    " readable values are kept in memory for this run",
+                rows);
+    return true;
   }
-  fs::rename(file_, aside, ec);
-  if (ec) {
-    fs::remove(fresh, ec);
-    return false;
-  }
-  moveCompanions(file_, aside);
-  fs::rename(fresh, file_, ec);
   std::string again;
-  if (ec || tryOpen(file_, again) != OpenResult::Ok) {
+  if (tryOpen(file_, again) != OpenResult::Ok) {
     Log::warning("store " + file_ + " was damaged (" + why + "); moved it aside to " + aside +
                  " but its rebuilt copy cannot be used (" + (ec ? ec.message() : again) + ")");
     runInMemory("store: keeping the " + std::to_string(rows.size()) + " readable values in memory for this run", rows);
@@ -352,6 +425,51 @@ bool PrefsStore::repair(std::string& why) {
   Log::warning("store " + file_ + " was damaged (" + why + "); copied its " + std::to_string(rows.size()) +
                " readable values into a fresh file and kept the damaged one as " + aside);
   return true;
+}
+
+bool PrefsStore::finishRepair(std::string& aside, std::error_code& ec) {
+  STOMP_ASSERT(!db_, "a repair moves files only while this store has none open");
+  const std::string rebuilt = file_ + kRebuiltSuffix;
+  ec.clear();
+  if (fs::exists(file_, ec)) {
+    if (!freeAsideName(file_, aside, ec)) return false;
+    // The log first: a kill after it leaves the file without its log, and the name chosen
+    // again on the next open is the same (only the file's own name is looked at).
+    if (fs::exists(file_ + "-wal", ec)) fs::rename(file_ + "-wal", aside + "-wal", ec);
+    if (ec) return false;
+    fs::remove(file_ + "-shm", ec);
+    fs::rename(file_, aside, ec);
+    if (ec) return false;
+  } else if (ec) {
+    return false;
+  } else {
+    // Killed after the damaged file went aside: a log left behind is that file's, not the new one's.
+    std::string last;
+    for (int n = 1; n < 10000 && fs::exists(file_ + ".broken-" + std::to_string(n), ec); ++n)
+      last = file_ + ".broken-" + std::to_string(n);
+    if (fs::exists(file_ + "-wal", ec)) {
+      if (!last.empty() && !fs::exists(last + "-wal", ec)) fs::rename(file_ + "-wal", last + "-wal", ec);
+      else fs::remove(file_ + "-wal", ec);
+    }
+    fs::remove(file_ + "-shm", ec);
+    aside = last;
+  }
+  fs::rename(rebuilt, file_, ec);
+  return !ec;
+}
+
+void PrefsStore::recoverRepair() {
+  std::error_code ec;
+  // An unfinished copy is only ever made beside an untouched file: drop it.
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(file_ + kPartSuffix + suffix, ec);
+  if (!fs::exists(file_ + kRebuiltSuffix, ec)) return;
+  std::string aside;
+  if (finishRepair(aside, ec))
+    Log::warning("store " + file_ + ": finished a repair that an earlier run left half done" +
+                 (aside.empty() ? "" : "; the damaged file is kept as " + aside));
+  else
+    Log::error("store " + file_ + ": could not finish a repair that an earlier run left half done (" + ec.message() +
+               "); its copy is left as " + file_ + kRebuiltSuffix);
 }
 
 void PrefsStore::moveAside(const std::string& why) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/store/DataDirs.h"
 #include "platform/store/PrefsStore.h"
 
 namespace stomp {
@@ -343,6 +344,11 @@ std::string dataDirectory(Runtime& rt) {
   if (file.empty() || file == ":memory:") return {};
   const std::filesystem::path dir = std::filesystem::path(file).parent_path();
   return dir.empty() ? std::string(".") : dir.string();
+}
+
+std::string cacheDirectory(Runtime& rt) {
+  const std::string& cache = rt.service<DataDirs>().cache;
+  return cache.empty() ? dataDirectory(rt) : cache;
 }
 
 }  // namespace stomp

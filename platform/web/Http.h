@@ -43,17 +43,17 @@ class HttpRequest {
 
   const std::string& url() const { return url_; }
   Kind kind() const { return kind_; }
-  // Set on the main thread by Http::poll; until then nothing else here is meaningful.
+  /// Set on the main thread by Http::poll; until then nothing else here is meaningful.
   bool isDone() const { return done_; }
-  // Empty when the request succeeded (a 2xx answer within every limit, and for an image a
-  // decoded picture).
+  /// Empty when the request succeeded (a 2xx answer within every limit, and for an image a
+  /// decoded picture).
   const std::string& error() const { return error_; }
   bool ok() const { return done_ && error_.empty(); }
   long status() const { return status_; }
   const std::string& body() const { return body_; }
   const Image& image() const { return image_; }
 
-  // The worker's side of a request.
+  /// The worker's side of a request.
   struct Job;
 
  private:
@@ -81,10 +81,10 @@ class Http {
   std::shared_ptr<HttpRequest> getText(std::string url, size_t maxBytes = kTextCap);
   std::shared_ptr<HttpRequest> getImage(std::string url, size_t maxBytes = kImageCap);
 
-  // Main thread: finished requests become done. Dropping the last reference to a request
-  // cancels it, so a finished request nobody holds is simply forgotten.
+  /// Main thread: finished requests become done. Dropping the last reference to a request
+  /// cancels it, so a finished request nobody holds is simply forgotten.
   void poll();
-  // Requests queued or running.
+  /// Requests queued or running.
   size_t pending() const;
 
   void setLimits(const HttpLimits& l);
@@ -92,9 +92,9 @@ class Http {
   void setLoopbackOnly(bool on) { loopbackOnly_ = on; }
   bool loopbackOnly() const { return loopbackOnly_; }
 
-  // "http://" or "https://" in any letter case.
+  /// "http://" or "https://" in any letter case.
   static bool allowedScheme(std::string_view url);
-  // The host of an http(s) address is a loopback address or "localhost".
+  /// The host of an http(s) address is a loopback address or "localhost".
   static bool loopbackHost(std::string_view url);
 
  private:
@@ -113,21 +113,24 @@ class Http {
   std::thread worker_;
 };
 
-// Calls Http::poll at the end of every frame.
+/// Calls Http::poll at the end of every frame.
 class HttpSystem : public RuntimeSystem {
  public:
   void endFrame(Runtime& rt) override;
 };
 
-// Decodes PNG, JPEG and the other formats stb reads, to RGBA, after checking from the header
-// alone that neither side exceeds `maxSide`.
+/// Decodes PNG, JPEG and the other formats stb reads, to RGBA, after checking from the header
+/// alone that neither side exceeds `maxSide`.
 bool decodeImage(std::string_view bytes, Image& out, std::string& error, int maxSide = 2048);
-// JPEG at stb's quality scale (1 ... 100); 75 is the platform default.
+/// JPEG at stb's quality scale (1 ... 100); 75 is the platform default.
 bool encodeJpeg(const Image& image, std::vector<uint8_t>& out, int quality = 75);
-// Writes to "<path>.tmp" and renames it over `path`, so a crash leaves the old file or the new one.
+/// Writes to "<path>.tmp" and renames it over `path`, so a crash leaves the old file or the new one.
 bool writeFileAtomic(const std::string& path, const void* data, size_t size, std::string& error);
 
-// The persistent data directory: the folder of the store's file (empty for an in-memory store).
+/// The persistent data directory: the folder of the store's file (empty for an in-memory store).
 std::string dataDirectory(Runtime& rt);
+// Where downloads are kept: the runtime's DataDirs cache (the XDG cache directory, or
+// --data-dir), else the data directory.
+std::string cacheDirectory(Runtime& rt);
 
 }  // namespace stomp

@@ -17,15 +17,9 @@ namespace stomp {
 
 namespace {
 
-bool gLaunching = false;
-std::vector<pid_t> gChildren;
-
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 }  // namespace
-
-void Links::setLaunching(bool on) { gLaunching = on; }
-bool Links::launching() { return gLaunching; }
 
 bool Links::acceptable(std::string_view url) {
   if (url.empty() || url.size() > 2048) return false;
@@ -37,7 +31,7 @@ bool Links::acceptable(std::string_view url) {
 }
 
 void Links::reap() {
-  std::erase_if(gChildren, [](pid_t pid) {
+  std::erase_if(children_, [](pid_t pid) {
     int status = 0;
     const pid_t r = waitpid(pid, &status, WNOHANG);
     return r == pid || (r < 0 && errno == ECHILD);
@@ -51,7 +45,7 @@ bool Links::open(std::string_view url) {
   }
   Log::info("open link: " + std::string(url));
   reap();
-  if (!gLaunching) return true;
+  if (!launching_) return true;
   std::string program = "xdg-open";
   std::string arg(url);
   char* argv[] = {program.data(), arg.data(), nullptr};
@@ -61,7 +55,7 @@ bool Links::open(std::string_view url) {
     Log::error("open link: could not start xdg-open: " + std::string(std::strerror(err)));
     return false;
   }
-  gChildren.push_back(pid);
+  children_.push_back(pid);
   return true;
 }
 

@@ -151,6 +151,13 @@ struct PanCase {
   float boundLeft, boundRight;
   float expected;  // x after 200 frames
 };
+// A stable name from the case ("inverted_stickm1_start0_bounds10_m10").
+std::string caseName(const PanCase& c) {
+  auto f = [](float v) { return (v < 0 ? "m" : "") + std::to_string(static_cast<int>(std::abs(v))); };
+  return std::string(c.invert ? "inverted" : "plain") + "_stick" + f(c.stick) + "_start" + f(c.start) + "_bounds" +
+         f(c.boundLeft) + "_" + f(c.boundRight);
+}
+void PrintTo(const PanCase& c, std::ostream* os) { *os << caseName(c); }
 class CameraPan : public AmbientTest, public ::testing::WithParamInterface<PanCase> {};
 
 }  // namespace
@@ -174,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(CameraBehaviors, CameraPan,
                          ::testing::Values(PanCase{false, 1, 0, -10, 10, 10}, PanCase{false, -1, 0, -10, 10, -10},
                                            // inverted: the left bound caps from above, the right from below
                                            PanCase{true, 1, 0, 10, -10, -10}, PanCase{true, -1, 0, 10, -10, 10},
-                                           PanCase{false, 1, 0, 3, 3, 3}, PanCase{true, 1, 7, 3, 3, 3}));
+                                           PanCase{false, 1, 0, 3, 3, 3}, PanCase{true, 1, 7, 3, 3, 3}),
+                         [](const auto& info) { return caseName(info.param); });
 
 TEST_F(AmbientTest, ThePanSpeedEasesTowardsTheStickButNeverPassesMaxSpeed) {
   GameObject* cam = rt.createObject("Camera");

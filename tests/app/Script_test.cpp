@@ -346,3 +346,16 @@ TEST(HeadlessRunner, ADataDirectoryThatCannotBeExaminedStillStartsTheGame) {
     EXPECT_NE(out.find("awakeStart"), std::string::npos) << out;
   }
 }
+
+TEST(CommandLine, ARunOfMoreThanADayIsCutToADay) {
+  for (const char* v : {"1e308", "86401", "1e9"}) {
+    Options o;
+    std::string err;
+    ASSERT_TRUE(parseCommandLine({"--seconds", v}, o, err)) << v << ": " << err;
+    EXPECT_DOUBLE_EQ(*o.seconds, kMaxRunSeconds) << v;
+  }
+  Options o;
+  std::string err;
+  ASSERT_TRUE(parseCommandLine({"--seconds", "86400"}, o, err));
+  EXPECT_DOUBLE_EQ(*o.seconds, 86400.0);
+}

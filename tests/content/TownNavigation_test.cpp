@@ -142,8 +142,16 @@ TEST_P(EveryTown, SwitchedOnWorkersWalkTheirRoundsOnThePavement) {
   for (GameObject* w : workers) {
     auto* patrol = w->getComponentInChildren<PatrolState>(true);
     ASSERT_TRUE(patrol);
-    EXPECT_EQ(patrol->points.size(), 4u);
-    for (const Vec3& p : patrol->points)
+    // Four corners; the third worker also has two points it cannot walk to, after its first.
+    std::vector<Vec3> corners = patrol->points;
+    if (w->name() == "Worker2") {
+      ASSERT_EQ(corners.size(), 6u);
+      for (int k : {1, 2})
+        EXPECT_NE(mesh.areaAt(corners[static_cast<size_t>(k)]), kNavAreaGround) << "point " << k << " is walkable";
+      corners.erase(corners.begin() + 1, corners.begin() + 3);
+    }
+    EXPECT_EQ(corners.size(), 4u);
+    for (const Vec3& p : corners)
       EXPECT_EQ(mesh.areaAt(p), kNavAreaGround) << w->name() << " has a point off the pavement at " << p.x << "," << p.z;
     EXPECT_GE(patrol->current, 2) << w->name() << " did not get round its block";
   }

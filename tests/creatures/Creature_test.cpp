@@ -219,6 +219,7 @@ TEST(Creature, RapStandDCallsOnItsThreeFramesOncePerLoop) {
   Creature* c = w.make("rap_cs", /*ai=*/true);
   animOf(c).setInteger("Idle", 3);
   ASSERT_TRUE(runUntil(w, c, "Rap|StandD", kFrame));
+  w.rt.frame(kFrame);  // the call on frame 1, stepped over by the blend, sounds here
   c->played.clear();
   w.frames(120, kFrame);  // one two-second loop
   int calls = 0;

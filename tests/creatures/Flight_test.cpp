@@ -250,3 +250,24 @@ TEST(Flight, SpaceTakesADimoOffAndLeftShiftSetsItDownAgain) {
   EXPECT_TRUE(landed) << c->state;
   EXPECT_NEAR(c->transform().position().y, ground, 0.01f);  // the ray's hit wavers by millimetres
 }
+
+TEST(Flight, AClimbGoesUpAndADiveDownFromTheirFirstStep) {
+  // From level cruise, Space (2) must never first carry the body below where it was, nor
+  // Left Shift (-3) above; the settled numbers stay those of the cruise table.
+  for (auto [cls, State, sign] : {std::tuple{"dimo_cs", 2, 1.0f}, std::tuple{"dimo_cs", -3, -1.0f},
+                                  std::tuple{"quet_cs", 2, 1.0f}, std::tuple{"quet_cs", -3, -1.0f}}) {
+    CreatureWorld w;
+    auto* c = flyer<FlyingFixedStep>(w, cls, "Flight", 0, 500);
+    for (int i = 0; i < 3000; ++i) c->flightStep();
+    ASSERT_NEAR(c->flyPitch, 0.0f, 0.01f);
+    animOf(c).setInteger("State", State);
+    const float y0 = c->transform().position().y;
+    float worst = 0;  // furthest the wrong way
+    for (int i = 0; i < 400; ++i) {
+      c->flightStep();
+      worst = std::min(worst, sign * (c->transform().position().y - y0));
+    }
+    EXPECT_GE(worst, -1e-5f) << cls << " State " << State;
+    EXPECT_GT(sign * (c->transform().position().y - y0), 0.5f) << cls << " State " << State;
+  }
+}

@@ -5,6 +5,7 @@
 #include "creatures/CreatureFixture.h"
 #include "platform/gui/GuiSystem.h"
 #include "platform/render/LODGroup.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 
 using namespace stomp;
 using stomp::test::CreatureWorld;
@@ -139,4 +140,51 @@ TEST(cam_cs, ALevelOfDetailTheGroupLacksIsClampedAndNotedOnce) {
   EXPECT_EQ(group->forcedLOD(), 1);
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("no level of detail") != std::string::npos; }), 1);
   EXPECT_EQ(cam_cs::nextLod(w.cam->lod, group->lodCount()), -1);
+}
+
+TEST(cam_cs, EveryPanelTextFitsItsBoxInsideThePanel) {
+  ViewerWorld w{"comp_cs", "brach_cs"};
+  w.shown[0]->infos = "123456 triangles";
+  w.frame(2);
+  w.frame(2);
+  ASSERT_TRUE(w.cam->gui);
+  int checked = 0;
+  for (const GuiControl& c : w.gui->controls()) {
+    if (c.text.empty() || c.kind == "box") continue;
+    ++checked;
+    const float textWidth = measureText(c.text, c.style.fontSize).x + 2 * c.style.padding;
+    EXPECT_LE(textWidth, c.rect.width + 0.5f) << c.kind << " \"" << c.text << "\"";
+    EXPECT_LE(c.rect.x + c.rect.width, viewer::kPanelWidth) << c.kind << " \"" << c.text << "\"";
+    EXPECT_GE(c.style.fontSize, 9.0f) << c.kind << " \"" << c.text << "\" is drawn too small to read";
+  }
+  EXPECT_GE(checked, 25);
+}
+
+TEST(cam_cs, EachSpeciesCameraFramesTheCreatureShown) {
+  // The viewer looks down 20 degrees; the camera must stand outside the body and see all of it.
+  for (const viewer::Entry& e : viewer::entries()) {
+    const species::Row* row = species::byPrefix(e.prefix);
+    ASSERT_NE(row, nullptr);
+    ViewerWorld w{std::string(row->className).c_str()};
+    w.cam->y = 20;
+    w.frame();
+    w.frame();
+    Bounds body;
+    bool first = true;
+    for (SkinnedMeshRenderer* r : w.shown[0]->gameObject().getComponentsInChildren<SkinnedMeshRenderer>(true)) {
+      if (r->gameObject().name() == "lod2") continue;
+      const Bounds b = r->bounds();
+      if (first) body = b, first = false;
+      body.encapsulate(b.min());
+      body.encapsulate(b.max());
+    }
+    const Vec3 eye = w.cam->transform().position();
+    const Vec3 toBody = body.center - eye;
+    const float d = glm::length(toBody), radius = glm::length(body.extents);
+    EXPECT_FALSE(body.contains(eye)) << e.prefix << ": the camera stands inside the creature";
+    EXPECT_GE(d, radius) << e.prefix << ": the creature does not fit the view";
+    EXPECT_LE(d, 4.0f * radius) << e.prefix << ": the creature is lost in the distance";
+    const float off = glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(toBody), w.cam->transform().forward()), -1.0f, 1.0f)));
+    EXPECT_LE(off, 30.0f) << e.prefix << ": the creature is off the view's centre";
+  }
 }

@@ -55,6 +55,8 @@ TEST(LobbyErrorClock, EachErrorTextIsShownForFourSecondsOfWallTime) {
       std::filesystem::temp_directory_path() / ("stomp_lobby_clock_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir / "data");
+  // The lobby's advert ends at once, so the clicks below reach the lobby.
+  std::ofstream(dir / "data" / "settings.json") << "{\"advertLengthSeconds\": 0}\n";
   // Each error at a whole second; a dump 3.8 s after (still shown) and 4.3 s after (gone).
   {
     std::ofstream s(dir / "lobby.script");

@@ -276,6 +276,25 @@ TEST_F(NetPlayers, FiveHitsOf250KillAndEveryPeerCountsItsOwnPart) {
   EXPECT_EQ(a.player()->getComponent<PlayerDamage>()->currentHp, 100.0f);
 }
 
+// Hits on a dinosaur that the hitter's copy has seen die are not sent: nobody's copy takes
+// more damage, and no second kill can be counted while its owner removes it.
+TEST_F(NetPlayers, ADeadDinosaurTakesNoMoreDamage) {
+  Peer a(server.port(), "DINO 1"), b(server.port(), "DINO 2");
+  ASSERT_NO_FATAL_FAILURE(meet({&a, &b}));
+  const int victim = a.playerView();
+  PlayerDamage* seenByB = b.copyOf(victim)->getComponent<PlayerDamage>();
+  LogCapture log;
+  // Four blasts at their centre (300, the most the server lets through, takes 30 of health).
+  for (int hit = 0; hit < 4; ++hit) seenByB->TotalDamage(300.0f);
+  // B's copy sees the death long before the owner's removal comes back: it is still there.
+  ASSERT_TRUE(settle([&] { return seenByB->weKilled; }));
+  seenByB->TotalDamage(250.0f);
+  seenByB->TotalDamage(250.0f);
+  stepFor(300);
+  EXPECT_EQ(log.count("DMG225"), 0) << "damage was sent to a dead dinosaur";
+  EXPECT_EQ(b.intProp(2, "Kills"), 1);
+}
+
 TEST_F(NetPlayers, AFallIsADeathWithAFeedLineAndNoKill) {
   Peer a(server.port(), "DINO 1"), b(server.port(), "DINO 2");
   ASSERT_NO_FATAL_FAILURE(meet({&a, &b}));
@@ -307,9 +326,10 @@ TEST_F(NetPlayers, DamageThatIsNotANumberIsRefusedOnEveryCopy) {
   EXPECT_EQ(a.player()->getComponent<PlayerDamage>()->currentHp, 100.0f);
   EXPECT_EQ(b.copyOf(victim)->getComponent<PlayerDamage>()->currentHp, 100.0f);
   EXPECT_EQ(log.count("DMG2"), 0);
-  // A huge finite damage is held before its conversion and kills cleanly.
+  // A huge finite damage is held to a blast's most before it is sent: 300, 30 of health.
   b.copyOf(victim)->getComponent<PlayerDamage>()->TotalDamage(3.0e38f);
-  ASSERT_TRUE(settle([&] { return log.contains("DMG2100000") && !b.copyOf(victim); }));
+  ASSERT_TRUE(settle([&] { return log.count("DMG230") == 2; }));
+  EXPECT_EQ(a.player()->getComponent<PlayerDamage>()->currentHp, 70.0f);
 }
 
 TEST_F(NetPlayers, ATriggerDeathIsTheOwnersAndARemoteCopyStillTakesTheKillersDamage) {
@@ -352,6 +372,9 @@ TEST_F(NetPlayers, DisabledDamageSendsNothing) {
 TEST_F(NetPlayers, SixFeedLinesAtOnceLeaveTheNewestFive) {
   Peer a(server.port(), "DINO 1"), b(server.port(), "DINO 2");
   ASSERT_NO_FATAL_FAILURE(meet({&a, &b}));
+  // Six kills by DINO 1 that both copies saw, each letting one line in.
+  for (int i = 1; i <= 6; ++i)
+    for (Peer* p : {&a, &b}) p->feed->sawKill(a.c.s.localPlayer().actorNumber);
   for (int i = 1; i <= 6; ++i) a.feed->AddKillNotification("VICTIM " + std::to_string(i));
   // The sender's own feed changes only when its lines come back from the server, as everyone's.
   auto hasLast = [](const Peer& p) { return !p.feed->whoKillWho.empty() && p.feed->whoKillWho.back().killed == "VICTIM 6"; };
@@ -441,4 +464,28 @@ TEST_F(NetPlayers, InTeamDeathmatchAKillScoresForTheKillersTeamAndTheVictimComes
   EXPECT_EQ(a.roomInt("Team1Score"), 0);
   ASSERT_TRUE(settle([&] { return a.playerView() != 0 && a.playerView() != victim; }, 8000));
   EXPECT_EQ(a.player()->templateName(), protocol::kPlayerTemplate);
+}
+
+// [SECTION] streams
+
+// Each copy checks a stream's fields against its own components' field orders: an update
+// that the server lets through (it fits some order of the vocabulary) but not this view's
+// components is dropped whole.
+TEST_F(NetPlayers, AStreamThatDoesNotFitTheViewsComponentsIsDropped) {
+  Peer a(server.port(), "DINO 1"), b(server.port(), "DINO 2");
+  ASSERT_NO_FATAL_FAILURE(meet({&a, &b}));
+  const int view = a.playerView();
+  GameObject* mine = a.player();
+  ASSERT_NE(b.copyOf(view), nullptr);
+  LogCapture log;
+  // A's dinosaur now streams two ints, a position and a rotation (another component's order).
+  auto* wrong = mine->addComponent<Mover>();
+  mine->getComponent<NetworkedObject>()->observed = {wrong};
+  mine->transform().setPosition(Vec3(40, 0, 40));
+  ASSERT_TRUE(settle([&] { return log.contains("net: dropped a stream of view " + std::to_string(view)); }));
+  EXPECT_TRUE(log.contains("its fields do not fit"));
+  EXPECT_FALSE(server.saw("refused")) << "the server's check is of the vocabulary's orders only";
+  stepFor(300);
+  EXPECT_GT(glm::length(b.copyOf(view)->transform().position() - Vec3(40, 0, 40)), 5.0f)
+      << "nothing of it moved the copy to where A's dinosaur went";
 }

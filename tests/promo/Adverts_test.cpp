@@ -12,6 +12,8 @@
 #include "promo/InterstitialAd.h"
 #include "promo/RewardedAdsButton.h"
 #include "shell/Progression.h"
+#include "support/NetCopy.h"
+#include "support/NetTestKit.h"
 
 using namespace stomp;
 
@@ -74,19 +76,20 @@ TEST_F(Adverts, AnInterstitialShowsAtMostOnceAMinute) {
   run(1.0);
   inter()->ShowAd();
   EXPECT_TRUE(ads().showing());
+  // The minute is the game's: the advert's own 5 s stand its clock still and do not count.
   run(30.0);
-  inter()->ShowAd();  // within the minute: ignored
-  run(29.0);
-  inter()->ShowAd();  // still within it
+  inter()->ShowAd();  // 25 s of game time: ignored
+  run(34.0);
+  inter()->ShowAd();  // 59 s: still within the minute
   run(2.0);
-  inter()->ShowAd();  // 61 s after the first
+  inter()->ShowAd();  // 61 s of game time after the first
   const auto shows = at("advert service: showing Interstitial_Android");
   ASSERT_EQ(shows.size(), 2u);
   EXPECT_NEAR(shows[1] - shows[0], 61.0, 0.1);
-  // Completed after its 5 s, then reloaded 5 s later.
+  // Completed after its 5 s (during which the game's clock stood still), reloaded 5 s later.
   const auto loads = at("Loading Ad: Interstitial_Android");
   ASSERT_GE(loads.size(), 2u);
-  EXPECT_NEAR(loads[1] - shows[0], 10.0, 0.1);
+  EXPECT_NEAR(loads[1] - shows[0], 5.0, 0.1);
 }
 
 TEST_F(Adverts, TheMinuteStartsEvenWhenNoAdvertWasReady) {
@@ -198,4 +201,29 @@ TEST_F(Adverts, AdsPlayStartsTheServiceWithItsPrivacyRecords) {
   EXPECT_EQ(ads().metaData("privacy")->at("mode"), "mixed");
   EXPECT_EQ(ads().metaData("user")->at("nonbehavioral"), "true");
   EXPECT_TRUE(ads().isInitialized());
+}
+
+// Inside an online room the clock is the server's and cannot stop: no interstitial shows, and
+// the refusal starts no cool-down, so the next request outside the room still shows one.
+TEST(AdvertsOnline, NoInterstitialShowsInsideARoom) {
+  stomp::testing::TestServer server(gameProtocol());
+  ASSERT_TRUE(server.started);
+  stomp::testing::Copy c(server.port(), "DINO 1");
+  LogCapture log;
+  GameObject* h = c.rt.createObject("Holder");
+  h->setTag("Reklamy");
+  h->addComponent<AdsInitializer>();
+  auto* inter = h->addComponent<InterstitialAd>();
+  h->addComponent<RewardedAdsButton>();
+  ASSERT_TRUE(stomp::testing::until({&c}, [&] { return LocalAdService::of(c.rt).loaded("Interstitial_Android"); }));
+  ASSERT_TRUE(stomp::testing::enter(c, "CITY  1", true));
+  inter->ShowAd();
+  EXPECT_FALSE(LocalAdService::of(c.rt).showing());
+  EXPECT_FALSE(c.rt.suspended());
+  EXPECT_FALSE(inter->reklamaa);
+  EXPECT_TRUE(log.contains("Advert held back: in an online room"));
+  c.s.leaveRoom();
+  ASSERT_TRUE(stomp::testing::until({&c}, [&] { return !c.s.inRoom(); }));
+  inter->ShowAd();
+  EXPECT_TRUE(LocalAdService::of(c.rt).showing());
 }

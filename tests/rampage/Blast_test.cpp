@@ -18,6 +18,20 @@ struct FalloffCase {
   float radius;
   float share;
 };
+// A stable name from the case's figures ("d2_5_r5").
+std::string caseName(const FalloffCase& c) {
+  auto f = [](float v) {
+    std::string s = std::to_string(v);
+    s.erase(s.find_last_not_of('0') + 1);
+    if (s.back() == '.') s.pop_back();
+    for (char& ch : s) ch = ch == '.' ? '_' : ch == '-' ? 'm' : ch;
+    return s;
+  };
+  std::string name = "d";  // appended: GCC 12 raises a false -Wrestrict on "d" + temporary
+  name.append(f(c.distance)).append("_r").append(f(c.radius));
+  return name;
+}
+void PrintTo(const FalloffCase& c, std::ostream* os) { *os << caseName(c); }
 class BlastFalloff : public ::testing::TestWithParam<FalloffCase> {};
 
 class BlastTest : public TownLifeTest {
@@ -42,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Blast, BlastFalloff,
                          ::testing::Values(FalloffCase{0, 5, 1}, FalloffCase{2.5f, 5, 0.5f}, FalloffCase{4, 5, 0.2f},
                                            FalloffCase{5, 5, 0}, FalloffCase{9, 5, 0}, FalloffCase{1, 2, 0.5f},
                                            // no radius reaches nothing
-                                           FalloffCase{0, 0, 0}, FalloffCase{1, 0, 0}, FalloffCase{0, -1, 0}));
+                                           FalloffCase{0, 0, 0}, FalloffCase{1, 0, 0}, FalloffCase{0, -1, 0}),
+                         [](const auto& info) { return caseName(info.param); });
 
 TEST_F(BlastTest, SendsEachColliderInRangeItsShareAndParentsHearItToo) {
   DamageProbe* near = target(1.0f, "Near");

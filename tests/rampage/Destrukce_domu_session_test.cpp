@@ -48,6 +48,6 @@ TEST_F(HouseTest, ALateJoinerReplaysTheCollapseThroughTheRoomAndEndsWithTheHouse
     hitter.pump(1);
   }
   EXPECT_EQ(rt.resolve(handle), nullptr);
-  EXPECT_EQ(s.replayedEvents(), 4u);
+  EXPECT_EQ(s.replayedEvents(), 2u) << "the fallen house's shakes are not replayed; its collapse is";
   EXPECT_EQ(rt.prefs().GetInt("SkoreDomy"), 0) << "only the copy that finished the collapse stores points";
 }

@@ -18,6 +18,7 @@ struct SetUpCase {
   int sceneValue;
   int hitPoints;
 };
+void PrintTo(const SetUpCase& c, std::ostream* os) { *os << "height " << c.height << ", scene value " << c.sceneValue; }
 
 class HouseSetUp : public HouseTest, public ::testing::WithParamInterface<SetUpCase> {};
 
@@ -41,7 +42,8 @@ TEST_P(HouseSetUp, TakesPointsFromTheSceneValueAndHitPointsFromTheHeight) {
 
 INSTANTIATE_TEST_SUITE_P(Destrukce_domu, HouseSetUp,
                          ::testing::Values(SetUpCase{4.0f, 100, 100}, SetUpCase{7.9f, 250, 175},
-                                           SetUpCase{14.0f, 180, 350}, SetUpCase{0.6f, 120, 0}));
+                                           SetUpCase{14.0f, 180, 350}, SetUpCase{0.6f, 120, 0}),
+                         [](const auto& info) { return "sceneValue" + std::to_string(info.param.sceneValue); });
 
 TEST_F(HouseTest, PerFrameStepStaysOffUntilTheDinosaurTouchesTheHouse) {
   standard();
@@ -76,6 +78,7 @@ struct RateCase {
   int utok;
   float interval;
 };
+void PrintTo(const RateCase& c, std::ostream* os) { *os << "utok " << c.utok; }
 
 class HouseHitRate : public HouseTest, public ::testing::WithParamInterface<RateCase> {};
 
@@ -199,6 +202,7 @@ struct PointsCase {
   int sceneValue;
   int skoreDomy;
 };
+void PrintTo(const PointsCase& c, std::ostream* os) { *os << "scene value " << c.sceneValue; }
 
 class HousePoints : public HouseTest, public ::testing::WithParamInterface<PointsCase> {};
 

@@ -25,6 +25,7 @@ struct LifetimeCase {
   int cas;
   int framesAlive;  // at 60 frames a second
 };
+void PrintTo(const LifetimeCase& c, std::ostream* os) { *os << "cas " << c.cas; }
 class TimeDestroy : public TownLifeTest, public ::testing::WithParamInterface<LifetimeCase> {};
 
 }  // namespace
@@ -48,7 +49,8 @@ TEST_P(TimeDestroy, DestroysItsObjectAfterItsWholeSeconds) {
 
 // cas 0: gone at the end of the frame it appeared in, after that frame's steps.
 INSTANTIATE_TEST_SUITE_P(Time_destroy, TimeDestroy,
-                         ::testing::Values(LifetimeCase{0, 1}, LifetimeCase{1, 60}, LifetimeCase{2, 120}));
+                         ::testing::Values(LifetimeCase{0, 1}, LifetimeCase{1, 60}, LifetimeCase{2, 120}),
+                         [](const auto& info) { return "cas" + std::to_string(info.param.cas); });
 
 TEST_F(TownLifeTest, ExplozeDestroyHidesItsEffectAfter20Seconds) {
   GameObject* fx = rt.createObject("Smoke");

@@ -130,6 +130,8 @@ struct CreditCase {
   bool masterHits;      // the room's creator hits, or the peer who joined it
   bool hitterFinishes;  // the hitter's copy ends the collapse, or the other's does first
 };
+// Listed (and named in ctest) by its name, not by its bytes.
+void PrintTo(const CreditCase& c, std::ostream* os) { *os << c.name; }
 class HouseCredit : public ::testing::TestWithParam<CreditCase> {};
 
 }  // namespace
@@ -172,7 +174,7 @@ TEST_P(HouseCredit, OnlyThePeerWhoseHitDestroyBeganTheCollapseIsPaidAndALateJoin
   late.buildHouse();
   late.store.SetInt("utok", 0);
   ASSERT_TRUE(until({&master, &joiner, &late}, [&] { return late.houseGone(); }));
-  EXPECT_GE(late.s.replayedEvents(), 4u) << "at least the shakes, \"HitDestroy\" and \"KillMP\"";
+  EXPECT_GE(late.s.replayedEvents(), 2u) << "at least \"HitDestroy\" and \"KillMP\" (a fallen house's shakes are not kept)";
   EXPECT_FALSE(late.collapsed);
   EXPECT_EQ(late.paid, 0);
   EXPECT_EQ(log.count("no networked object"), 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/paths/PathFollower.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/physics/Rigidbody.h"
 #include "rampage/TownLife_fixture.h"
 
@@ -39,6 +40,7 @@ struct IntervalCase {
   int utok;
   float interval;
 };
+void PrintTo(const IntervalCase& c, std::ostream* os) { *os << "utok " << c.utok; }
 class CarHitInterval : public CarTest, public ::testing::WithParamInterface<IntervalCase> {};
 
 }  // namespace
@@ -63,7 +65,8 @@ TEST_P(CarHitInterval, CountsAHitAtMostOncePerInterval) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(explozeAuta, CarHitInterval, ::testing::Values(IntervalCase{1, 0.25f}, IntervalCase{2, 0.1f}));
+INSTANTIATE_TEST_SUITE_P(explozeAuta, CarHitInterval, ::testing::Values(IntervalCase{1, 0.25f}, IntervalCase{2, 0.1f}),
+                         [](const auto& info) { return "utok" + std::to_string(info.param.utok); });
 
 TEST_F(CarTest, ATouchKnocksItOffItsPathOnceAndThrowsItUp) {
   standard();
@@ -83,6 +86,7 @@ struct ExplodeCase {
   int sceneValue;
   int points;
 };
+void PrintTo(const ExplodeCase& c, std::ostream* os) { *os << "scene value " << c.sceneValue; }
 class CarExplodes : public CarTest, public ::testing::WithParamInterface<ExplodeCase> {};
 
 TEST_P(CarExplodes, AfterEnoughHitsStoresTwiceItsValueAndShowsItsExplosion) {
@@ -119,7 +123,8 @@ TEST_P(CarExplodes, AfterEnoughHitsStoresTwiceItsValueAndShowsItsExplosion) {
   EXPECT_NE(rt.resolve(car->handle()), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(explozeAuta, CarExplodes, ::testing::Values(ExplodeCase{100, 200}, ExplodeCase{50, 100}));
+INSTANTIATE_TEST_SUITE_P(explozeAuta, CarExplodes, ::testing::Values(ExplodeCase{100, 200}, ExplodeCase{50, 100}),
+                         [](const auto& info) { return "sceneValue" + std::to_string(info.param.sceneValue); });
 
 TEST_F(CarTest, OnlineTheKnockOffAndTheExplosionAreEachSentOnceWhileTheRoomIsSlow) {
   rt.prefs().SetInt("single", 0);
@@ -154,4 +159,30 @@ TEST_F(CarTest, ASwipedCarCountsAsWoodAndADinosaursTouchOnlyLoosensIt) {
   EXPECT_FALSE(rb->isKinematic());
   EXPECT_EQ(car->tag(), "wood");
   EXPECT_TRUE(path->enabled()) << "only a car still tagged \"auto\" is knocked off its path";
+}
+
+// The car's hits show: no smoke while unhurt, then smoke that thickens with every counted hit.
+TEST_F(CarTest, ItsHitsShowAsSmokeThatThickens) {
+  EXPECT_FLOAT_EQ(explozeAuta::smokeRate(100), 0.0f);
+  EXPECT_LT(explozeAuta::smokeRate(80), explozeAuta::smokeRate(40));
+  EXPECT_FLOAT_EQ(explozeAuta::smokeRate(-20), explozeAuta::smokeRate(0));
+  standard(100000);
+  ParticleSystem* smoke = k->dym.get();
+  ASSERT_NE(smoke, nullptr) << "a town car carries its smoke";
+  k->zivotnost = 100;
+  frames(30);
+  EXPECT_FALSE(smoke->isPlaying());
+  dinoArrives();
+  setUtok(1);
+  std::vector<float> rates;
+  for (int i = 0; i < 90 && k->zivotnost > 0; ++i) {
+    const int before = k->zivotnost;
+    frames(1);
+    if (k->zivotnost != before) rates.push_back(smoke->settings().rateOverTime);
+  }
+  ASSERT_GE(rates.size(), 2u);
+  EXPECT_TRUE(smoke->isPlaying());
+  for (size_t i = 1; i < rates.size(); ++i) EXPECT_GT(rates[i], rates[i - 1]);
+  frames(30);
+  EXPECT_GT(smoke->particleCount(), 0);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "platform/controls/Joystick.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -94,6 +96,12 @@ class Dino : public ::testing::Test {
     over = rt.createObject("over", ui);
     over->setActive(false);
     overLabel = rt.createObject("overLabel", over)->addComponent<Label>();
+    for (int i = 0; i < 4; ++i) lines.push_back(rt.createObject("line", over)->addComponent<Label>());
+    bonus = rt.createObject("bonus", ui)->addComponent<Label>();
+    bonus->gameObject().setActive(false);
+    hint = rt.createObject("hint", ui);
+    rt.createObject("hintText", hint)->addComponent<Label>();
+    hint->setActive(false);
     k = dino->addComponent<kozaskript>();
     k->joystick = stick;
     k->ovladani = {ObjectRef(&stick->gameObject()), ObjectRef(attackButton)};
@@ -102,6 +110,9 @@ class Dino : public ::testing::Test {
     k->odpocetCasuLabel = time;
     k->odpocetLabel = countdown;
     k->konecHry = {ObjectRef(over), ObjectRef(&overLabel->gameObject())};
+    for (Label* l : lines) k->konecRadky.push_back(l);
+    k->bonusLabel = bonus;
+    k->napoveda = hint;
     rt.endBuild();
   }
   void runFor(double s) {
@@ -122,7 +133,9 @@ class Dino : public ::testing::Test {
   GameObject* dino;
   Joystick* stick;
   GameObject* attackButton;
-  Label *combo, *total, *time, *countdown, *overLabel;
+  Label *combo, *total, *time, *countdown, *overLabel, *bonus;
+  std::vector<Label*> lines;
+  GameObject* hint;
   GameObject *pausePanel, *hud1, *hud2, *over;
   kozaskript* k;
 };
@@ -269,14 +282,137 @@ TEST_F(Dino, PauseFreezesTheClockAndDelayedCalls) {
   EXPECT_LT(k->timer, t);
 }
 
-TEST_F(Dino, PausingDuringTheCountdownShowsTheControlsButTheClockWaits) {
+// Resuming a pause taken during the countdown leaves the joystick, ATTACK and the HUD hidden
+// until the countdown ends, as they are without the pause.
+TEST_F(Dino, ResumingDuringTheCountdownKeepsTheControlsHiddenUntilItEnds) {
   runFor(1.0);
   k->pauza();
   k->pauza();
-  EXPECT_TRUE(stick->gameObject().activeSelf());
+  EXPECT_FALSE(stick->gameObject().activeSelf());
+  EXPECT_FALSE(attackButton->activeSelf());
+  EXPECT_FALSE(hud1->activeSelf());
   EXPECT_FALSE(k->timerr);
-  runFor(2.2);
+  runFor(1.5);
+  EXPECT_FALSE(stick->gameObject().activeSelf());
+  runFor(0.7);
   EXPECT_TRUE(k->timerr);
+  EXPECT_TRUE(stick->gameObject().activeSelf());
+  EXPECT_TRUE(attackButton->activeSelf());
+  EXPECT_TRUE(hud1->activeSelf());
+}
+
+TEST_F(Dino, PausingAndResumingOnceTheClockRunsShowsTheControlsAgain) {
+  runFor(3.2);
+  k->pauza();
+  EXPECT_FALSE(stick->gameObject().activeSelf());
+  k->pauza();
+  EXPECT_TRUE(stick->gameObject().activeSelf());
+  EXPECT_TRUE(hud2->activeSelf());
+}
+
+TEST_F(Dino, TheSpeedBonusShowsItsFactorAndSecondsLeftUntilItEnds) {
+  runFor(3.2);
+  EXPECT_FALSE(bonus->gameObject().activeSelf());
+  k->onTriggerEnter(food("Meat1"));
+  rt.frame(1.0f / 60.0f);
+  ASSERT_TRUE(bonus->gameObject().activeSelf());
+  const std::string first = bonus->text;
+  int lasts = 0;
+  ASSERT_EQ(std::sscanf(first.c_str(), "SPEED BONUS x%*f %d s", &lasts), 1) << first;
+  EXPECT_GE(lasts, 30);
+  EXPECT_LE(lasts, 59);
+  EXPECT_EQ(first, bonusText(k->bonusNasobek, lasts));
+  runFor(10.0);
+  EXPECT_EQ(bonus->text, bonusText(k->bonusNasobek, lasts - 10));
+  runFor(static_cast<double>(lasts - 10) + 0.1);
+  EXPECT_FALSE(k->Bonus);
+  EXPECT_FALSE(bonus->gameObject().activeSelf());
+}
+
+TEST_F(Dino, TwoMealsShowTheEarlierEndWhichEndsTheBonus) {
+  runFor(3.2);
+  k->onTriggerEnter(food("Meat1"));
+  runFor(10.0);
+  k->onTriggerEnter(food("Meat2"));
+  rt.frame(1.0f / 60.0f);
+  int left = 0;
+  ASSERT_EQ(std::sscanf(bonus->text.c_str(), "SPEED BONUS x%*f %d s", &left), 1);
+  // The first meal's end is the earlier one at most 49 s away; the bonus ends with it.
+  EXPECT_LE(left, 50);
+  runFor(static_cast<double>(left) + 0.1);
+  EXPECT_FALSE(k->Bonus);
+  EXPECT_FALSE(bonus->gameObject().activeSelf());
+}
+
+TEST(GameOverLines, SayWhatTheGameScoredEarnedAndUnlocked) {
+  struct Case {
+    GameEnd end;
+    std::vector<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {{700, 700, true, 0.31f, 0.51f, 3, 3},
+       {"THIS GAME: 700", "NEW BEST SCORE!", "EXPERIENCE +31% OF A LEVEL", "LEVEL 3: 51% OF THE WAY TO LEVEL 4"}},
+      {{400, 500, false, 0.1f, 0.1f, 3, 3},
+       {"THIS GAME: 400", "BEST SCORE 500 STANDS", "EXPERIENCE +10% OF A LEVEL", "LEVEL 3: 10% OF THE WAY TO LEVEL 4"}},
+      // A level that unlocks two dinosaurs names them both.
+      {{0, 500, false, 0.219f, 0.019f, 3, 4},
+       {"THIS GAME: 0", "BEST SCORE 500 STANDS", "EXPERIENCE +22% OF A LEVEL",
+        "LEVEL 4 REACHED: TYRANNOSAURUS AND SPINOSAURUS UNLOCKED"}},
+      // Past the roster's last requirement a level unlocks nothing more.
+      {{90, 90, true, 0.499f, 0.2f, 20, 21},
+       {"THIS GAME: 90", "NEW BEST SCORE!", "EXPERIENCE +50% OF A LEVEL", "LEVEL 21 REACHED"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(gameOverLines(c.end), c.want);
+}
+
+TEST(GameOverLines, FollowTheBanking) {
+  PrefsStore s;
+  s.SetInt("skore", 500);
+  s.SetInt("level", 4);
+  s.SetFloat("xp", 0.9f);
+  const GameEnd tie = bankGame(s, 500, 0.2f);
+  EXPECT_FALSE(tie.newBest);  // a tie keeps the stored best and is no new best
+  EXPECT_EQ(tie.best, 500);
+  EXPECT_EQ(tie.levelBefore, 4);
+  EXPECT_EQ(tie.levelAfter, 5);
+  EXPECT_EQ(gameOverLines(tie).back(), "LEVEL 5 REACHED: PARASAUROLOPHUS AND DILOPHOSAURUS UNLOCKED");
+  const GameEnd better = bankGame(s, 501, 0.2f);
+  EXPECT_TRUE(better.newBest);
+  EXPECT_EQ(better.best, 501);
+  EXPECT_EQ(better.levelAfter, 5);
+}
+
+TEST_F(Dino, TheGameOverPanelShowsItsLinesUnderTheBestScore) {
+  store.SetInt("skore", 500);
+  runFor(3.2);
+  k->konecnySkore = 120;
+  k->timer = 0.01f;
+  runFor(0.1);
+  ASSERT_TRUE(k->konec);
+  EXPECT_EQ(overLabel->text, "SCORE 500");
+  EXPECT_EQ(lines[0]->text, "THIS GAME: 120");
+  EXPECT_EQ(lines[1]->text, "BEST SCORE 500 STANDS");
+  EXPECT_EQ(lines[2]->text.rfind("EXPERIENCE +", 0), 0u);
+  EXPECT_FALSE(hint->activeSelf());
+}
+
+TEST_F(Dino, AFirstGameShowsItsHintsOnceAndNotAgain) {
+  runFor(3.2);
+  Label* text = hint->getComponentInChildren<Label>(true);
+  ASSERT_NE(text, nullptr);
+  for (const char* h : kHints) {
+    EXPECT_TRUE(hint->activeSelf());
+    EXPECT_EQ(text->text, h);
+    runFor(kHintSeconds);
+  }
+  EXPECT_FALSE(hint->activeSelf());
+  EXPECT_EQ(store.GetInt("napovedy"), 1);
+}
+
+TEST_F(Dino, ALaterGameShowsNoHints) {
+  store.SetInt("napovedy", 1);
+  runFor(4.0);
+  EXPECT_FALSE(hint->activeSelf());
 }
 
 TEST_F(Dino, TheFirstRamOfAGameShowsMultiplierTwoAndTheSameObjectRaisesItOnce) {
@@ -324,4 +460,32 @@ TEST_F(Dino, RammingAWaterBarrelSpawnsItsEffectOnceAndRetagsIt) {
   EXPECT_EQ(barrel->tag(), "wood");
   k->onCollisionEnter(hit);
   EXPECT_EQ(splashes, 1);
+}
+
+TEST_F(Dino, AHugeStoredHouseScoreSaturatesTheScoreAndItsBankingInsteadOfWrapping) {
+  runFor(3.2);
+  store.SetInt("SkoreDomy", INT32_MAX);
+  runFor(0.26);
+  EXPECT_EQ(store.GetInt("SkoreDomy"), 0);
+  EXPECT_EQ(k->aktualniSkore, INT32_MAX);
+  store.SetInt("SkoreDomy", INT32_MAX);  // a second one on top
+  runFor(0.26);
+  EXPECT_EQ(k->aktualniSkore, INT32_MAX);
+  EXPECT_EQ(k->nasobek, 3);
+  runFor(3.2);  // the combo closes and banks nasobek × score
+  EXPECT_EQ(k->konecnySkore, INT32_MAX);
+  EXPECT_EQ(total->text, std::to_string(INT32_MAX));
+}
+
+TEST(GameEndBanking, ALevelStoredOutOfRangeIsBroughtBackInsteadOfKept) {
+  struct Case {
+    int stored, want;
+  };
+  for (const Case& c : {Case{-5, 1}, Case{INT32_MIN, 1}, Case{-1, 1}, Case{0, 1}, Case{INT32_MAX, INT32_MAX}}) {
+    PrefsStore s;
+    s.SetInt("level", c.stored);
+    s.SetFloat("xp", 0.9f);
+    bankGameEnd(s, 0, 0.2f);
+    EXPECT_EQ(s.GetInt("level"), c.want) << c.stored;
+  }
 }

@@ -355,7 +355,7 @@ TEST_F(MenuGame, LinksOpenTheConfiguredAddressesAndExitQuits) {
   }
   ASSERT_TRUE(rt.settings().load(path));
   openMenu();
-  ASSERT_FALSE(Links::launching());
+  ASSERT_FALSE(rt.service<Links>().launching());
   menu()->facebook();
   EXPECT_TRUE(log.contains("open link: https://example.org/fb"));
   menu()->moregames();

@@ -196,6 +196,8 @@ struct BadCatalogue {
   std::string body;  // served as the catalogue; empty: the route's own misbehaviour below
   int images;        // images the launch may cache
 };
+// Listed (and named in ctest) by its name, not by its bytes.
+void PrintTo(const BadCatalogue& c, std::ostream* os) { *os << c.name; }
 
 class BadCatalogues : public Launches, public ::testing::WithParamInterface<BadCatalogue> {};
 

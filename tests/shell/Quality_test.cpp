@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/ads/LocalAdService.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Terrain.h"
@@ -34,6 +35,7 @@ class QualityGame : public MenuGame {
 }  // namespace
 
 TEST_F(QualityGame, SliderAtHalfGivesMediumInTheNextTown) {
+  rt.service<LocalAdConfig>().lengthSeconds = 0.0;  // the town's start advert would stand its clock still
   openMenu();
   menu()->SetQualityLevelSlider->setValue(0.5f);
   EXPECT_EQ(rt.quality().qualityLevel(), 2);

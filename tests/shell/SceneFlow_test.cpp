@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/ads/LocalAdService.h"
+
 #include "content/Content.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
@@ -140,6 +142,7 @@ TEST_F(Game, AnOutOfRangeSelectionIsLoggedAndActivatesNothing) {
 
 TEST_F(Game, FoodAppearsOneSecondAfterTheSceneStartsNextToASpawnPointThenPeriodically) {
   rt.random().seed(11);
+  rt.service<LocalAdConfig>().lengthSeconds = 0.0;  // the start advert would stand the food's clock still
   store.SetInt("single", 1);
   openTown("Hra 3");
   typhry* m = mode();

@@ -51,18 +51,22 @@ class Noter : public Component {
   std::vector<std::string>* copyTo = nullptr;  // the notes as the object goes
 };
 
-// A streamed position, as the replication components carry theirs.
+// A streamed position, as the replication components carry theirs: in the field order of
+// one of the vocabulary's streams (two ints, a position, a rotation), which the server checks.
 class Mover : public Component, public NetStreamed {
   STOMP_COMPONENT(Mover)
  public:
   void onSerializeView(NetStream& s) override {
     if (s.writing()) {
-      s.write(gameObject().transform().position());
       s.write(int32_t{++written});
+      s.write(int32_t{0});
+      s.write(gameObject().transform().position());
+      s.write(gameObject().transform().rotation());
     } else {
       Vec3 p;
-      int32_t n = 0;
-      if (s.read(p) && s.read(n)) {
+      Quat q;
+      int32_t n = 0, unused = 0;
+      if (s.read(n) && s.read(unused) && s.read(p) && s.read(q)) {
         gameObject().transform().setPosition(p);
         received.push_back(n);
       }
@@ -99,6 +103,7 @@ struct Copy {
     s.setRuntime(&rt);
     s.setSchema(&gameProtocol());
     s.setServerAddress("127.0.0.1:" + std::to_string(port));
+    s.setConnectTimeout(10000);  // under loss ENet may resend the handshake several times
     s.setNick(std::move(nick));
     s.addListener(&ev);
     rt.registerTemplate("carno", [](Runtime& r) {
@@ -136,17 +141,20 @@ inline bool until(const std::vector<Copy*>& copies, const std::function<bool()>&
   return done();
 }
 
-inline bool enter(Copy& c, const std::string& room, bool create, int maxPlayers = 4) {
+// `others` are stepped meanwhile: copies already in the room keep answering the server, as a
+// running game does (unanswered for the server's time-out, they would be dropped).
+inline bool enter(Copy& c, const std::string& room, bool create, int maxPlayers = 4, std::vector<Copy*> others = {}) {
+  others.push_back(&c);
   if (!c.s.connect(protocol::kGameVersion)) return false;
   // Generous: under loss ENet resends the handshake with a doubling time-out.
-  if (!until({&c}, [&] { return c.s.clientState() == ClientState::ConnectedToServer; }, 10000)) return false;
+  if (!until(others, [&] { return c.s.clientState() == ClientState::ConnectedToServer; }, 10000)) return false;
   RoomOptions o;
   o.maxPlayers = maxPlayers;
   o.playerTtlMs = 300;
   o.customProperties = {{"MapName", std::string("Hra")}, {"RoundDuration", int32_t{300}}, {"GameMode", std::string("DM")}};
   o.lobbyProperties = {"MapName"};
   if (create ? !c.s.createRoom(room, o) : !c.s.joinRoom(room)) return false;
-  return until({&c}, [&] { return c.s.inRoom(); }, 10000);
+  return until(others, [&] { return c.s.inRoom(); }, 10000);
 }
 
 

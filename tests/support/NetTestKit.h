@@ -176,6 +176,7 @@ class RawClient {
   int actor = 0;
   std::vector<net::Message> inbox;
   bool disconnected = false;
+  uint32_t disconnectData = 0;  // what the server's disconnect carried
 
  private:
   bool joined() {
@@ -209,6 +210,7 @@ class RawClient {
         enet_packet_destroy(ev.packet);
       } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
         disconnected = true;
+        disconnectData = ev.data;
         return;
       }
       r = enet_host_check_events(host_, &ev);

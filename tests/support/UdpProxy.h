@@ -46,6 +46,8 @@ class UdpProxy {
   }
   uint16_t port() const { return port_; }
   uint64_t dropped() const { return dropped_; }
+  // Drops everything, both ways, until switched off again (a link that goes dark for a while).
+  void setBlackout(bool on) { blackout_ = on; }
 
  private:
   struct Held {
@@ -66,7 +68,7 @@ class UdpProxy {
   static uint64_t key(const sockaddr_in& a) { return (static_cast<uint64_t>(a.sin_addr.s_addr) << 16) | a.sin_port; }
   void hold(int fd, const sockaddr_in& to, const uint8_t* b, size_t n) {
     std::uniform_real_distribution<double> u(0.0, 1.0);
-    if (u(rng_) < c_.loss) {
+    if (blackout_ || u(rng_) < c_.loss) {
       ++dropped_;
       return;
     }
@@ -115,6 +117,7 @@ class UdpProxy {
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::atomic<uint64_t> dropped_{0};
+  std::atomic<bool> blackout_{false};
 };
 
 }  // namespace stomp::testing

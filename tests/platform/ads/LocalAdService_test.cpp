@@ -102,3 +102,70 @@ TEST(LocalAdService, APressOnTheAdvertNeverReachesTheScreenBehindIt) {
   press();
   EXPECT_EQ(counter->hits, 1);
 }
+
+// As a phone suspends a game under a full-screen advert: from its start to its end the runtime
+// is suspended, and the game's clock stands still.
+TEST(LocalAdService, AShownAdvertSuspendsTheGameUntilItEnds) {
+  Runtime rt;
+  rt.service<LocalAdConfig>().loadSeconds = 0.0;
+  rt.service<LocalAdConfig>().lengthSeconds = 2.0;
+  LocalAdService& ads = LocalAdService::of(rt);
+  auto* l = rt.createObject("L")->addComponent<Listener>();
+  ads.initialize("g", true, nullptr);
+  rt.frame(1.0f / 60.0f);
+  ads.load("Interstitial_Android", l);
+  rt.frame(1.0f / 60.0f);
+  EXPECT_FALSE(rt.suspended());
+  ads.show("Interstitial_Android", l);
+  EXPECT_TRUE(rt.suspended());
+  const double gameTime = rt.time().time;
+  for (int i = 0; i < 100; ++i) rt.frame(1.0f / 60.0f);
+  EXPECT_TRUE(rt.suspended());
+  EXPECT_EQ(rt.time().time, gameTime);
+  for (int i = 0; i < 30; ++i) rt.frame(1.0f / 60.0f);
+  EXPECT_EQ(l->completed, 1);
+  EXPECT_FALSE(rt.suspended());
+  rt.frame(1.0f / 60.0f);
+  EXPECT_GT(rt.time().time, gameTime);
+}
+
+TEST(LocalAdService, AnInterstitialOffersSkipAfterThreeSeconds) {
+  Runtime rt;
+  rt.service<LocalAdConfig>().loadSeconds = 0.0;
+  rt.service<LocalAdConfig>().lengthSeconds = 30.0;
+  LocalAdService& ads = LocalAdService::of(rt);
+  auto* l = rt.createObject("L")->addComponent<Listener>();
+  ads.initialize("g", true, nullptr);
+  rt.frame(1.0f / 60.0f);
+  ads.load("Interstitial_Android", l);
+  rt.frame(1.0f / 60.0f);
+  ads.show("Interstitial_Android", l);
+  GameObject* skip = rt.find("AdvertSkip");
+  EXPECT_EQ(skip, nullptr) << "no SKIP at first";
+  for (int i = 0; i < 170; ++i) rt.frame(1.0f / 60.0f);  // 2.83 s
+  EXPECT_EQ(rt.find("AdvertSkip"), nullptr);
+  ads.skip();
+  EXPECT_TRUE(ads.showing()) << "a skip before 3 s does nothing";
+  for (int i = 0; i < 12; ++i) rt.frame(1.0f / 60.0f);
+  ASSERT_NE(rt.find("AdvertSkip"), nullptr);
+  ads.skip();
+  EXPECT_FALSE(ads.showing());
+  EXPECT_EQ(l->skipped, 1);
+  EXPECT_FALSE(rt.suspended());
+}
+
+TEST(LocalAdService, ARewardedAdvertOffersSkipAtOnce) {
+  Runtime rt;
+  rt.service<LocalAdConfig>().loadSeconds = 0.0;
+  LocalAdService& ads = LocalAdService::of(rt);
+  auto* l = rt.createObject("L")->addComponent<Listener>();
+  ads.initialize("g", true, nullptr);
+  rt.frame(1.0f / 60.0f);
+  ads.load("Rewarded_Android", l);
+  rt.frame(1.0f / 60.0f);
+  ads.show("Rewarded_Android", l);
+  EXPECT_NE(rt.find("AdvertSkip"), nullptr);
+  ads.skip();
+  EXPECT_EQ(l->skipped, 1);
+  EXPECT_FALSE(rt.suspended());
+}

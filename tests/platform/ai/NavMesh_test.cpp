@@ -133,3 +133,21 @@ TEST(NavAgent, AStoppedAgentKeepsItsPlaceAndGoesOnWhenReleased) {
   w.run(2.0f);
   EXPECT_GT(glm::distance(c->transform().position(), held), 2.0f);
 }
+
+TEST(NavAgent, ASpeedWrittenWhileWalkingReachesTheCrowdAtOnce) {
+  AiWorld w;
+  GameObject* c = w.character(Vec3(-15, 0, 12));
+  auto* agent = c->getComponent<NavAgent>();
+  agent->speed = 1.34f;
+  w.run(0.1f);
+  agent->setDestination(Vec3(15, 0, 12));
+  w.run(1.5f);
+  EXPECT_NEAR(glm::length(agent->velocity()), 1.34f, 0.1f);
+  agent->speed = 3.5f;  // what the flee state does
+  w.run(1.0f);
+  const Vec3 from = c->transform().position();
+  w.run(1.0f);
+  const float moved = glm::distance(c->transform().position(), from);
+  EXPECT_NEAR(moved, 3.5f, 0.3f);
+  EXPECT_NEAR(glm::length(agent->velocity()), 3.5f, 0.2f);
+}

@@ -212,6 +212,42 @@ TEST(Runtime, TimeScaleZeroFreezesFixedStepsDelayedCallsAndSequences) {
   EXPECT_EQ(j.count("r.seq1"), 1);
 }
 
+// A suspension (a full-screen advert) stands the game's clock still like time scale 0, and
+// besides calls only the components that run while suspended; the time scale is left alone.
+TEST(Runtime, ASuspensionStandsTheClockStillAndCallsOnlyWhatRunsWhileSuspended) {
+  class Cover : public Recorder {
+   public:
+    using Recorder::Recorder;
+    bool runsWhileSuspended() const override { return true; }
+  };
+  Journal j;
+  Runtime rt;
+  auto* r = rt.createObject("a")->addComponent<Recorder>(&j);
+  rt.createObject("cover")->addComponent<Cover>(&j, "c");
+  rt.frame(0.02f);
+  r->invoke("ping", 0.1f);
+  r->call("seq");
+  const double before = rt.time().time;
+  rt.setSuspended(true);
+  j.events.clear();
+  for (int i = 0; i < 100; ++i) rt.frame(0.02f);
+  EXPECT_EQ(rt.time().time, before);
+  EXPECT_EQ(rt.time().deltaTime, 0.0f);
+  EXPECT_EQ(rt.time().timeScale, 1.0f);
+  for (const char* e : {"r.fixed", "r.update", "r.late", "r.gui", "c.fixed"}) EXPECT_EQ(j.count(e), 0) << e;
+  for (const char* e : {"c.update", "c.late", "c.gui"}) EXPECT_EQ(j.count(e), 100) << e;
+  EXPECT_TRUE(only(j, ".seq1").empty());
+  for (auto& e : j.events) EXPECT_EQ(e.find("ping"), std::string::npos) << e;
+  rt.setSuspended(false);
+  j.events.clear();
+  for (int i = 0; i < 30; ++i) rt.frame(0.02f);
+  EXPECT_EQ(j.count("r.update"), 30);
+  EXPECT_EQ(j.count("r.seq1"), 1);
+  int pings = 0;
+  for (auto& e : j.events) pings += e.rfind("r.ping@", 0) == 0;
+  EXPECT_EQ(pings, 1);
+}
+
 TEST(Runtime, FrameTimeIsScaledAndCapped) {
   Runtime rt;
   rt.time().timeScale = 0.5f;

@@ -54,7 +54,7 @@ class OwningWait : public Component {
 // `until` takes it only named; temporaries with nothing to destroy are fine.
 namespace {
 auto owningClosure = [s = std::string("x")] { return s.empty(); };
-auto plainClosure = [p = static_cast<int*>(nullptr)] { return p == nullptr; };
+[[maybe_unused]] auto plainClosure = [p = static_cast<int*>(nullptr)] { return p == nullptr; };
 static_assert(!UntilPredicate<decltype(owningClosure)>);
 static_assert(UntilPredicate<decltype(owningClosure)&>);
 static_assert(UntilPredicate<decltype(plainClosure)>);

@@ -88,6 +88,9 @@ TEST(Directory, SendsItsPasswordAndSaysOnceWhenRedisRefusesIt) {
   };
   EXPECT_EQ(run("s3cret", "this server is 127.0.0.1:7000"), std::make_pair(1, size_t{1}));
   EXPECT_EQ(run("wrong", "refused the password"), std::make_pair(1, size_t{0})) << "said once, not once a retry";
+  // No password at all: Redis answers NOAUTH to every command, said once too.
+  EXPECT_EQ(run("", "wants a password (STOMPTOWN_REDIS_PASSWORD): NOAUTH"), std::make_pair(1, size_t{0}))
+      << "said once, not once a retry";
 }
 
 // Three room servers on one Redis, with a quick heartbeat so the tests are short.

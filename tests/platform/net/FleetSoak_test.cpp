@@ -71,7 +71,8 @@ TEST(FleetSoak, SixtyFourPlayersInSixteenRoomsAcrossThreeServersWithOneRestarted
   ASSERT_TRUE(redis.up());
   std::vector<std::unique_ptr<ServerProcess>> servers;
   for (int i = 0; i < 3; ++i) {
-    servers.push_back(std::make_unique<ServerProcess>(redis.url()));
+    // All 64 players come from 127.0.0.1, more than one address's default share.
+    servers.push_back(std::make_unique<ServerProcess>(redis.url(), 0, std::vector<std::string>{"--max-per-address", "64"}));
     ASSERT_NE(servers.back()->port, 0);
   }
   for (auto& s : servers) ASSERT_FALSE(s->child->waitMatch("^directory: redis://.*this server is").empty());
@@ -146,7 +147,7 @@ TEST(FleetSoak, SixtyFourPlayersInSixteenRoomsAcrossThreeServersWithOneRestarted
       rssBeforeRestart = rssKbOf(servers[victim]->child->pid());
       servers[victim]->child->stop(SIGTERM);
       servers[victim].reset();
-      servers[victim] = std::make_unique<ServerProcess>(redis.url(), victimPort);
+      servers[victim] = std::make_unique<ServerProcess>(redis.url(), victimPort, std::vector<std::string>{"--max-per-address", "64"});
       ASSERT_EQ(servers[victim]->port, victimPort) << "the restarted server gets its port back";
     }
     if (t >= nextSend) {

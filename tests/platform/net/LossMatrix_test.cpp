@@ -23,6 +23,8 @@ struct Condition {
   UdpProxy::Conditions c;
   bool stress;  // 20 %: only reported, no promise of staying connected
 };
+// Listed (and named in ctest) by its name, not by its bytes.
+void PrintTo(const Condition& c, std::ostream* os) { *os << c.name; }
 
 double seconds() {
   const char* s = std::getenv("STOMP_NET_MATRIX_SECONDS");
@@ -45,7 +47,7 @@ TEST_P(LossMatrix, ReliableEventsArriveOnceInOrderAndStreamsNeverGoBack) {
     all.push_back(copies.back().get());
   }
   ASSERT_TRUE(enter(*copies[0], "R", true, 5));  // a place for the late joiner
-  for (int i = 1; i < 4; ++i) ASSERT_TRUE(enter(*copies[i], "R", false));
+  for (int i = 1; i < 4; ++i) ASSERT_TRUE(enter(*copies[i], "R", false, 4, {all.begin(), all.begin() + i}));
   ASSERT_TRUE(until(all, [&] { return copies[0]->s.players().size() == 4; }, 10000));
   std::vector<int> views;
   for (auto& c : copies) views.push_back(c->s.instantiate("carno", Vec3(0.0f), kIdentityRotation));
@@ -110,15 +112,17 @@ TEST_P(LossMatrix, ReliableEventsArriveOnceInOrderAndStreamsNeverGoBack) {
       }
     }
   }
-  // A joiner's replay is complete: every buffered call, in order.
+  // A joiner's replay is complete: the house's buffered calls the log keeps for a view (its
+  // newest), in order.
+  const int kept = std::min(buffered, static_cast<int>(ServerConfig{}.logPerView));
   Copy late(proxy.port(), "DINO 5");
   late.buildHouse();
-  ASSERT_TRUE(enter(late, "R", false) || cond.stress);
+  ASSERT_TRUE(enter(late, "R", false, 4, all) || cond.stress);
   std::vector<Copy*> withLate = all;
   withLate.push_back(&late);
-  until(withLate, [&] { return static_cast<int>(late.house->notes.size()) >= buffered; }, 15000);
+  until(withLate, [&] { return static_cast<int>(late.house->notes.size()) >= kept; }, 15000);
   if (!cond.stress) {
-    EXPECT_EQ(static_cast<int>(late.house->notes.size()), buffered);
+    EXPECT_EQ(static_cast<int>(late.house->notes.size()), kept);
   }
   // Reliable latency, send to arrival (one clock: the copies share the process).
   std::sort(latencies.begin(), latencies.end());
@@ -136,3 +140,38 @@ INSTANTIATE_TEST_SUITE_P(
                       Condition{"loss10delay50", {0.10, 50.0, 20.0}, false},
                       Condition{"stress20", {0.20, 50.0, 20.0}, true}),
     [](const ::testing::TestParamInfo<Condition>& i) { return std::string(i.param.name); });
+
+// A link that goes dark for 3 s: ENet doubles a lost message's resend time-out at each try
+// (5, 10, 20 … ms on loopback), so by the time the link is back its next try could be seconds
+// away, and the ordered channel waits behind it. Resends are capped: calls flow again soon.
+TEST(LossRecovery, CallsFlowAgainSoonAfterALinkComesBack) {
+  TestServer server(gameProtocol());
+  UdpProxy proxy(server.port(), {0.0, 0.0, 0.0}, 5);
+  Copy a(proxy.port(), "DINO 1"), b(proxy.port(), "DINO 2");
+  a.buildHouse(), b.buildHouse();
+  ASSERT_TRUE(enter(a, "R", true));
+  ASSERT_TRUE(enter(b, "R", false));
+  int sent = 0;
+  auto send = [&] {
+    a.s.rpc(7, "networkAddMessage", Target::All, {std::string("1"), std::to_string(++sent), std::string(), std::string()});
+  };
+  auto run = [&](int ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    auto next = Clock::now();
+    while (Clock::now() < end) {
+      if (Clock::now() >= next) next += std::chrono::milliseconds(50), send();
+      a.step(), b.step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  run(500);
+  proxy.setBlackout(true);
+  run(3000);
+  proxy.setBlackout(false);
+  const int before = sent;
+  const auto back = Clock::now();
+  ASSERT_TRUE(until({&a, &b}, [&] { return static_cast<int>(b.house->feed.size()) >= before; }, 8000));
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - back).count();
+  EXPECT_LT(ms, 1500.0) << "the calls of the dark 3 s arrived " << ms << " ms after the link came back";
+  EXPECT_TRUE(a.s.inRoom() && b.s.inRoom());
+}

@@ -52,6 +52,18 @@ TEST_F(Session, ConnectsCreatesAndJoinsWithTheLobbyCounts) {
   EXPECT_EQ(b.s.player(1)->nick, "DINO 1");
 }
 
+// The first client in the lobby hears of every later one: its online count is never stale.
+TEST_F(Session, TheFirstLobbyClientCountsThoseWhoComeLater) {
+  Copy a(server.port(), "DINO 1"), b(server.port(), "DINO 2"), c(server.port(), "DINO 3");
+  ASSERT_TRUE(a.s.connect("0.9"));
+  ASSERT_TRUE(until({&a}, [&] { return a.s.connected() && a.s.playersOnline() == 1; }));
+  ASSERT_TRUE(b.s.connect("0.9"));
+  ASSERT_TRUE(until({&a, &b}, [&] { return b.s.playersOnline() == 2; }));
+  EXPECT_TRUE(until({&a, &b}, [&] { return a.s.playersOnline() == 2; }, 2000)) << a.s.playersOnline();
+  ASSERT_TRUE(c.s.connect("0.9"));
+  EXPECT_TRUE(until({&a, &b, &c}, [&] { return a.s.playersOnline() == 3 && b.s.playersOnline() == 3; }, 2000));
+}
+
 TEST_F(Session, AWrongGameVersionFailsTheConnection) {
   Copy a(server.port(), "DINO 1");
   ASSERT_TRUE(a.s.connect("0.8"));
@@ -93,8 +105,9 @@ TEST_F(Session, ALateJoinerReplaysTheHousesCallsInOrderAndEndsWithTheHouseGone) 
   late.house->copyTo = &seen;
   ASSERT_TRUE(enter(late, "R", false));
   ASSERT_TRUE(until({&late}, [&] { return late.rt.resolve(h) == nullptr; }));
-  EXPECT_EQ(seen, (std::vector<std::string>{"Shake", "Shake", "HitDestroy", "KillMP"}));
-  EXPECT_EQ(late.s.replayedEvents(), 4u);
+  // The shakes of a fallen house mean nothing to a joiner: the log keeps the rest.
+  EXPECT_EQ(seen, (std::vector<std::string>{"HitDestroy", "KillMP"}));
+  EXPECT_EQ(late.s.replayedEvents(), 2u);
 }
 
 TEST_F(Session, ADestroyDropsTheViewsLoggedCallsAndSceneCallsOutliveTheirSender) {
@@ -173,7 +186,12 @@ TEST_F(Session, AKilledServerIsSeenAsConnectionLost) {
   EXPECT_FALSE(a.s.connected());
 }
 
-TEST_F(Session, FourClientsAddingAThousandEachAtOnceGiveExactlyFourThousand) {
+// The counters' atomic add, apart from the game's rule of one point per victim damaged: here
+// the score takes a point from anyone.
+TEST(SessionCounters, FourClientsAddingAThousandEachAtOnceGiveExactlyFourThousand) {
+  Schema schema = gameProtocol();
+  schema.roomProps.at("Team1Score").addsFromAnyone = true;
+  TestServer server(schema);
   std::vector<std::unique_ptr<Copy>> copies;
   for (int i = 0; i < 4; ++i) copies.push_back(std::make_unique<Copy>(server.port(), "DINO " + std::to_string(i)));
   ASSERT_TRUE(enter(*copies[0], "R", true));
@@ -294,4 +312,30 @@ TEST_F(Session, WritesAfterTheRoomIsGoneChangeNothingAndAreSaidOnce) {
     EXPECT_FALSE(a.s.addRoomProperty("Team1Score", 1));
   }
   EXPECT_EQ(log.count("outside a room does nothing"), 1);
+}
+
+TEST_F(Session, ASceneViewIsOnlyTheMastersAndANonMastersDestroyOfItChangesNothing) {
+  Copy a(server.port(), "DINO 1"), b(server.port(), "DINO 2");
+  a.buildHouse();
+  const ObjectHandle bHouse = b.buildHouse()->handle();
+  ASSERT_TRUE(enter(a, "R", true));
+  ASSERT_TRUE(enter(b, "R", false));
+  const int dino = b.s.instantiate("carno", Vec3(1, 0, 0), kIdentityRotation);
+  ASSERT_NE(dino, 0);
+  ASSERT_TRUE(until({&a, &b}, [&] { return a.s.views().count(dino) == 1; }));
+  struct Case {
+    const char* who;
+    NetSession* s;
+    int view;
+    bool mine;
+  };
+  for (const Case& c : {Case{"master, scene view", &a.s, 7, true}, Case{"other, scene view", &b.s, 7, false},
+                        Case{"owner, its dinosaur", &b.s, dino, true}, Case{"master, another's dinosaur", &a.s, dino, false},
+                        Case{"other, no such view", &b.s, 4321, false}})
+    EXPECT_EQ(c.s->isMine(c.view), c.mine) << c.who;
+  EXPECT_FALSE(b.s.destroy(7)) << "the server refuses it, so it is refused here too";
+  until({&a, &b}, [] { return false; }, 200);
+  EXPECT_NE(b.rt.resolve(bHouse), nullptr) << "the copies would diverge";
+  EXPECT_NE(a.rt.find("House"), nullptr);
+  EXPECT_EQ(b.s.views().count(7), 1u);
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <thread>
 
 #include "multiplayer/Protocol.h"
@@ -169,12 +170,32 @@ TEST_F(RoomRules, EachRefusalRelaysNothing) {
        encode(rpc(kViewB, "networkAddMessage", Target::All,
                   {std::string("\xff\xfe"), std::string(), std::string("killed"), std::string()})),
        false, "not UTF-8"},
-      {"message over 4 KiB", false, [] {
-         std::vector<uint8_t> b(5000, 0);
-         b[0] = static_cast<uint8_t>(MsgType::Ping);
-         return b;
-       }(), false, "over 4 KiB"},
       {"a server message", false, encode(withView(MsgType::Destroyed, kViewA)), false, "a server message"},
+      {"buffered call to a view no town has", false, encode(rpc(777, "Shake", Target::AllBuffered)), false,
+       "to no live view 777"},
+      {"damage to another over a blast's most", false,
+       encode(rpc(kViewA, "DoDamage", Target::All, {1000.0f, PlayerRef{2}})), false, "over its maximum 300"},
+      {"negative damage", false, encode(rpc(kViewA, "DoDamage", Target::All, {-5.0f, PlayerRef{2}})), false,
+       "a negative DoDamage"},
+      {"stream fields of no component", false, encode([] {
+         Message m = withView(MsgType::Stream, kViewB);
+         m.values = {int32_t{1}, std::string("x")};
+         return m;
+       }()), true, "fit no component's field order"},
+      {"add of 1000 to a team score", true, [] {
+         Message m;
+         m.type = MsgType::AddRoomProp;
+         m.text = "Team1Score";
+         m.code = 1000;
+         return encode(m);
+       }(), false, "not one point"},
+      {"point with no kill to credit it", false, [] {
+         Message m;
+         m.type = MsgType::AddRoomProp;
+         m.text = "Team2Score";
+         m.code = 1;
+         return encode(m);
+       }(), false, "with no kill to credit it"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,6 +205,20 @@ TEST_F(RoomRules, EachRefusalRelaysNothing) {
     sender.sendBytes(c.bytes, c.stream);
     expectRefused(sender, other, c.reason);
   }
+}
+
+// ENet is told the largest message there is: a larger one is never put together, so it takes
+// no memory, and nothing of it is relayed.
+TEST_F(RoomRules, AMessageOverFourKiBIsNeverPutTogether) {
+  std::vector<uint8_t> big(kMaxClientMessage + 1, 0);
+  big[0] = static_cast<uint8_t>(MsgType::Rpc);
+  b.sendBytes(big, false);
+  a.pump(500);
+  EXPECT_TRUE(a.inbox.empty()) << "relayed " << toString(a.inbox.front().type);
+  EXPECT_FALSE(server.saw("refused actor 2")) << "it never reached the rules";
+  // Others play on.
+  a.marker();
+  EXPECT_TRUE(a.waitFor(MsgType::RpcIn));
 }
 
 TEST_F(RoomRules, AValidCallOfEachKindIsRelayedWithTheStampedSender) {
@@ -198,6 +233,104 @@ TEST_F(RoomRules, AValidCallOfEachKindIsRelayedWithTheStampedSender) {
   ASSERT_TRUE(a.waitFor(MsgType::RpcIn, &got));
   EXPECT_EQ(got.values[0], NetValue(std::string("syncKnife")));
   EXPECT_FALSE(b.waitFor(MsgType::RpcIn, nullptr, 100)) << "others excludes the sender";
+}
+
+// A kill's point: once per victim the player damaged; the master's always.
+TEST_F(RoomRules, ATeamScoreTakesOnePointPerVictimTheScorerDamaged) {
+  Message point;
+  point.type = MsgType::AddRoomProp;
+  point.text = "Team2Score";
+  point.code = 1;
+  b.send(rpc(kViewA, "DoDamage", Target::All, {50.0f, PlayerRef{2}}));
+  b.send(rpc(kViewA, "DoDamage", Target::All, {50.0f, PlayerRef{2}}));
+  b.send(point);
+  Message got;
+  ASSERT_TRUE(a.waitFor(MsgType::RoomPropsChanged, &got));
+  EXPECT_EQ(got.props.at("Team2Score"), NetValue(int32_t{1}));
+  a.clear(), b.clear();
+  b.send(point);  // the same victim twice is still one kill
+  expectRefused(b, a, "with no kill to credit it");
+  a.clear(), b.clear();
+  a.send(point);
+  ASSERT_TRUE(b.waitFor(MsgType::RoomPropsChanged, &got));
+  EXPECT_EQ(got.props.at("Team2Score"), NetValue(int32_t{2}));
+}
+
+TEST(RoomServerLimits, BufferedCallsPerSecondAreLimitedPerPeer) {
+  TestServer server(gameProtocol(), [](ServerConfig& c) { c.maxBufferedPerSecond = 5; });
+  RawClient a(server.port());
+  ASSERT_TRUE(a.hello("DINO 1") && a.create("R"));
+  for (int i = 0; i < 8; ++i) a.send(rpc(7, "Shake", Target::AllBuffered));
+  a.send(rpc(7, "DoSwapTeams", Target::All));  // unbuffered calls are not counted
+  EXPECT_TRUE(server.waitLine("refused actor 1 in \"R\": more than 5 buffered calls a second"));
+  a.pump(200);
+  EXPECT_EQ(server.count("buffered calls a second"), 3);
+  EXPECT_EQ(std::count_if(a.inbox.begin(), a.inbox.end(), [](const Message& m) { return m.type == MsgType::RpcIn; }), 6);
+}
+
+// The log keeps per view what a joiner needs: its instantiation, its last few calls, and once
+// it has fallen only the fall, which no number of later calls pushes out.
+TEST(RoomServerLog, AViewsEndOutlastsAnyNumberOfCalls) {
+  TestServer server(gameProtocol(), [](ServerConfig& c) {
+    c.logCap = 64;
+    c.logPerView = 4;
+    c.maxBufferedPerSecond = 100000;
+    c.maxMessagesPerSecond = 100000;
+  });
+  RawClient a(server.port());
+  ASSERT_TRUE(a.hello("DINO 1") && a.create("R"));
+  a.send(instantiate("carno", kViewA));
+  for (int i = 0; i < 40; ++i) a.send(rpc(7, "Shake", Target::AllBuffered));
+  a.send(rpc(7, "KillMP", Target::AllBuffered));
+  for (int i = 0; i < 500; ++i) a.send(rpc(1 + i % 96, "Shake", Target::AllBuffered));
+  for (int i = 0; i < 10; ++i) a.send(rpc(7, "Shake", Target::AllBuffered));
+  a.send(rpc(3, "SkateRPC", Target::AllBuffered));
+  a.pump(300);
+  RawClient late(server.port());
+  ASSERT_TRUE(late.hello("DINO 2") && late.join("R"));
+  std::map<int, std::vector<std::string>> byView;
+  int made = 0, events = 0;
+  for (const Message& m : late.inbox) {
+    if (m.type == MsgType::RpcIn) byView[m.view].push_back(m.text), ++events;
+    if (m.type == MsgType::Instantiated) made += m.view == kViewA, ++events;
+  }
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(byView[7], std::vector<std::string>{"KillMP"});
+  EXPECT_LE(events, 64);
+  for (const auto& [v, calls] : byView) EXPECT_LE(calls.size(), 4u) << "view " << v;
+  ASSERT_FALSE(byView[3].empty());
+  EXPECT_EQ(byView[3].back(), "SkateRPC") << "the newest call of a view is kept";
+}
+
+TEST(RoomServerLobby, APeerSilentInTheLobbyIsDropped) {
+  TestServer server(gameProtocol(), [](ServerConfig& c) { c.lobbyIdleMs = 300; });
+  RawClient quiet(server.port()), playing(server.port());
+  ASSERT_TRUE(quiet.hello("DINO 1") && playing.hello("DINO 2") && playing.create("R"));
+  EXPECT_TRUE(server.waitLine("silent in the lobby for 300 ms"));
+  quiet.pump(500);
+  EXPECT_TRUE(quiet.disconnected);
+  playing.pump(100);
+  EXPECT_TRUE(playing.connected()) << "a player in a room is not idle in the lobby";
+}
+
+TEST(RoomServerLobby, ConnectionsPerAddressAreCapped) {
+  TestServer server(gameProtocol(), [](ServerConfig& c) { c.maxPerAddress = 2; });
+  RawClient one(server.port()), two(server.port()), three(server.port());
+  three.pump(500);
+  EXPECT_TRUE(three.disconnected);
+  EXPECT_EQ(three.disconnectData, kTurnedAway);
+  EXPECT_TRUE(server.saw("turned away a connection from 127.0.0.1:", "2 connections from that address already"));
+  EXPECT_TRUE(one.hello("DINO 1") && two.hello("DINO 2"));
+}
+
+TEST(RoomServerProgram, AnIpv6AddressIsRefusedClearly) {
+  ServerConfig c;
+  c.schema = gameProtocol();
+  c.bindAddress = "::1";
+  RoomServer s(c);
+  std::string why;
+  EXPECT_FALSE(s.start(why));
+  EXPECT_NE(why.find("IPv4 only"), std::string::npos) << why;
 }
 
 TEST_F(RoomRules, APlayerWritesOnlyItsOwnProperties) {
@@ -378,6 +511,14 @@ TEST(RoomServerProgram, PrintsTheFreePortItListensOnAndStopsOnSigterm) {
   RawClient c(static_cast<uint16_t>(port));
   EXPECT_TRUE(c.hello("DINO 1"));
   ::kill(std::atoi(pidLine), SIGTERM);
+  // The player hears of it at once, not at its time-out.
+  const auto t0 = std::chrono::steady_clock::now();
+  while (!c.disconnected && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(3)) c.pump(5);
+  EXPECT_TRUE(c.disconnected);
+  EXPECT_EQ(c.disconnectData, kServerStopping);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
+  EXPECT_TRUE(std::fgets(line, sizeof line, p));
+  EXPECT_STREQ(line, "stopping: told 1 connections\n");
   EXPECT_TRUE(std::fgets(line, sizeof line, p));
   EXPECT_STREQ(line, "stopped\n");
   pclose(p);

@@ -138,6 +138,27 @@ TEST_F(Rewards, ThePanelShowsWhatCanBeClaimed) {
   EXPECT_TRUE(panel->dailyButton->gameObject().activeSelf());
 }
 
+// Every text the panel shows, through the whole cycle, claimed or not, fits inside its label
+// (the labels lie inside the panel's backdrop).
+TEST_F(Rewards, EveryTextFitsItsLabel) {
+  auto fits = [&](const char* when) {
+    rt.frame(1.0f / 60.0f);
+    for (Label* l : {panel->dailyLabel.get(), panel->timedLabel.get()}) {
+      ASSERT_NE(l, nullptr);
+      EXPECT_LE(measureText(l->text, l->fontSize).x, l->size.x) << when << ": " << l->text;
+      EXPECT_GE(l->fontSize, 12.0f) << when << ": " << l->text;  // still readable
+    }
+  };
+  for (int d = 0; d < 8; ++d) {
+    now = noonOfDay(d);
+    fits("before the claim");
+    panel->claimDaily();
+    fits("claimed");
+    panel->claimTimed();
+    fits("gift taken");
+  }
+}
+
 TEST(RewardDays, LocalDaysAreConsecutive) {
   const int64_t d0 = RewardPanel::localDay(noonOfDay(0));
   EXPECT_EQ(RewardPanel::localDay(noonOfDay(1)), d0 + 1);

@@ -486,3 +486,123 @@ TEST_F(StoreDir, AFileWithLargePagesIsRewrittenWithSmallOnesWhenNoOtherCopyHasIt
   EXPECT_EQ(raw.text("PRAGMA journal_mode"), "wal");
   EXPECT_EQ(raw.text("SELECT ivalue FROM prefs WHERE key = 'skore'"), "5");
 }
+
+// [SECTION] repairs: killed half way, and damaged table pages
+
+namespace {
+
+// The repaired copy as a repair leaves it once it is whole: its own file, closed.
+void writeCopy(const std::string& copy) {
+  PrefsStore s(copy);
+  s.SetInt("level", 9);
+  s.SetInt("skore", 777);
+  s.SetFloat("xp", 0.5f);
+}
+
+}  // namespace
+
+TEST_F(StoreDir, ARepairKilledHalfWayIsFinishedOrUndoneOnTheNextOpen) {
+  struct Case {
+    const char* name;
+    // Leaves the files as a kill at one step of a repair would.
+    std::function<void(const std::string& path)> leave;
+    bool finished;  // else undone: the file in place stays and the copy goes
+  };
+  const std::vector<Case> cases = {
+      {"killed between moving the damaged file aside and moving the copy in",
+       [](const std::string& p) {
+         writeProgress(p + ".damaged");
+         fs::rename(p + ".damaged", p + ".broken-1");
+         writeCopy(p + ".rebuild");
+       },
+       true},
+      {"killed after the copy was whole, before anything moved",
+       [](const std::string& p) {
+         {
+           PrefsStore damaged(p);
+           damaged.SetInt("level", 1);
+         }
+         writeCopy(p + ".rebuild");
+       },
+       true},
+      {"killed while the copy was being written",
+       [](const std::string& p) {
+         writeProgress(p);
+         PrefsStore part(p + ".rebuild-part");
+         part.SetInt("level", 1);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    c.leave(path);
+    LogCapture log;
+    expectProgress(path);
+    EXPECT_EQ(log.contains("finished a repair"), c.finished);
+    EXPECT_FALSE(log.contains("error:"));
+    for (const char* gone : {".rebuild", ".rebuild-part"}) EXPECT_FALSE(fs::exists(path + gone)) << gone;
+    EXPECT_EQ(fs::exists(path + ".broken-1"), c.finished) << "the damaged file is kept aside";
+    expectProgress(path);  // and the next open has nothing left to do
+    EXPECT_EQ(log.count("finished a repair"), c.finished ? 1 : 0);
+  }
+}
+
+TEST_F(StoreDir, ADamagedTablePageLosesOnlyItsOwnRowsAndTheRowsAroundItAreKept) {
+  constexpr int kKeys = 300;
+  auto value = [](int i) { return "v-" + std::to_string(i) + "-" + std::string(30, 'a' + i % 26); };
+  {
+    PrefsStore s(path);
+    PrefsStore::Transaction t(s);
+    for (int i = 0; i < kKeys; ++i) s.SetString("key" + std::to_string(i), value(i));
+  }
+  ASSERT_EQ(Raw(path).exec("PRAGMA journal_mode=DELETE"), SQLITE_OK);
+  const long pageSize = std::stol(Raw(path).text("PRAGMA page_size"));
+  std::string bytes = readFile(path);
+  const size_t at = bytes.find(value(kKeys / 2));  // only the table holds the values
+  ASSERT_NE(at, std::string::npos);
+  const size_t page = at / static_cast<size_t>(pageSize) * static_cast<size_t>(pageSize);
+  ASSERT_GT(page, 0u);
+  bytes.replace(page, static_cast<size_t>(pageSize), static_cast<size_t>(pageSize), '\x5a');
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  ASSERT_NE(Raw(path).text("PRAGMA integrity_check"), "ok");
+
+  LogCapture log;
+  PrefsStore s(path);
+  EXPECT_TRUE(s.persistent());
+  EXPECT_TRUE(log.contains("readable values into a fresh file")) << (log.lines().empty() ? "" : log.lines().back());
+  int kept = 0;
+  for (int i = 0; i < kKeys; ++i) {
+    const std::string k = "key" + std::to_string(i);
+    if (!s.HasKey(k)) continue;
+    ++kept;
+    EXPECT_EQ(s.GetString(k), value(i)) << k;
+  }
+  EXPECT_FALSE(s.HasKey("key" + std::to_string(kKeys / 2))) << "its page is garbage";
+  EXPECT_TRUE(s.HasKey("key0"));
+  EXPECT_TRUE(s.HasKey("key" + std::to_string(kKeys - 1))) << "rows past the bad page are kept";
+  EXPECT_GE(kept, kKeys - 40) << "one 1 KB page holds at most a few dozen of these rows";
+  EXPECT_EQ(Raw(path).text("PRAGMA integrity_check"), "ok");
+}
+
+TEST_F(StoreDir, AStoredIntegerOutsideThirtyTwoBitsIsRefusedByNameNotReadAsItsLowHalf) {
+  writeProgress(path);
+  {
+    Raw raw(path);
+    ASSERT_EQ(raw.exec("INSERT INTO prefs (key, kind, ivalue) VALUES ('SkoreDomy', 0, 4294967295),"
+                       " ('big', 0, -9000000000), ('edge', 0, 2147483647)"),
+              SQLITE_OK);
+  }
+  LogCapture log;
+  PrefsStore s(path);
+  EXPECT_FALSE(s.HasKey("SkoreDomy"));
+  EXPECT_EQ(s.GetInt("SkoreDomy"), 0);
+  EXPECT_FALSE(s.HasKey("big"));
+  EXPECT_EQ(s.GetInt("edge"), INT32_MAX);
+  EXPECT_TRUE(log.contains("\"SkoreDomy\" holds 4294967295, which is not a 32-bit integer"));
+  EXPECT_TRUE(log.contains("\"big\" holds -9000000000"));
+  EXPECT_EQ(s.GetInt("level"), 9);
+  s.SetInt("SkoreDomy", 5);  // a write puts a good value back
+  PrefsStore again(path);
+  EXPECT_EQ(again.GetInt("SkoreDomy"), 5);
+}

@@ -133,6 +133,8 @@ struct BadCase {
   const char* expectError;  // part of the error text
   bool wholeRequestLimitOnly = false;  // the low-speed abort off, so the 3 s limit is what ends it
 };
+// Listed (and named in ctest) by its name, not by its bytes.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class HttpBadInput : public ::testing::TestWithParam<BadCase> {};
 

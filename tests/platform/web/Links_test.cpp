@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 
 using namespace stomp;
 
@@ -25,16 +26,17 @@ TEST(Links, OnlyPlainWebAndStoreAddressesAreAccepted) {
 }
 
 TEST(Links, HeadlessOpeningOnlyLogs) {
-  ASSERT_FALSE(Links::launching());
+  Links links;
+  ASSERT_FALSE(links.launching());
   LogCapture log;
-  EXPECT_TRUE(Links::open("https://example.org/page"));
+  EXPECT_TRUE(links.open("https://example.org/page"));
   EXPECT_TRUE(log.contains("open link: https://example.org/page"));
   EXPECT_EQ(log.count("open link"), 1);
 }
 
 TEST(Links, ARefusedAddressIsLoggedAndNotOpened) {
   LogCapture log;
-  EXPECT_FALSE(Links::open("-x https://example.org"));
+  EXPECT_FALSE(Links().open("-x https://example.org"));
   EXPECT_FALSE(log.contains("open link: -x"));
   EXPECT_TRUE(log.contains("refused"));
 }
@@ -42,7 +44,7 @@ TEST(Links, ARefusedAddressIsLoggedAndNotOpened) {
 TEST(Links, ARefusedAddressIsLoggedOnOneLineEscapedAndCut) {
   LogCapture log;
   const std::string hostile = "https://example.org/\n[t=0.000 f=0] forged \x1b[2J" + std::string(5000, 'a');
-  EXPECT_FALSE(Links::open(hostile));
+  EXPECT_FALSE(Links().open(hostile));
   ASSERT_EQ(log.lines().size(), 1u);
   const std::string& line = log.lines()[0];
   EXPECT_EQ(line.find('\n'), std::string::npos) << line;
@@ -63,4 +65,14 @@ TEST(Links, EscapingForTheLogKeepsPlainTextAndMarksEverythingElse) {
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(escapeForLog(in), out) << in;
   EXPECT_EQ(escapeForLog("abcdef", 3), "abc... (6 bytes)");
+}
+
+TEST(Links, LaunchingBelongsToOneRuntime) {
+  Runtime a, b;
+  a.service<Links>().setLaunching(true);
+  EXPECT_TRUE(a.service<Links>().launching());
+  EXPECT_FALSE(b.service<Links>().launching()) << "a second runtime in the process is headless still";
+  LogCapture log;
+  EXPECT_TRUE(b.service<Links>().open("https://example.org/b"));
+  EXPECT_TRUE(log.contains("open link: https://example.org/b"));
 }

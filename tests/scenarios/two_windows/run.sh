@@ -47,6 +47,9 @@ copies=()
 for c in a_creator b_joiner; do
   sed "s|@OUT@|$WORK|g" "$HERE/$c.script" >"$WORK/$c.script"
   seed=$([ $c = a_creator ] && echo 41 || echo 42)
+  # A "# settings:" line of the script is the copy's settings.json, as for other scenarios.
+  sed -n 's/^# settings: *//p' "$HERE/$c.script" | head -n 1 >"$WORK/${c:0:1}/settings.json"
+  [ -s "$WORK/${c:0:1}/settings.json" ] || rm -f "$WORK/${c:0:1}/settings.json"
   # Two threads of the software rasteriser each: the machine is shared.
   DISPLAY=":$DISPLAY_NUMBER" LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=2 SDL_AUDIODRIVER=dummy \
     timeout 300 "$GAME" --data-dir "$WORK/${c:0:1}" --seed "$seed" --script "$WORK/$c.script" \
