@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TownRuntime.h"
+
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "content/Content.h"
-#include "platform/ads/LocalAdService.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/GameObject.h"
@@ -196,13 +197,7 @@ struct Placement {
 class TownWalk : public ::testing::TestWithParam<int> {
  protected:
   TownWalk() : rt(&store) {
-    rt.addSystem<PhysicsSystem>();
-    rt.addSystem<AnimationSystem>();
-    rt.addSystem<AudioSystem>();
-    rt.addSystem<RenderSystem>();
-    rt.random().seed(3);
-    registerContent(rt);
-    rt.service<LocalAdConfig>().lengthSeconds = 0.0;  // the town's start advert would stand its clock still
+    stomp::testing::prepareTownRuntime(rt, 3);
   }
   PrefsStore store;
   Runtime rt;

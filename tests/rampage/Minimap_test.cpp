@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TownRuntime.h"
+
 #include "content/Content.h"
-#include "platform/ads/LocalAdService.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/GameObject.h"
@@ -22,14 +23,7 @@ namespace {
 class Map : public ::testing::Test {
  protected:
   Map() : rt(&store) {
-    rt.addSystem<PhysicsSystem>();
-    rt.addSystem<AnimationSystem>();
-    rt.addSystem<AudioSystem>();
-    rt.addSystem<RenderSystem>();
-    gui = rt.addSystem<GuiSystem>();
-    rt.random().seed(4);
-    registerContent(rt);
-    rt.service<LocalAdConfig>().lengthSeconds = 0.0;  // the town's start advert would stand its clock still
+    gui = stomp::testing::prepareTownRuntime(rt, 4, true);
     store.SetInt("single", 1);
     store.SetInt("selectedDino", 0);
     rt.loadSceneAsync("Hra 2");

@@ -2,11 +2,12 @@
 // house, it keeps going along the wall instead of sticking to it.
 #include <gtest/gtest.h>
 
+#include "support/TownRuntime.h"
+
 #include <cmath>
 #include <string>
 
 #include "content/Content.h"
-#include "platform/ads/LocalAdService.h"
 #include "platform/controls/Joystick.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/animation/AnimationSystem.h"
@@ -26,13 +27,7 @@ namespace {
 class WallSlide : public ::testing::TestWithParam<int> {
  protected:
   WallSlide() : rt(&store) {
-    rt.addSystem<PhysicsSystem>();
-    rt.addSystem<AnimationSystem>();
-    rt.addSystem<AudioSystem>();
-    rt.addSystem<RenderSystem>();
-    rt.random().seed(5);
-    registerContent(rt);
-    rt.service<LocalAdConfig>().lengthSeconds = 0.0;  // the town's start advert would stand its clock still
+    stomp::testing::prepareTownRuntime(rt, 5);
   }
   void runFor(double seconds) {
     for (int i = 0; i < static_cast<int>(seconds * 60.0 + 0.5); ++i) rt.frame(1.0f / 60.0f);

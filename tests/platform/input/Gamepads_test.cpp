@@ -1,10 +1,11 @@
 // A game controller through SDL's virtual joystick: plugged in, its left stick drives the
 // dinosaur, A and the right trigger attack, Start pauses, the d-pad and A work the menu's
 // buttons, and pulled out it lets go of everything.
-#include "platform/ads/LocalAdService.h"
 #include "platform/input/Gamepads.h"
 
 #include <gtest/gtest.h>
+
+#include "support/TownRuntime.h"
 
 #include <SDL.h>
 
@@ -27,14 +28,7 @@ namespace {
 class Pad : public ::testing::Test {
  protected:
   Pad() : rt(&store) {
-    rt.addSystem<PhysicsSystem>();
-    rt.addSystem<AnimationSystem>();
-    rt.addSystem<AudioSystem>();
-    rt.addSystem<RenderSystem>();
-    gui = rt.addSystem<GuiSystem>();
-    rt.random().seed(9);
-    registerContent(rt);
-    rt.service<LocalAdConfig>().lengthSeconds = 0.0;  // the town's start advert would stand its clock still
+    gui = stomp::testing::prepareTownRuntime(rt, 9, true);
   }
   ~Pad() override {
     closeStick();
