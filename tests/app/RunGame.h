@@ -2,21 +2,21 @@
 // Runs the built game program with arguments, for tests of the whole program.
 #include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
+
+#include "support/OwnedProcess.h"
 
 namespace stomp::testing {
 
-// Runs `stomptown ARGS` (with `env` assignments in front, e.g. "SDL_AUDIODRIVER=dummy"),
-// collecting standard output and error; returns the exit status (-1 when it did not exit).
-inline int runGame(const std::string& args, std::string& output, const std::string& env = "") {
-  const std::string cmd = env + (env.empty() ? "" : " ") + STOMPTOWN_BINARY + " " + args + " 2>&1 </dev/null";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  char buf[512];
-  output.clear();
-  while (std::fgets(buf, sizeof buf, p)) output += buf;
-  const int status = ::pclose(p);
+// Runs `stomptown ARGS` (with `env` in front, e.g. "SDL_AUDIODRIVER=dummy" or "timeout 20"),
+// collecting standard output and error; returns the exit status (-1 when it did not exit of
+// itself within `limitS` seconds: it is killed then).
+inline int runGame(const std::string& args, std::string& output, const std::string& env = "", int limitS = 300) {
+  OwnedProcess game("/bin/sh", {"-c", "exec /usr/bin/env " + env + " " + STOMPTOWN_BINARY + " " + args});
+  game.wait(limitS * 1000);
+  const int status = game.stop(SIGKILL, 0);
+  game.waitOutputClosed(5000);
+  output = game.output();
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

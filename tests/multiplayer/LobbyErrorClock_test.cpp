@@ -18,17 +18,13 @@
 
 #include "multiplayer/Protocol.h"
 #include "support/NetTestKit.h"
+#include "support/OwnedProcess.h"
 
 using namespace stomp;
 using namespace stomp::testing;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-struct Line {
-  std::string text;
-  double at = 0.0;  // wall seconds since the game started
-};
 
 // One GUI dump: its lines up to the lobby panel's timer label (the error text comes just
 // before it), and when it arrived.
@@ -68,54 +64,40 @@ TEST(LobbyErrorClock, EachErrorTextIsShownForFourSecondsOfWallTime) {
       at += 6;
     }
   }
-  const std::string cmd = std::string("SDL_AUDIODRIVER=dummy ") + STOMPTOWN_BINARY + " --headless --realtime --seed 5" +
-                          " --seconds 27 --data-dir " + (dir / "data").string() + " --script " +
-                          (dir / "lobby.script").string() + " --server 127.0.0.1:" + std::to_string(server.port()) +
-                          " 2>&1 </dev/null";
-  FILE* game = ::popen(cmd.c_str(), "r");
-  ASSERT_NE(game, nullptr);
-  const auto started = Clock::now();
-  std::mutex m;
-  std::vector<Line> lines;
-  std::atomic<bool> done{false};
-  std::thread reader([&] {
-    char buf[1024];
-    while (std::fgets(buf, sizeof buf, game)) {
-      std::string t(buf);
-      if (!t.empty() && t.back() == '\n') t.pop_back();
-      std::lock_guard l(m);
-      lines.push_back({t, std::chrono::duration<double>(Clock::now() - started).count()});
-    }
-    done = true;
-  });
+  OwnedProcess game(STOMPTOWN_BINARY,
+                   {"--headless", "--realtime", "--seed", "5", "--seconds", "27", "--data-dir", (dir / "data").string(),
+                    "--script", (dir / "lobby.script").string(), "--server", "127.0.0.1:" + std::to_string(server.port())},
+                   {"SDL_AUDIODRIVER=dummy"});
+  ASSERT_TRUE(game.started());
   // The city name the game drew: a room of that name is made before it tries to create it.
   std::unique_ptr<RawClient> taken;
   size_t seen = 0;
   const std::regex city("textfield .*text=\"(CITY  [0-9]+)\"");
-  while (!done) {
+  // 27 s of game; a loaded machine may lag it, never by a minute.
+  const auto limit = Clock::now() + std::chrono::seconds(90);
+  while (!game.outputClosed() && Clock::now() < limit) {
     full.pump(5);
     if (taken) taken->pump(5);
     std::string name;
-    {
-      std::lock_guard l(m);
-      for (; seen < lines.size() && !taken && name.empty(); ++seen) {
-        std::smatch hit;
-        if (std::regex_search(lines[seen].text, hit, city)) name = hit[1];
-      }
+    const std::vector<OwnedProcess::Line> now = game.stampedLines();
+    for (; seen < now.size() && !taken && name.empty(); ++seen) {
+      std::smatch hit;
+      if (std::regex_search(now[seen].text, hit, city)) name = hit[1];
     }
     if (!name.empty()) {
       taken = std::make_unique<RawClient>(server.port());
       EXPECT_TRUE(taken->hello("DINO 2") && taken->create(name, 1, {{"MapName", std::string("Hra 2")}}));
     }
   }
-  reader.join();
-  const int status = ::pclose(game);
+  game.wait(5000);
+  const int status = game.stop(SIGKILL, 0);
+  const std::vector<OwnedProcess::Line> lines = game.stampedLines();
   std::filesystem::remove_all(dir);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the game ran past its 27 s, or failed";
   ASSERT_TRUE(taken) << "the lobby showed no city name";
 
   std::vector<Dump> dumps(1);
-  for (const Line& l : lines) {
+  for (const OwnedProcess::Line& l : lines) {
     dumps.back().lines.push_back(l.text);
     // The lobby panel's own line, not the menu widget that shows the same countdown.
     if (l.text.rfind("label rect=", 0) == 0 && l.text.find("text=\"TIME TO CHOOSE ROOM") != std::string::npos) {
@@ -130,7 +112,7 @@ TEST(LobbyErrorClock, EachErrorTextIsShownForFourSecondsOfWallTime) {
   for (const Case& c : {Case{"lobby: creating the room failed", "Error: Can't create room (room name maybe already used)."},
                         Case{"lobby: joining a random room failed", "Error: Can't join random room (none found)."},
                         Case{"lobby: joining the room failed", "Error: Can't join room (full or unknown room name). "}}) {
-    auto failed = std::find_if(lines.begin(), lines.end(), [&](const Line& l) { return l.text.find(c.failure) != std::string::npos; });
+    auto failed = std::find_if(lines.begin(), lines.end(), [&](const OwnedProcess::Line& l) { return l.text.find(c.failure) != std::string::npos; });
     ASSERT_NE(failed, lines.end()) << c.failure;
     auto next = std::find_if(dumps.begin(), dumps.end(), [&](const Dump& d) { return d.at > failed->at; });
     ASSERT_TRUE(next != dumps.end() && next + 1 != dumps.end()) << c.failure;

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <regex>
 
+#include "support/OwnedProcess.h"
+
 using namespace stomp;
 using net::NetType;
 using net::Target;
@@ -86,13 +88,14 @@ TEST(NetworkedRun, TenSecondsOfAnOnlineHeadlessRunTakeTenSecondsOfWallTime) {
     std::ofstream script(dir + "/run.script");
     script << "at 0 net connect\nat 0.3 net create \"CITY  7\"\n";
   }
-  const std::string cmd = std::string(STOMPTOWN_BINARY) + " --headless --seconds 10 --seed 3 --dump-net --stats --data-dir " +
-                          dir + " --script " + dir + "/run.script > " + dir + "/out.txt 2>&1";
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  stomp::testing::OwnedProcess game(STOMPTOWN_BINARY, {"--headless", "--seconds", "10", "--seed", "3", "--dump-net", "--stats", "--data-dir", dir,
+                                       "--script", dir + "/run.script"});
+  ASSERT_TRUE(game.wait(120 * 1000).has_value()) << "10 s of game did not end in two minutes";
   const double process = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::ifstream out(dir + "/out.txt");
-  const std::string text((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(game.exitCode(), 0);
+  ASSERT_TRUE(game.waitOutputClosed(5000));
+  const std::string text = game.output();
   // The frames' wall time, as the run measures it: start-up (sound synthesis, scene
   // registration) comes before the first frame and is not game time.
   const auto at = text.find("stats: wall_s=");

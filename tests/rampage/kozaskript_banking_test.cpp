@@ -68,25 +68,23 @@ TEST_F(Banking, TwoProcessesBankingAtOnceLoseNoGame) {
     s.SetFloat("xp", 0.0f);
   }
   constexpr int kGames = 100;  // each; a quarter level a game, exact in binary
-  pid_t children[2];
+  std::unique_ptr<stomp::testing::OwnedProcess> children[2];
   for (int c = 0; c < 2; ++c) {
-    children[c] = ::fork();
-    ASSERT_GE(children[c], 0);
-    if (children[c] == 0) {
+    children[c] = stomp::testing::OwnedProcess::forked([&, c] {
       LogCapture log;
       PrefsStore s(path);
       for (int g = 0; g < kGames; ++g) {
         s.SetInt("utok", g % 3);  // the working writes of a game in between
         bankGameEnd(s, 1000 * (c + 1) + g, 0.25f);
       }
-      ::_exit(log.count("error:") == 0 ? 0 : 1);
-    }
+      return log.count("error:") == 0 ? 0 : 1;
+    });
+    ASSERT_TRUE(children[c]->started());
   }
-  for (pid_t child : children) {
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "a copy logged store errors";
+  for (auto& child : children) {
+    ASSERT_TRUE(child->wait(60 * 1000).has_value()) << "a copy did not finish its games in a minute";
+    ASSERT_NE(child->exitCode(), -1) << "a copy did not exit";
+    EXPECT_EQ(child->exitCode(), 0) << "a copy logged store errors";
   }
   PrefsStore s(path);
   EXPECT_EQ(s.GetInt("level"), 3 + 2 * kGames / 4);

@@ -7,6 +7,8 @@
 # with "!" must not match between its neighbours, one with "!!" nowhere. "# status: N" sets the exit status
 # the run must end with (default 0).
 set -u
+# shellcheck source=../support/owned.sh
+. "$(dirname "$0")/../support/owned.sh"
 BIN=$1
 SCRIPT=$2
 WORK=$3
@@ -20,8 +22,10 @@ ARGS=$(sed -n 's/^# args: *//p' "$SCRIPT" | head -n 1)
 WANT_STATUS=$(sed -n 's/^# status: *//p' "$SCRIPT" | head -n 1)
 WANT_STATUS=${WANT_STATUS:-0}
 OUT="$WORK/output.txt"
+# In the background and waited for, so that a signal to this runner stops the game at once.
 # shellcheck disable=SC2086
-(cd "$WORK" && timeout 600 "$BIN" --headless --data-dir "$WORK/data" --script "$SCRIPT" $ARGS) >"$OUT" 2>&1 </dev/null
+own_start "$OUT" env -C "$WORK" timeout 600 "$BIN" --headless --data-dir "$WORK/data" --script "$SCRIPT" $ARGS
+wait "$OWN_PID"
 STATUS=$?
 if [ "$STATUS" != "$WANT_STATUS" ]; then
   echo "scenario: exit status $STATUS, wanted $WANT_STATUS"

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "OwnedProcess.h"
+
 namespace stomp::testing {
 
 // A TCP port on 127.0.0.1 that was free a moment ago.
@@ -51,93 +53,7 @@ inline long rssKbOf(pid_t pid) {
 }
 
 // A child process whose standard output and error are collected line by line.
-class Child {
- public:
-  Child(const std::string& program, const std::vector<std::string>& args) : log_(std::make_shared<Box>()) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return;
-    // Built before the fork: the child of a threaded process only execs.
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(fds[1], 1);
-      ::dup2(fds[1], 2);
-      ::close(fds[0]);
-      ::close(fds[1]);
-      ::execv(program.c_str(), argv.data());
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    const int fd = fds[0];
-    reader_ = std::thread([fd, log = log_] {
-      std::string line;
-      char buf[4096];
-      ssize_t n;
-      while ((n = ::read(fd, buf, sizeof buf)) > 0)
-        for (ssize_t i = 0; i < n; ++i) {
-          if (buf[i] != '\n') {
-            line += buf[i];
-            continue;
-          }
-          std::lock_guard l(log->m);
-          log->lines.push_back(line);
-          line.clear();
-        }
-      ::close(fd);
-    });
-  }
-  ~Child() {
-    stop(SIGKILL);
-    if (reader_.joinable()) reader_.join();
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  pid_t pid() const { return pid_; }
-  bool running() const { return pid_ > 0; }
-  // Signals the child and reaps it.
-  void stop(int sig = SIGTERM) {
-    if (pid_ <= 0) return;
-    ::kill(pid_, sig);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-  std::vector<std::string> lines() const {
-    std::lock_guard l(log_->m);
-    return log_->lines;
-  }
-  int count(const std::string& part) const {
-    int n = 0;
-    for (const std::string& s : lines()) n += s.find(part) != std::string::npos;
-    return n;
-  }
-  // Waits up to ms for a line matching the pattern; the first group, or the whole line.
-  std::string waitMatch(const std::string& pattern, int ms = 5000) const {
-    const std::regex re(pattern);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    do {
-      for (const std::string& s : lines()) {
-        std::smatch m;
-        if (std::regex_search(s, m, re)) return m.size() > 1 ? m[1].str() : s;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (std::chrono::steady_clock::now() < end);
-    return "";
-  }
-
- private:
-  struct Box {
-    std::mutex m;
-    std::vector<std::string> lines;
-  };
-  std::shared_ptr<Box> log_;
-  pid_t pid_ = -1;
-  std::thread reader_;
-};
+using Child = OwnedProcess;
 
 // The test's own Redis, loopback only, nothing written to disk.
 class RedisProcess {

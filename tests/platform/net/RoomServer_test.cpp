@@ -14,6 +14,7 @@
 
 #include "multiplayer/Protocol.h"
 #include "support/NetTestKit.h"
+#include "support/OwnedProcess.h"
 
 using namespace stomp;
 using namespace stomp::net;
@@ -496,30 +497,27 @@ TEST(RoomServerClock, ServerTimeRunsAtTheClockRate) {
   EXPECT_NEAR(server.server.serverTime() - t0, 2.0, 0.5);
 }
 
-// The program: port 0 takes a free port, announced on the first line; SIGTERM stops it.
+// The program: port 0 takes a free port, announced in its output; SIGTERM stops it.
 TEST(RoomServerProgram, PrintsTheFreePortItListensOnAndStopsOnSigterm) {
   const std::string bin = std::filesystem::path(STOMPTOWN_BINARY).parent_path() / "stomptown-server";
-  FILE* p = popen(("exec " + bin + " --port 0 --max-rooms 3 & echo $!; wait").c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char pidLine[64] = {0}, line[128] = {0};
-  ASSERT_TRUE(std::fgets(pidLine, sizeof pidLine, p));
-  ASSERT_TRUE(std::fgets(line, sizeof line, p));
-  const std::string text = line;
-  EXPECT_EQ(text.rfind("listening on 127.0.0.1:", 0), 0u) << text;
-  const int port = std::atoi(text.substr(text.rfind(':') + 1).c_str());
-  EXPECT_GT(port, 0);
-  RawClient c(static_cast<uint16_t>(port));
+  OwnedProcess server(bin, {"--port", "0", "--max-rooms", "3"});
+  ASSERT_TRUE(server.started());
+  const std::string port = server.waitMatch("^listening on 127\\.0\\.0\\.1:([0-9]+)$", 20000);
+  ASSERT_FALSE(port.empty()) << server.output();
+  ASSERT_GT(std::stoi(port), 0);
+  RawClient c(static_cast<uint16_t>(std::stoi(port)));
   EXPECT_TRUE(c.hello("DINO 1"));
-  ::kill(std::atoi(pidLine), SIGTERM);
+  ASSERT_TRUE(server.signal(SIGTERM));
   // The player hears of it at once, not at its time-out.
   const auto t0 = std::chrono::steady_clock::now();
   while (!c.disconnected && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(3)) c.pump(5);
   EXPECT_TRUE(c.disconnected);
   EXPECT_EQ(c.disconnectData, kServerStopping);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
-  EXPECT_TRUE(std::fgets(line, sizeof line, p));
-  EXPECT_STREQ(line, "stopping: told 1 connections\n");
-  EXPECT_TRUE(std::fgets(line, sizeof line, p));
-  EXPECT_STREQ(line, "stopped\n");
-  pclose(p);
+  const std::optional<int> status = server.wait(20000);
+  ASSERT_TRUE(status.has_value()) << "still running after SIGTERM";
+  EXPECT_EQ(server.exitCode(), 0);
+  ASSERT_TRUE(server.waitOutputClosed(5000));
+  EXPECT_EQ(server.waitMatch("^stopping: told 1 connections$", 0), "stopping: told 1 connections") << server.output();
+  EXPECT_EQ(server.waitMatch("^stopped$", 0), "stopped") << server.output();
 }

@@ -87,17 +87,15 @@ TEST_F(StoreDir, DeleteAllPersists) {
 }
 
 TEST_F(StoreDir, AWriteSurvivesAProcessKilledRightAfterIt) {
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const auto child = stomp::testing::OwnedProcess::forked([&] {
     PrefsStore s(path);
     s.SetInt("skore", 4321);
     s.SetFloat("xp", 0.25f);
     ::kill(::getpid(), SIGKILL);  // no destructor, no close
-    ::_exit(3);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
+    return 3;
+  });
+  ASSERT_TRUE(child->started());
+  const int status = child->wait(60 * 1000).value_or(0);
   ASSERT_TRUE(WIFSIGNALED(status));
   PrefsStore s(path);
   EXPECT_EQ(s.GetInt("skore"), 4321);

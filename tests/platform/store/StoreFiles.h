@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/store/PrefsStore.h"
+#include "support/OwnedProcess.h"
 
 namespace stomp::testing {
 
@@ -39,18 +40,16 @@ class StoreFile : public ::testing::Test {
 // destructor, no close) right after the write of `key` has reached SQLite.
 inline void killedAfterWriteOf(const std::string& path, std::string_view key,
                                const std::function<void(PrefsStore&)>& body) {
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const auto child = OwnedProcess::forked([&] {
     PrefsStore s(path);
     s.afterWrite = [key](std::string_view written) {
       if (written == key) ::kill(::getpid(), SIGKILL);
     };
     body(s);
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
+    return 0;
+  });
+  ASSERT_TRUE(child->started());
+  const int status = child->wait(60 * 1000).value_or(0);
   ASSERT_TRUE(WIFSIGNALED(status)) << "the child was not stopped after the write of " << key;
 }
 

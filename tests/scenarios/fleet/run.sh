@@ -8,34 +8,32 @@
 # "@PORT_C@" replaced by the servers' ports. CASE_DIR/actions may hold lines "SECONDS kill NAME
 # SIGNAL" (NAME one of A B C), run at that many seconds after the copies start. Each copy's
 # output is checked against its .expect, then CASE_DIR/check.sh WORKDIR (if any) compares them.
-# Everything started here is stopped by its PID.
+# Everything started here goes with the runner.
 set -u
 SERVER=$1
 GAME=$2
 CASE=$3
 WORK=$4
 HERE=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../../support/owned.sh
+. "$HERE/../../support/owned.sh"
 rm -rf "$WORK"
 mkdir -p "$WORK/cases"
 declare -A PID PORT
 REDIS_PID=""
-cleanup() {
-  for n in "${!PID[@]}"; do kill "${PID[$n]}" 2>/dev/null; wait "${PID[$n]}" 2>/dev/null; done
-  [ -n "$REDIS_PID" ] && kill "$REDIS_PID" 2>/dev/null && wait "$REDIS_PID" 2>/dev/null
-}
-trap cleanup EXIT
 
 for _ in 1 2 3 4 5; do
   RPORT=$((20000 + RANDOM % 40000))
-  redis-server --port "$RPORT" --bind 127.0.0.1 --save '' --appendonly no >"$WORK/redis.txt" 2>&1 &
-  REDIS_PID=$!
+  own_start "$WORK/redis.txt" /usr/bin/redis-server --port "$RPORT" --bind 127.0.0.1 --save '' --appendonly no
+  REDIS_PID=$OWN_PID
   for _ in $(seq 1 50); do
     grep -q "Ready to accept connections" "$WORK/redis.txt" && break
     kill -0 "$REDIS_PID" 2>/dev/null || break
     sleep 0.1
   done
   grep -q "Ready to accept connections" "$WORK/redis.txt" && break
-  kill "$REDIS_PID" 2>/dev/null; wait "$REDIS_PID" 2>/dev/null
+  own_signal TERM "$REDIS_PID"
+  wait "$REDIS_PID" 2>/dev/null
   REDIS_PID=""
 done
 if [ -z "$REDIS_PID" ]; then
@@ -47,9 +45,9 @@ fi
 FLAGS=$(cat "$CASE/server.args" 2>/dev/null || true)
 for n in A B C; do
   # shellcheck disable=SC2086
-  "$SERVER" --bind 127.0.0.1 --port 0 --directory "redis://127.0.0.1:$RPORT" --advertise 127.0.0.1:0 $FLAGS \
-    >"$WORK/server_$n.txt" 2>&1 &
-  PID[$n]=$!
+  own_start "$WORK/server_$n.txt" \
+    "$SERVER" --bind 127.0.0.1 --port 0 --directory "redis://127.0.0.1:$RPORT" --advertise 127.0.0.1:0 $FLAGS
+  PID[$n]=$OWN_PID
 done
 for n in A B C; do
   for _ in $(seq 1 100); do
@@ -72,15 +70,15 @@ for script in "$CASE"/*.script; do
   name=$(basename "$script" .script)
   subst "$script" >"$WORK/cases/$name.script"
   subst "${script%.script}.expect" >"$WORK/cases/$name.expect"
-  bash "$HERE/../run_scenario.sh" "$GAME" "$WORK/cases/$name.script" "$WORK/$name" >"$WORK/$name.result" 2>&1 &
-  pids+=($!)
+  own_start "$WORK/$name.result" bash "$HERE/../run_scenario.sh" "$GAME" "$WORK/cases/$name.script" "$WORK/$name"
+  pids+=("$OWN_PID")
   names+=("$name")
 done
 actions=()
 if [ -f "$CASE/actions" ]; then
   while read -r at verb who sig; do
     [ "$verb" = kill ] || continue
-    ( sleep "$at"; kill "-$sig" "${PID[$who]}" 2>/dev/null; echo "fleet: $who sent SIG$sig at $at s" >>"$WORK/actions.txt" ) &
+    ( sleep "$at"; own_signal "$sig" "${PID[$who]}"; echo "fleet: $who sent SIG$sig at $at s" >>"$WORK/actions.txt" ) &
     actions+=($!)
   done <"$CASE/actions"
 fi

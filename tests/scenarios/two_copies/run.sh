@@ -4,20 +4,20 @@
 # Starts "SERVER --port 0 [flags of CASE_DIR/server.args]", then every CASE_DIR/*.script at once
 # through run_scenario.sh, each with "@PORT@" replaced by the server's port; each copy's output
 # is checked against its own .expect, then CASE_DIR/check.sh WORKDIR (if any) compares the
-# copies. Fails when any copy or the check fails.
+# copies. Fails when any copy or the check fails. Everything started here goes with the runner.
 set -u
 SERVER=$1
 GAME=$2
 CASE=$3
 WORK=$4
 HERE=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../../support/owned.sh
+. "$HERE/../../support/owned.sh"
 rm -rf "$WORK"
 mkdir -p "$WORK"
 FLAGS=$(cat "$CASE/server.args" 2>/dev/null || true)
 # shellcheck disable=SC2086
-"$SERVER" --bind 127.0.0.1 --port 0 $FLAGS >"$WORK/server.txt" 2>&1 &
-SERVER_PID=$!
-trap 'kill "$SERVER_PID" 2>/dev/null; wait "$SERVER_PID" 2>/dev/null' EXIT
+own_start "$WORK/server.txt" "$SERVER" --bind 127.0.0.1 --port 0 $FLAGS
 PORT=""
 for _ in $(seq 1 100); do
   PORT=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$WORK/server.txt" | head -n 1)
@@ -36,8 +36,8 @@ for script in "$CASE"/*.script; do
   mkdir -p "$WORK/cases"
   sed "s/@PORT@/$PORT/g" "$script" >"$WORK/cases/$name.script"
   sed "s/@PORT@/$PORT/g" "${script%.script}.expect" >"$WORK/cases/$name.expect"
-  bash "$HERE/../run_scenario.sh" "$GAME" "$WORK/cases/$name.script" "$WORK/$name" >"$WORK/$name.result" 2>&1 &
-  pids+=($!)
+  own_start "$WORK/$name.result" bash "$HERE/../run_scenario.sh" "$GAME" "$WORK/cases/$name.script" "$WORK/$name"
+  pids+=("$OWN_PID")
   names+=("$name")
 done
 status=0

@@ -12,20 +12,16 @@ GAME=$2
 WORK=$3
 PICTURES=${4:-$3}
 HERE=$(cd "$(dirname "$0")" && pwd)
+# Everything started here goes with the runner.
+# shellcheck source=../../support/owned.sh
+. "$HERE/../../support/owned.sh"
 command -v Xvfb >/dev/null || { echo "two windows: Xvfb is not on PATH; skipped"; exit 77; }
 rm -rf "$WORK"
 mkdir -p "$WORK/a" "$WORK/b" "$PICTURES"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-}
-trap cleanup EXIT
 # Xvfb picks a free display number itself and writes it to the descriptor we hand it, so
 # other windowed tests running beside this one never share its display.
 exec 9>"$WORK/display.txt"
-Xvfb -screen 0 1920x1080x24 -nolisten tcp -displayfd 9 >"$WORK/xvfb.txt" 2>&1 &
-pids+=($!)
+own_start "$WORK/xvfb.txt" Xvfb -screen 0 1920x1080x24 -nolisten tcp -displayfd 9
 exec 9>&-
 DISPLAY_NUMBER=""
 for _ in $(seq 1 100); do
@@ -34,8 +30,7 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 [ -n "$DISPLAY_NUMBER" ] || { echo "two windows: Xvfb did not start"; cat "$WORK/xvfb.txt"; exit 1; }
-"$SERVER" --bind 127.0.0.1 --port 0 >"$WORK/server.txt" 2>&1 &
-pids+=($!)
+own_start "$WORK/server.txt" "$SERVER" --bind 127.0.0.1 --port 0
 PORT=""
 for _ in $(seq 1 100); do
   PORT=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$WORK/server.txt" | head -n 1)
@@ -51,10 +46,10 @@ for c in a_creator b_joiner; do
   sed -n 's/^# settings: *//p' "$HERE/$c.script" | head -n 1 >"$WORK/${c:0:1}/settings.json"
   [ -s "$WORK/${c:0:1}/settings.json" ] || rm -f "$WORK/${c:0:1}/settings.json"
   # Two threads of the software rasteriser each: the machine is shared.
-  DISPLAY=":$DISPLAY_NUMBER" LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=2 SDL_AUDIODRIVER=dummy \
+  own_start "$WORK/$c.txt" env DISPLAY=":$DISPLAY_NUMBER" LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=2 SDL_AUDIODRIVER=dummy \
     timeout 300 "$GAME" --data-dir "$WORK/${c:0:1}" --seed "$seed" --script "$WORK/$c.script" \
-    --server "127.0.0.1:$PORT" >"$WORK/$c.txt" 2>&1 </dev/null &
-  copies+=($!)
+    --server "127.0.0.1:$PORT"
+  copies+=("$OWN_PID")
 done
 status=0
 for p in "${copies[@]}"; do wait "$p" || status=1; done
