@@ -29,7 +29,8 @@ namespace {
 // One GUI dump: its lines up to the lobby panel's timer label (the error text comes just
 // before it), and when it arrived.
 struct Dump {
-  double at = 0.0;
+  double at = 0.0;    // wall time of its arrival
+  double game = 0.0;  // game time it was scheduled at
   bool shows(const std::string& text) const {
     for (const std::string& l : lines)
       if (l.find(text) != std::string::npos) return true;
@@ -54,6 +55,7 @@ TEST(LobbyErrorClock, EachErrorTextIsShownForFourSecondsOfWallTime) {
   // The lobby's advert ends at once, so the clicks below reach the lobby.
   std::ofstream(dir / "data" / "settings.json") << "{\"advertLengthSeconds\": 0}\n";
   // Each error at a whole second; a dump 3.8 s after (still shown) and 4.3 s after (gone).
+  std::vector<double> dumpTimes = {8.5};
   {
     std::ofstream s(dir / "lobby.script");
     s << "at 5 click \"MULTIPLAYER\"\nat 7.5 click \"TOWN 1\"\nat 8.5 dump gui\n";
@@ -61,6 +63,7 @@ TEST(LobbyErrorClock, EachErrorTextIsShownForFourSecondsOfWallTime) {
     for (const char* click : {"CREATE CITY", "JOIN RANDOM", "JOIN"}) {
       s << "at " << at << " click \"" << click << "\"\n";
       s << "at " << at + 3.8 << " dump gui\nat " << at + 4.3 << " dump gui\n";
+      dumpTimes.insert(dumpTimes.end(), {at + 3.8, at + 4.3});
       at += 6;
     }
   }
@@ -105,6 +108,32 @@ TEST(LobbyErrorClock, EachErrorTextIsShownForFourSecondsOfWallTime) {
       dumps.emplace_back();
     }
   }
+  dumps.pop_back();
+  ASSERT_EQ(dumps.size(), dumpTimes.size()) << "a dump is missing";
+  for (size_t i = 0; i < dumps.size(); ++i) dumps[i].game = dumpTimes[i];
+
+  // The error texts' times are the game's; the game keeps to the wall clock, lagging a loaded
+  // machine and catching up after. How far it strayed is read off this run: every log line
+  // and dump pairs a wall time with a game time, and the spread of their differences bounds
+  // what 4 s of game time took on the wall. The margins below are that spread, not a guess.
+  auto gameTimeOf = [](const std::string& text, double* t) { return std::sscanf(text.c_str(), "[t=%lf ", t) == 1; };
+  double lo = 1e9, hi = -1e9;
+  auto sample = [&](double wall, double game) {
+    if (game < 5.0) return;  // start-up, before the menu paces itself
+    lo = std::min(lo, wall - game);
+    hi = std::max(hi, wall - game);
+  };
+  for (const OwnedProcess::Line& l : lines) {
+    double t = 0.0;
+    if (gameTimeOf(l.text, &t)) sample(l.at, t);
+  }
+  for (const Dump& d : dumps) sample(d.at, d.game);
+  const double jitter = hi - lo;
+  // A frame (1/60 s) between a scheduled time and the frame that runs it, and the reader's
+  // 5 ms polls of the output.
+  constexpr double kSlack = 0.05;
+  EXPECT_LT(jitter, 2.0) << "the game did not keep to the wall clock: its lag varied by " << jitter << " s";
+  std::printf("the game's clock strayed from the wall clock by %.3f s in this run\n", jitter);
   struct Case {
     const char* failure;  // the lobby's log line
     const char* text;     // the error text it shows
@@ -118,10 +147,10 @@ TEST(LobbyErrorClock, EachErrorTextIsShownForFourSecondsOfWallTime) {
     ASSERT_TRUE(next != dumps.end() && next + 1 != dumps.end()) << c.failure;
     const Dump &before = *next, &after = *(next + 1);
     EXPECT_TRUE(before.shows(c.text)) << c.text << " is gone early";
-    EXPECT_GE(before.at - failed->at, 3.6) << "the dump that still shows " << c.text << " came before 3.6 s of wall time";
+    EXPECT_GE(before.at - failed->at, 3.8 - jitter - kSlack)
+        << "the dump that still shows " << c.text << " came before 3.8 s of wall time, less the clock's " << jitter << " s";
     EXPECT_FALSE(after.shows(c.text)) << c.text << " is still shown";
     EXPECT_FALSE(after.shows("Error: ")) << "another error text is shown";
-    // A loaded machine may lag the game behind the wall clock, never ahead of it.
-    EXPECT_LT(after.at - failed->at, 6.0) << c.text << " went long after 4 s";
+    EXPECT_LT(after.at - failed->at, 4.3 + jitter + kSlack) << c.text << " went long after 4 s";
   }
 }
