@@ -215,19 +215,8 @@ void Animator::crossFade(std::string_view state, float seconds, int layer, float
 // [SECTION] stepping
 
 bool Animator::conditionsHold(const AnimatorTransition& t) const {
-  for (const TransitionCondition& c : t.conditions) {
-    const float v = values_[static_cast<size_t>(c.parameter)];
-    bool ok = false;
-    switch (c.mode) {
-      case Cond::Greater: ok = v > c.threshold; break;
-      case Cond::Less: ok = v < c.threshold; break;
-      case Cond::Equals: ok = v == c.threshold; break;
-      case Cond::NotEqual: ok = v != c.threshold; break;
-      case Cond::If: ok = v != 0.0f; break;
-      case Cond::IfNot: ok = v == 0.0f; break;
-    }
-    if (!ok) return false;
-  }
+  for (const TransitionCondition& c : t.conditions)
+    if (!c.holds(values_[static_cast<size_t>(c.parameter)])) return false;
   return true;
 }
 

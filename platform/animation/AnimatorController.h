@@ -53,6 +53,18 @@ struct TransitionCondition {
   std::string parameterName;
   Cond mode = Cond::If;
   float threshold = 0.0f;
+  /// Whether a parameter holding `value` meets this condition.
+  bool holds(float value) const {
+    switch (mode) {
+      case Cond::Greater: return value > threshold;
+      case Cond::Less: return value < threshold;
+      case Cond::Equals: return value == threshold;
+      case Cond::NotEqual: return value != threshold;
+      case Cond::If: return value != 0.0f;
+      case Cond::IfNot: return value == 0.0f;
+    }
+    return false;
+  }
 };
 
 struct AnimatorTransition {

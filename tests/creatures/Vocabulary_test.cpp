@@ -86,16 +86,7 @@ bool satisfies(const AnimatorTransition& t, const Params& p) {
     else if (c.parameterName == "Rise") v = p.Rise;
     else if (c.parameterName == "Onground") continue;
     else v = 0.0f;
-    bool ok = false;
-    switch (c.mode) {
-      case Cond::Greater: ok = v > c.threshold; break;
-      case Cond::Less: ok = v < c.threshold; break;
-      case Cond::Equals: ok = v == c.threshold; break;
-      case Cond::NotEqual: ok = v != c.threshold; break;
-      case Cond::If: ok = v != 0.0f; break;
-      case Cond::IfNot: ok = v == 0.0f; break;
-    }
-    if (!ok) return false;
+    if (!c.holds(v)) return false;
   }
   return true;
 }
