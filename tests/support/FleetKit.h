@@ -40,18 +40,6 @@ inline int freeTcpPort() {
   return port;
 }
 
-inline long rssKbOf(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
-  std::string k;
-  while (f >> k)
-    if (k == "VmRSS:") {
-      long v = 0;
-      f >> v;
-      return v;
-    }
-  return 0;
-}
-
 // A child process whose standard output and error are collected line by line.
 using Child = OwnedProcess;
 

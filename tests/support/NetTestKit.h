@@ -16,6 +16,26 @@
 
 namespace stomp::testing {
 
+// A remote call as a client sends it.
+inline net::Message rpc(int view, const std::string& method, net::Target t, std::vector<net::NetValue> args = {}) {
+  net::Message m;
+  m.type = net::MsgType::Rpc;
+  m.view = view;
+  m.text = method;
+  m.byte = static_cast<uint8_t>(t);
+  m.values = std::move(args);
+  return m;
+}
+
+// An instantiation of `templ` as view `view`.
+inline net::Message instantiate(const std::string& templ, int view) {
+  net::Message m;
+  m.type = net::MsgType::Instantiate;
+  m.text = templ;
+  m.view = view;
+  return m;
+}
+
 // A RoomServer on a thread of its own whose log lines a test can read.
 class TestServer {
  public:

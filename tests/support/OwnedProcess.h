@@ -294,4 +294,17 @@ class OwnedProcess {
   std::thread reader_;
 };
 
+// Resident memory of a process, in KB (0 when it is gone).
+inline long rssKbOf(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+  std::string k;
+  while (f >> k)
+    if (k == "VmRSS:") {
+      long v = 0;
+      f >> v;
+      return v;
+    }
+  return 0;
+}
+
 }  // namespace stomp::testing

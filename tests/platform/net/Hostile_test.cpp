@@ -15,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "support/NetCopy.h"
 #include "support/NetTestKit.h"
+#include "support/OwnedProcess.h"
 
 using namespace stomp;
 using namespace stomp::net;
@@ -22,169 +23,47 @@ using namespace stomp::testing;
 
 namespace {
 
-// A process in a group of its own whose output is read line by line; killed (the whole
-// group) and reaped on every path out of the test.
-class Process {
- public:
-  explicit Process(std::vector<std::string> args) : box_(std::make_shared<Box>()) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return;
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::setpgid(0, 0);
-      ::dup2(fds[1], 1);
-      ::dup2(fds[1], 2);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    if (pid_ > 0) ::setpgid(pid_, pid_);
-    ::close(fds[1]);
-    reader_ = std::thread([fd = fds[0], box = box_] {
-      std::string line;
-      char buf[4096];
-      ssize_t n;
-      while ((n = ::read(fd, buf, sizeof buf)) > 0)
-        for (ssize_t i = 0; i < n; ++i) {
-          if (buf[i] != '\n') {
-            line += buf[i];
-            continue;
-          }
-          std::lock_guard l(box->m);
-          box->lines.push_back(line);
-          line.clear();
-        }
-      ::close(fd);
-    });
-  }
-  ~Process() {
-    stop(SIGKILL);
-    if (reader_.joinable()) reader_.join();
-  }
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-  pid_t pid() const { return pid_; }
-  void stop(int sig) {
-    if (pid_ <= 0) return;
-    ::kill(-pid_, sig);
-    ::kill(pid_, sig);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  // Waits for the process to end by itself, up to ms; false (and still running) if not.
-  bool wait(int ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (pid_ > 0) {
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;
-        break;
-      }
-      if (Clock::now() >= end) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (reader_.joinable() && pid_ < 0) reader_.join();
-    return pid_ < 0;
-  }
-  std::vector<std::string> lines() const {
-    std::lock_guard l(box_->m);
-    return box_->lines;
-  }
-  int count(const std::string& part) const {
-    int n = 0;
-    for (const std::string& s : lines()) n += s.find(part) != std::string::npos;
-    return n;
-  }
-  std::string waitMatch(const std::string& pattern, int ms = 5000) const {
-    const std::regex re(pattern);
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    do {
-      for (const std::string& s : lines()) {
-        std::smatch m;
-        if (std::regex_search(s, m, re)) return m.size() > 1 ? m[1].str() : s;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (Clock::now() < end);
-    return "";
-  }
-
- private:
-  struct Box {
-    std::mutex m;
-    std::vector<std::string> lines;
-  };
-  std::shared_ptr<Box> box_;
-  pid_t pid_ = -1;
-  std::thread reader_;
-};
-
-long rssKb(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
-  std::string k;
-  while (f >> k)
-    if (k == "VmRSS:") {
-      long v = 0;
-      f >> v;
-      return v;
-    }
-  return 0;
-}
-
 // A stomptown-server process on a free port.
 struct ServerProcess {
-  explicit ServerProcess(std::vector<std::string> flags = {}) : proc([&] {
-    std::vector<std::string> a{STOMPTOWN_SERVER_BINARY, "--port", "0"};
+  explicit ServerProcess(std::vector<std::string> flags = {}) : proc(STOMPTOWN_SERVER_BINARY, [&] {
+    std::vector<std::string> a{"--port", "0"};
     a.insert(a.end(), flags.begin(), flags.end());
     return a;
   }()) {
     port = static_cast<uint16_t>(std::atoi(proc.waitMatch("listening on 127\\.0\\.0\\.1:(\\d+)").c_str()));
   }
-  Process proc;
+  OwnedProcess proc;
   uint16_t port = 0;
 };
 
-Message rpc(int view, const std::string& method, Target t) {
-  Message m;
-  m.type = MsgType::Rpc;
-  m.view = view;
-  m.text = method;
-  m.byte = static_cast<uint8_t>(t);
-  return m;
-}
-Message instantiate(const std::string& templ, int view) {
-  Message m;
-  m.type = MsgType::Instantiate;
-  m.text = templ;
-  m.view = view;
-  return m;
-}
 
 std::vector<std::string> hostileArgs(uint16_t port, std::vector<std::string> args) {
-  std::vector<std::string> a{STOMPTOWN_HOSTILE_BINARY, std::to_string(port)};
+  std::vector<std::string> a{std::to_string(port)};
   a.insert(a.end(), args.begin(), args.end());
   return a;
 }
 // Waits for an attack to end while the room's player keeps its connection serviced.
-bool finish(Process& attack, RawClient& player, int ms = 60000) {
+bool finish(OwnedProcess& attack, RawClient& player, int ms = 60000) {
   const auto end = Clock::now() + std::chrono::milliseconds(ms);
   while (!attack.wait(0) && Clock::now() < end) player.pump(5);
-  return attack.wait(0);
+  return attack.wait(0).has_value();
 }
 
-Process hostile(uint16_t port, std::vector<std::string> args) { return Process(hostileArgs(port, std::move(args))); }
+OwnedProcess hostile(uint16_t port, std::vector<std::string> args) {
+  return OwnedProcess(STOMPTOWN_HOSTILE_BINARY, hostileArgs(port, std::move(args)));
+}
 
 }  // namespace
 
 TEST(Hostile, ThirtyMegabyteMessagesAreNeverPutTogether) {
   ServerProcess server;
   ASSERT_GT(server.port, 0);
-  const long before = rssKb(server.proc.pid());
-  Process attack = hostile(server.port, {"big", "20", "30000000", "4"});
+  const long before = rssKbOf(server.proc.pid());
+  OwnedProcess attack = hostile(server.port, {"big", "20", "30000000", "4"});
   long most = before;
   const auto end = Clock::now() + std::chrono::seconds(8);
   while (Clock::now() < end && attack.count("big: done") == 0) {
-    most = std::max(most, rssKb(server.proc.pid()));
+    most = std::max(most, rssKbOf(server.proc.pid()));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_EQ(attack.count("big: sent 20 messages"), 1) << "the attack ran";
@@ -198,11 +77,11 @@ TEST(Hostile, HonestPlayersConnectAndPlayDuringASlotFlood) {
   ServerProcess server({"--max-peers", "64"});
   ASSERT_GT(server.port, 0);
   // One address takes no more than its share; four more fill every place of the server.
-  Process one = hostile(server.port, {"slots", "200", "127.0.0.2", "30"});
+  OwnedProcess one = hostile(server.port, {"slots", "200", "127.0.0.2", "30"});
   EXPECT_EQ(one.waitMatch("slots: (\\d+) connected", 15000), "16");
-  std::vector<std::unique_ptr<Process>> many;
+  std::vector<std::unique_ptr<OwnedProcess>> many;
   for (const char* from : {"127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"})
-    many.push_back(std::make_unique<Process>(hostileArgs(server.port, {"slots", "16", from, "30"})));
+    many.push_back(std::make_unique<OwnedProcess>(STOMPTOWN_HOSTILE_BINARY, hostileArgs(server.port, {"slots", "16", from, "30"})));
   for (auto& p : many) EXPECT_EQ(p->waitMatch("slots: (\\d+) connected", 15000), "16");
   EXPECT_NE(server.proc.waitMatch("turned away a connection from 127\\.0\\.0\\.2:\\d+: 16 connections from that address"), "");
 
@@ -224,7 +103,7 @@ TEST(Hostile, ALateJoinerSeesTheHouseFallAfterAFloodOfBufferedCalls) {
   RawClient master(server.port);
   ASSERT_TRUE(master.hello("DINO 1") && master.create("R"));
   {
-    Process flood = hostile(server.port, {"flood", "R", "5000"});
+    OwnedProcess flood = hostile(server.port, {"flood", "R", "5000"});
     ASSERT_TRUE(finish(flood, master));
     EXPECT_EQ(flood.waitMatch("flood: 5000 sent, (\\d+) accepted", 100), "5000") << "each call went through";
   }
@@ -234,7 +113,7 @@ TEST(Hostile, ALateJoinerSeesTheHouseFallAfterAFloodOfBufferedCalls) {
   EXPECT_EQ(master.inbox.back().text, "KillMP");
   {
     // Calls to it after its fall are relayed, and push nothing out.
-    Process flood = hostile(server.port, {"flood", "R", "1000"});
+    OwnedProcess flood = hostile(server.port, {"flood", "R", "1000"});
     ASSERT_TRUE(finish(flood, master));
     EXPECT_EQ(flood.waitMatch("flood: 1000 sent, (\\d+) accepted", 100), "1000") << "each call went through";
   }
@@ -275,9 +154,9 @@ TEST(Hostile, ForgeriesAreRefusedWithAReason) {
                                          {"damage", "a DoDamage of 1000.000000 to another's view, over its maximum 300"},
                                          {"feed", ""}}) {
     SCOPED_TRACE(c.kind);
-    Process forger = hostile(server.port, {"forge", "R", c.kind});
+    OwnedProcess forger = hostile(server.port, {"forge", "R", c.kind});
     bool done = false;
-    until({&honest}, [&] { return done = forger.wait(0); }, 10000);
+    until({&honest}, [&] { return done = forger.wait(0).has_value(); }, 10000);
     ASSERT_TRUE(done);
     if (*c.reason) {
       EXPECT_EQ(forger.count("forge " + std::string(c.kind) + ": refused"), 1);

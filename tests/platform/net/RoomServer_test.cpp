@@ -25,26 +25,10 @@ namespace {
 constexpr int kViewA = (1 << 20) | 1;
 constexpr int kViewB = (2 << 20) | 1;
 
-Message rpc(int view, const std::string& method, Target t, std::vector<NetValue> args = {}) {
-  Message m;
-  m.type = MsgType::Rpc;
-  m.view = view;
-  m.text = method;
-  m.byte = static_cast<uint8_t>(t);
-  m.values = std::move(args);
-  return m;
-}
 Message props(MsgType t, Props p) {
   Message m;
   m.type = t;
   m.props = std::move(p);
-  return m;
-}
-Message instantiate(const std::string& templ, int view) {
-  Message m;
-  m.type = MsgType::Instantiate;
-  m.text = templ;
-  m.view = view;
   return m;
 }
 Message withView(MsgType t, int view) {
