@@ -1,10 +1,10 @@
 #include "content/PromoContent.h"
 
 #include <array>
-#include <cctype>
 
 #include "content/Widgets.h"
 #include "platform/ads/LocalAdService.h"
+#include "platform/core/Format.h"
 #include "platform/store/Settings.h"
 #include "platform/web/Http.h"
 #include "promo/AdsInitializer.h"
@@ -26,8 +26,7 @@ void registerPromo(Runtime& rt) {
   // House adverts for the towns and for the dinosaurs a player unlocks further on.
   ads.houseAdverts.clear();
   for (int i = 0; i < kRosterSize; i += 5) {
-    std::string name(kMenuNames[static_cast<size_t>(i)]);
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string name = upperCase(kMenuNames[static_cast<size_t>(i)]);
     if (kLevelReq[static_cast<size_t>(i)] > 1)
       ads.houseAdverts.push_back("PLAY THE " + name + " FROM LEVEL " + std::to_string(kLevelReq[static_cast<size_t>(i)]) + "!");
     ads.houseAdverts.push_back("SIX TOWNS TO FLATTEN - TRY TOWN " + std::to_string(i / 5 % 6 + 1) + "!");

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include "platform/animation/LegacyAnimation.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/controls/Joystick.h"
+#include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Runtime.h"
@@ -98,12 +98,6 @@ namespace {
 
 int percent(float share) { return std::clamp(static_cast<int>(std::lround(share * 100.0f)), 0, 100); }
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 }  // namespace
 
 std::vector<std::string> gameOverLines(const GameEnd& g) {
@@ -115,7 +109,7 @@ std::vector<std::string> gameOverLines(const GameEnd& g) {
     std::vector<std::string> names;
     for (int i = 0; i < kRosterSize; ++i) {
       const int need = kLevelReq[static_cast<size_t>(i)];
-      const std::string name = upper(kMenuNames[static_cast<size_t>(i)]);
+      const std::string name = upperCase(kMenuNames[static_cast<size_t>(i)]);
       if (need > g.levelBefore && need <= g.levelAfter && std::find(names.begin(), names.end(), name) == names.end())
         names.push_back(name);
     }

@@ -1,8 +1,8 @@
 #include "shell/menuskript.h"
 
-#include <cctype>
 
 #include "platform/animation/LegacyAnimation.h"
+#include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "multiplayer/Protocol.h"
@@ -31,11 +31,6 @@ void setShown(const ObjectRef& r, bool on) {
 Label* firstLabel(const ObjectRef& r) {
   GameObject* o = r.get();
   return o ? o->getComponentInChildren<Label>(true) : nullptr;
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 }  // namespace
@@ -212,7 +207,7 @@ void menuskript::showCarousel() {
     show(6, store.GetInt(keys::skore) > 0);
   }
   if (i < dinosauri.size()) setShown(dinosauri[i], true);
-  if (Label* l = nazevDino.get()) l->text = upper(nazvy[i]);
+  if (Label* l = nazevDino.get()) l->text = upperCase(nazvy[i]);
   // A locked species is stored too; it cannot start, as the town buttons are hidden.
   store.SetInt(keys::selectedDino, indexDynosaura);
 }
