@@ -605,6 +605,15 @@ void NetSession::handle(const Message& m) {
       rooms_ = m.rooms;
       each([](NetListener& l) { l.onRoomListUpdated(); });
       return;
+    case MsgType::RoomListDelta:
+      if (!net::applyRoomListDelta(rooms_, m)) {
+        Log::warning("net: a room list change that does not fit the list held; kept the list as it was");
+        return;
+      }
+      playersOnline_ = m.actor;
+      roomsCount_ = m.code;
+      each([](NetListener& l) { l.onRoomListUpdated(); });
+      return;
     case MsgType::Error: {
       const auto context = static_cast<MsgType>(m.byte);
       Log::info("net: server error " + std::to_string(m.code) + " on " + std::string(net::toString(context)) + ": " +

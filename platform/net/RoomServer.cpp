@@ -90,6 +90,9 @@ struct RoomServer::Impl {
     int actor = 0;
     uint64_t serial = 0;    // tells a later connection on the same ENet peer apart
     bool creating = false;  // a create waits for the fleet's name claim
+    // Holds the list last pushed to the lobby, so the next push may be a change to it. A
+    // list of its own (on arrival, on asking) or a stay in a room leaves it out of step.
+    bool listSynced = false;
   };
   struct Player {
     int actor = 0;
@@ -138,6 +141,7 @@ struct RoomServer::Impl {
   std::vector<std::unique_ptr<Peer>> unconnected;  // inject()'s peers
   bool lobbyDirty = false;
   Clock::time_point lastLobbyPush;
+  std::map<std::string, Message> pushed;  // by version, the list last pushed to the lobby
   ServerStats stats;
   // The fleet (null when this server is alone) and the creates that wait for a name claim.
   FleetLink* fleet = nullptr;
@@ -231,11 +235,28 @@ struct RoomServer::Impl {
     }
     return m;
   }
+  // What changed goes to the lobby players that hold the last pushed list; a whole list goes
+  // to those that do not (and to all when the change would not fit one message). The list is
+  // built and encoded once a version, so a crowded lobby costs a send a player.
   void pushLobby() {
-    std::map<std::string, std::vector<Peer*>> lobby;  // by version
+    std::map<std::string, std::pair<std::vector<Peer*>, std::vector<Peer*>>> lobby;  // version: in step, not
     for (auto& [e, p] : peers)
-      if (p->hello && !p->room) lobby[p->version].push_back(p.get());
-    for (const auto& [version, to] : lobby) sendBytes(to, encode(roomList(version)));
+      if (p->hello && !p->room) (p->listSynced ? lobby[p->version].first : lobby[p->version].second).push_back(p.get());
+    std::erase_if(pushed, [&](const auto& kv) { return !lobby.count(kv.first); });
+    for (auto& [version, groups] : lobby) {
+      auto& [inStep, behind] = groups;
+      Message now = roomList(version);
+      auto was = pushed.find(version);
+      Message delta;
+      if (was == pushed.end() || !roomListDelta(was->second, now, delta)) {
+        behind.insert(behind.end(), inStep.begin(), inStep.end());
+        inStep.clear();
+      }
+      if (!inStep.empty() && !emptyDelta(delta, was->second)) sendBytes(inStep, encode(delta));
+      sendBytes(behind, encode(now));
+      for (Peer* p : behind) p->listSynced = true;
+      pushed[version] = std::move(now);
+    }
   }
 
   // [SECTION] refusals and limits
@@ -287,7 +308,9 @@ struct RoomServer::Impl {
     switch (m.type) {
       case MsgType::Hello: return onHello(p, m);
       case MsgType::SetNick: p->nick = cappedNick(m.text); return;
-      case MsgType::ListRooms: return send(p, roomList(p->version));
+      case MsgType::ListRooms:
+        p->listSynced = false;
+        return send(p, roomList(p->version));
       case MsgType::CreateRoom: return onCreate(p, m);
       case MsgType::JoinRoom: return onJoin(p, m, false);
       case MsgType::JoinRandom: return onJoin(p, m, true);
@@ -416,6 +439,7 @@ struct RoomServer::Impl {
     pl.peer = p;
     p->room = &r;
     p->actor = actor;
+    p->listSynced = false;
     const int oldMaster = r.master;
     if (r.master == 0 || !r.players.at(r.master).peer) r.master = lowestActive(r);
     Message j;

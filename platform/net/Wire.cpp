@@ -1,5 +1,6 @@
 #include "platform/net/Wire.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -15,7 +16,7 @@ enum Field : uint32_t {
   kProto = 1u << 0, kText = 1u << 1, kText2 = 1u << 2, kActor = 1u << 3, kView = 1u << 4,
   kCode = 1u << 5, kByte = 1u << 6, kSeq = 1u << 7, kTime1 = 1u << 8, kTime2 = 1u << 9,
   kPos = 1u << 10, kRot = 1u << 11, kProps = 1u << 12, kValues = 1u << 13, kKeys = 1u << 14,
-  kPlayers = 1u << 15, kRooms = 1u << 16,
+  kPlayers = 1u << 15, kRooms = 1u << 16, kIndices = 1u << 17,
 };
 
 bool layoutOf(MsgType t, uint32_t& fields) {
@@ -54,6 +55,7 @@ bool layoutOf(MsgType t, uint32_t& fields) {
     case MsgType::ReplayDone: fields = kActor; return true;
     case MsgType::LeftRoom: fields = 0; return true;
     case MsgType::Redirect: fields = kText | kText2 | kByte; return true;
+    case MsgType::RoomListDelta: fields = kActor | kCode | kKeys | kRooms | kIndices; return true;
   }
   return false;
 }
@@ -268,6 +270,7 @@ std::string_view toString(MsgType t) {
     case MsgType::ReplayDone: return "replay done";
     case MsgType::LeftRoom: return "left room";
     case MsgType::Redirect: return "redirect";
+    case MsgType::RoomListDelta: return "room list change";
   }
   return "?";
 }
@@ -331,6 +334,10 @@ std::vector<uint8_t> encode(const Message& m) {
     w.u16(static_cast<uint16_t>(m.rooms.size()));
     for (const RoomInfo& r : m.rooms) w.str(r.name), w.u8(r.players), w.u8(r.maxPlayers), w.props(r.props);
   }
+  if (f & kIndices) {
+    w.u16(static_cast<uint16_t>(m.indices.size()));
+    for (int32_t i : m.indices) w.i32(i);
+  }
   return std::move(w.out);
 }
 
@@ -374,9 +381,60 @@ bool decode(const uint8_t* data, size_t size, Message& out, std::string& why) {
       RoomInfo& room = out.rooms.emplace_back();
       ok = r.str(room.name) && r.u8(room.players) && r.u8(room.maxPlayers) && r.props(room.props);
     }
+  if (ok && (f & kIndices) && (ok = r.count(kMaxListed, n, "indices")))
+    for (size_t i = 0; ok && i < n; ++i) ok = r.i32(out.indices.emplace_back());
   if (ok && !r.atEnd()) ok = r.fail("bytes after the end of the message");
   if (!ok) why = r.why();
   return ok;
+}
+
+// Rooms kept between two lists keep their order (creation order on one server, name order in a
+// fleet), so the removals followed by the new or changed entries at their new places, taken in
+// the order of those places, give the new list exactly.
+bool roomListDelta(const Message& was, const Message& now, Message& out) {
+  out = Message{};
+  out.type = MsgType::RoomListDelta;
+  out.actor = now.actor;
+  out.code = now.code;
+  std::map<std::string_view, const RoomInfo*> before, after;
+  for (const RoomInfo& r : was.rooms) before[r.name] = &r;
+  for (const RoomInfo& r : now.rooms) after[r.name] = &r;
+  for (const RoomInfo& r : was.rooms)
+    if (!after.count(r.name)) out.keys.push_back(r.name);
+  for (size_t i = 0; i < now.rooms.size(); ++i) {
+    auto it = before.find(now.rooms[i].name);
+    if (it != before.end() && *it->second == now.rooms[i]) continue;
+    out.rooms.push_back(now.rooms[i]);
+    out.indices.push_back(static_cast<int32_t>(i));
+  }
+  return out.keys.size() <= kMaxProps && out.rooms.size() <= kMaxListed;
+}
+
+bool emptyDelta(const Message& delta, const Message& was) {
+  return delta.keys.empty() && delta.rooms.empty() && delta.actor == was.actor && delta.code == was.code;
+}
+
+bool applyRoomListDelta(std::vector<RoomInfo>& rooms, const Message& delta) {
+  if (delta.indices.size() != delta.rooms.size()) return false;
+  for (size_t i = 0; i < delta.indices.size(); ++i)
+    if (delta.indices[i] < 0 || (i > 0 && delta.indices[i] <= delta.indices[i - 1])) return false;
+  std::vector<RoomInfo> next = rooms;
+  std::erase_if(next, [&](const RoomInfo& r) {
+    return std::find(delta.keys.begin(), delta.keys.end(), r.name) != delta.keys.end();
+  });
+  for (size_t i = 0; i < delta.rooms.size(); ++i) {
+    const RoomInfo& r = delta.rooms[i];
+    auto it = std::find_if(next.begin(), next.end(), [&](const RoomInfo& o) { return o.name == r.name; });
+    if (it != next.end()) {
+      *it = r;
+      continue;
+    }
+    const size_t at = std::min(next.size(), static_cast<size_t>(delta.indices[i]));
+    next.insert(next.begin() + static_cast<std::ptrdiff_t>(at), r);
+  }
+  if (next.size() > kMaxListed) return false;
+  rooms = std::move(next);
+  return true;
 }
 
 }  // namespace stomp::net

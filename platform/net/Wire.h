@@ -15,7 +15,8 @@
 
 namespace stomp::net {
 
-constexpr uint16_t kProtocolVersion = 1;
+// 2: the lobby's list follows by deltas after the first whole one.
+constexpr uint16_t kProtocolVersion = 2;
 constexpr size_t kMaxString = 256;         // bytes of UTF-8
 constexpr size_t kMaxClientMessage = 4096;  // bytes; larger client messages are refused
 constexpr size_t kMaxValues = 32;           // per call or stream update
@@ -50,6 +51,10 @@ enum class MsgType : uint8_t {
   // A fleet's server sends a create or join on to the server that holds (or will hold) the room:
   // text the address HOST:PORT, text2 the room, byte 0 join or 1 create.
   Redirect,
+  // The lobby's list as it changed since the last list or change: keys the rooms gone, rooms
+  // the rooms new or changed, indices each one's place in the new list; actor and code the
+  // counts, as in a whole list.
+  RoomListDelta,
 };
 bool isClientMessage(MsgType t);
 std::string_view toString(MsgType t);
@@ -93,6 +98,7 @@ struct Message {
   std::vector<std::string> keys;
   std::vector<PlayerInfo> players;
   std::vector<RoomInfo> rooms;
+  std::vector<int32_t> indices;
   friend bool operator==(const Message&, const Message&) = default;
 };
 
@@ -101,5 +107,13 @@ std::vector<uint8_t> encode(const Message& m);
 bool decode(const uint8_t* data, size_t size, Message& out, std::string& why);
 
 bool validUtf8(std::string_view s);
+
+// The change from one room list to the next (both whole lists, the next in its own order):
+// false when it does not fit in one change message, and the whole list must go instead.
+bool roomListDelta(const Message& was, const Message& now, Message& out);
+// True when the change carries nothing a holder of `was` lacks: no room and the same counts.
+bool emptyDelta(const Message& delta, const Message& was);
+// Applies a change to a held list; false (the list untouched) when the change is malformed.
+bool applyRoomListDelta(std::vector<RoomInfo>& rooms, const Message& delta);
 
 }  // namespace stomp::net

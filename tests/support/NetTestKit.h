@@ -2,6 +2,7 @@
 // In-process room servers and raw clients that speak the codec, for tests of the server's
 // rules and of the session. Loopback only, port 0, every wait bounded.
 #include <enet/enet.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
@@ -154,6 +155,19 @@ class RawClient {
     return {inbox.begin() + static_cast<std::ptrdiff_t>(from), inbox.end()};
   }
   void clear() { inbox.clear(); }
+  // The lobby's list as the inbox builds it: the last whole list with the changes after it
+  // (code and actor its counts). A change that does not fit fails the test.
+  net::Message lobbyList() const {
+    net::Message list;
+    list.type = net::MsgType::RoomList;
+    for (const net::Message& m : inbox) {
+      if (m.type == net::MsgType::RoomList) list = m;
+      if (m.type != net::MsgType::RoomListDelta) continue;
+      EXPECT_TRUE(net::applyRoomListDelta(list.rooms, m)) << "a change that does not fit the list held";
+      list.actor = m.actor, list.code = m.code;
+    }
+    return list;
+  }
   bool hello(const std::string& nick, const std::string& version = "0.9") {
     net::Message m;
     m.type = net::MsgType::Hello;

@@ -298,6 +298,80 @@ TEST(RoomServerLobby, APeerSilentInTheLobbyIsDropped) {
   EXPECT_TRUE(playing.connected()) << "a player in a room is not idle in the lobby";
 }
 
+// The names in a lobby's list, in its order, with their counts ("X 1").
+std::vector<std::string> listed(const Message& list) {
+  std::vector<std::string> out;
+  for (const RoomInfo& r : list.rooms) out.push_back(r.name + " " + std::to_string(r.players));
+  return out;
+}
+
+// Services c until ok() holds, for at most 3 s.
+template <class F>
+bool pumpUntil(RawClient& c, F ok) {
+  for (int i = 0; i < 60 && !ok(); ++i) c.pump(50);
+  return ok();
+}
+
+// After its first whole list a lobby player hears only what changed: one room's count, not
+// every room again, so a crowded lobby costs what changes.
+TEST(RoomServerLobby, TheLobbyHearsOnlyWhatChangedAfterItsFirstList) {
+  TestServer server(gameProtocol());
+  RawClient watcher(server.port());
+  ASSERT_TRUE(watcher.hello("WATCHER"));
+  std::vector<std::unique_ptr<RawClient>> hosts;
+  for (int i = 0; i < 12; ++i) {
+    hosts.push_back(std::make_unique<RawClient>(server.port()));
+    ASSERT_TRUE(hosts.back()->hello("DINO " + std::to_string(i)));
+    ASSERT_TRUE(hosts.back()->create("CITY  " + std::to_string(i), 4, {{"MapName", std::string("Hra 2")}}));
+  }
+  ASSERT_TRUE(pumpUntil(watcher, [&] { return watcher.lobbyList().rooms.size() == 12; }));
+  watcher.pump(600);  // whatever was still to come
+  const size_t from = watcher.inbox.size();
+  RawClient guest(server.port());
+  ASSERT_TRUE(guest.hello("GUEST") && guest.join("CITY  7"));
+  ASSERT_TRUE(pumpUntil(watcher, [&] {
+    const Message l = watcher.lobbyList();
+    return l.rooms.size() == 12 && l.rooms[7].players == 2 && l.actor == 14;
+  }));
+  size_t whole = 0, biggestChange = 0;
+  for (size_t i = from; i < watcher.inbox.size(); ++i) {
+    const Message& m = watcher.inbox[i];
+    whole += m.type == MsgType::RoomList;
+    if (m.type != MsgType::RoomListDelta) continue;
+    biggestChange = std::max(biggestChange, encode(m).size());
+    for (const RoomInfo& r : m.rooms) EXPECT_EQ(r.name, "CITY  7") << "only the room that changed";
+  }
+  EXPECT_EQ(whole, 0u) << "no whole list after the first";
+  EXPECT_GT(biggestChange, 0u);
+  EXPECT_LT(biggestChange * 4, encode(watcher.lobbyList()).size()) << "a change is a fraction of the list";
+  RawClient fresh(server.port());
+  ASSERT_TRUE(fresh.hello("FRESH"));
+  Message truth;
+  ASSERT_TRUE(fresh.waitFor(MsgType::RoomList, &truth));
+  EXPECT_EQ(watcher.lobbyList().rooms, truth.rooms);
+}
+
+// A player back from a room missed the changes made meanwhile: it gets the whole list again,
+// not a change to a list it no longer holds.
+TEST(RoomServerLobby, APlayerBackFromARoomGetsTheWholeListAgain) {
+  TestServer server(gameProtocol());
+  RawClient watcher(server.port()), a(server.port()), x(server.port()), z(server.port()), y(server.port());
+  ASSERT_TRUE(watcher.hello("W") && a.hello("A") && y.hello("Y"));
+  ASSERT_TRUE(x.hello("X") && x.create("X") && z.hello("Z") && z.create("Z"));
+  ASSERT_TRUE(pumpUntil(a, [&] { return listed(a.lobbyList()) == std::vector<std::string>{"X 1", "Z 1"}; }));
+  a.pump(600);  // a holds the pushed list
+  ASSERT_TRUE(a.join("X"));
+  Message leave;
+  leave.type = MsgType::LeaveRoom;
+  z.send(leave);
+  ASSERT_TRUE(y.create("Y"));
+  ASSERT_TRUE(pumpUntil(watcher, [&] { return listed(watcher.lobbyList()) == std::vector<std::string>{"X 2", "Y 1"}; }));
+  a.send(leave);
+  ASSERT_TRUE(a.waitFor(MsgType::LeftRoom));
+  EXPECT_TRUE(pumpUntil(a, [&] { return listed(a.lobbyList()) == std::vector<std::string>{"X 1", "Y 1"}; }))
+      << "a holds " << ::testing::PrintToString(listed(a.lobbyList()));
+}
+
 TEST(RoomServerLobby, ConnectionsPerAddressAreCapped) {
   TestServer server(gameProtocol(), [](ServerConfig& c) { c.maxPerAddress = 2; });
   RawClient one(server.port()), two(server.port()), three(server.port());
@@ -432,8 +506,7 @@ TEST(RoomServerLobby, EachGameVersionKeepsItsOwnRooms) {
     Message list;
     for (int i = 0; i < 30 && list.rooms.empty(); ++i) {
       c.pump(100);
-      for (const Message& m : c.inbox)
-        if (m.type == MsgType::RoomList) list = m;
+      list = c.lobbyList();
     }
     return list;
   };

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <limits>
+#include <random>
 
 using namespace stomp;
 using namespace stomp::net;
@@ -79,7 +81,10 @@ TEST(Wire, EveryMessageTypeRoundTripsWithTheFieldsItCarries) {
   left.type = MsgType::PlayerLeft, left.actor = 2, left.byte = static_cast<uint8_t>(LeaveReason::Timeout);
   Message redirect;
   redirect.type = MsgType::Redirect, redirect.text = "127.0.0.1:7777", redirect.text2 = "CITY  42", redirect.byte = 1;
-  for (const Message& m : {hello, create, inst, stream, joined, list, pong, error, left, redirect})
+  Message delta;
+  delta.type = MsgType::RoomListDelta, delta.actor = 12, delta.code = 3, delta.keys = {"CITY  1"};
+  delta.rooms = {{"CITY  3", 1, 4, {{"MapName", std::string("Hra 3")}}}}, delta.indices = {1};
+  for (const Message& m : {hello, create, inst, stream, joined, list, pong, error, left, redirect, delta})
     EXPECT_EQ(roundTrip(m), m) << toString(m.type);
 }
 
@@ -158,4 +163,76 @@ TEST(Wire, DuplicatePropertyKeysAreRefused) {
   std::string why;
   EXPECT_FALSE(decode(b.data(), b.size(), out, why));
   EXPECT_NE(why.find("twice"), std::string::npos) << why;
+}
+
+// A lobby seen through changes: rooms open, fill, empty and close at random; the list is the
+// first eight of them in creation order (one server) or in name order (a fleet). Each change,
+// applied to the list before it, must give the list after it, the window's edge included.
+TEST(Wire, EachRoomListChangeTurnsTheLastListIntoTheNext) {
+  for (const bool byName : {false, true}) {
+    std::mt19937 rng(byName ? 7 : 3);
+    std::vector<RoomInfo> all;  // creation order
+    int made = 0;
+    Message was;
+    was.type = MsgType::RoomList;
+    std::vector<RoomInfo> held;
+    for (int step = 0; step < 400; ++step) {
+      const int op = static_cast<int>(rng() % 4);
+      if (op == 0 || all.empty()) {
+        all.push_back({"CITY  " + std::to_string(rng() % 1000) + "-" + std::to_string(made++), 1, 4,
+                       {{"MapName", std::string("Hra")}}});
+      } else if (op == 1) {
+        all.erase(all.begin() + static_cast<std::ptrdiff_t>(rng() % all.size()));
+      } else {
+        RoomInfo& r = all[rng() % all.size()];
+        r.players = static_cast<uint8_t>(1 + rng() % 4);
+      }
+      std::vector<RoomInfo> order = all;
+      if (byName) std::sort(order.begin(), order.end(), [](const RoomInfo& a, const RoomInfo& b) { return a.name < b.name; });
+      Message now;
+      now.type = MsgType::RoomList;
+      now.actor = static_cast<int32_t>(step);
+      now.code = static_cast<int32_t>(order.size());
+      now.rooms.assign(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(8, order.size())));
+      Message delta;
+      ASSERT_TRUE(roomListDelta(was, now, delta));
+      EXPECT_LE(delta.rooms.size(), 3u) << "a change carries only what changed";
+      ASSERT_TRUE(applyRoomListDelta(held, roundTrip(delta)));
+      ASSERT_EQ(held, now.rooms) << (byName ? "by name" : "by creation") << ", step " << step;
+      was = now;
+    }
+  }
+}
+
+TEST(Wire, AMalformedRoomListChangeLeavesTheListAsItWas) {
+  const std::vector<RoomInfo> held = {{"A", 1, 4, {}}, {"B", 2, 4, {}}};
+  auto change = [](std::vector<RoomInfo> rooms, std::vector<int32_t> at) {
+    Message m;
+    m.type = MsgType::RoomListDelta;
+    m.rooms = std::move(rooms);
+    m.indices = std::move(at);
+    return m;
+  };
+  const RoomInfo c{"C", 1, 4, {}}, d{"D", 1, 4, {}};
+  struct Case {
+    const char* name;
+    Message m;
+  };
+  const std::vector<Case> cases = {
+      {"a place missing", change({c, d}, {2})},
+      {"a negative place", change({c}, {-1})},
+      {"places out of order", change({c, d}, {3, 2})},
+      {"one place twice", change({c, d}, {2, 2})},
+      {"more rooms than a list holds", [&] {
+         Message m = change({}, {});
+         for (int32_t i = 0; i < static_cast<int32_t>(kMaxListed - 1); ++i)
+           m.rooms.push_back({"N" + std::to_string(i), 1, 4, {}}), m.indices.push_back(i + 2);
+         return m;
+       }()},
+  };
+  for (const Case& k : cases) {
+    std::vector<RoomInfo> list = held;
+    EXPECT_FALSE(applyRoomListDelta(list, k.m)) << k.name;
+    EXPECT_EQ(list, held) << k.name;
+  }
 }
