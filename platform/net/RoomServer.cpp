@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -909,16 +910,35 @@ struct RoomServer::Impl {
   }
 
   // The least-loaded server of the fleet (players in rooms); a tie stays here. Empty: none
-  // has room.
-  std::string placement() const {
+  // has room. The directory shows a server's load a second or so late, so a room placed in
+  // the last kPlacedMs counts as full where it went: a burst of creates spreads over the
+  // fleet instead of all going to the server that looked idlest.
+  static constexpr int kPlacedMs = 2000;
+  struct Placed {
+    Clock::time_point when;
+    std::string server;
+    int size = 0;
+    uint64_t ticket = 0;
+  };
+  std::deque<Placed> placed;
+  std::string placement() {
     const std::string me = fleet->self();
     auto snap = fleet->snapshot();
+    const auto t = Clock::now();
+    while (!placed.empty() && t - placed.front().when > std::chrono::milliseconds(kPlacedMs)) placed.pop_front();
+    auto recent = [&](const std::string& server) {
+      int n = 0;
+      for (const Placed& pl : placed) n += pl.server == server ? pl.size : 0;
+      return n;
+    };
     const bool fullHere = static_cast<int>(rooms.size() + pendingCreates.size()) >= cfg.maxRooms;
     std::string best = fullHere ? "" : me;
-    int bestLoad = fullHere ? std::numeric_limits<int>::max() : playersInRooms();
-    if (!snap->live) return best;
-    for (const FleetServer& s : snap->servers)
-      if (s.address != me && (best.empty() || s.load < bestLoad)) best = s.address, bestLoad = s.load;
+    int bestLoad = fullHere ? std::numeric_limits<int>::max() : playersInRooms() + recent(me);
+    if (snap->live)
+      for (const FleetServer& s : snap->servers) {
+        const int load = s.load + recent(s.address);
+        if (s.address != me && (best.empty() || load < bestLoad)) best = s.address, bestLoad = load;
+      }
     return best;
   }
 
@@ -929,6 +949,7 @@ struct RoomServer::Impl {
     const std::string target = placement();
     if (target.empty()) return error(p, m.type, kTooManyRooms, "the fleet holds no more rooms");
     const uint64_t ticket = nextTicket++;
+    placed.push_back({Clock::now(), target, std::max<int>(1, m.byte), ticket});
     pendingCreates[ticket] = {p->serial, m};
     p->creating = true;
     fleet->claim(ticket, m.text, target);
@@ -939,6 +960,9 @@ struct RoomServer::Impl {
     if (it == pendingCreates.end()) return;
     PendingCreate pc = std::move(it->second);
     pendingCreates.erase(it);
+    // The room went where the directory's claim put it (a name held for this server stays).
+    for (Placed& pl : placed)
+      if (pl.ticket == c.ticket) pl.server = c.result == ClaimResult::There ? c.server : c.result == ClaimResult::Taken ? "" : fleet->self();
     Peer* p = peerBySerial(pc.peer);
     if (!p) {
       if (c.result == ClaimResult::Here) fleet->withdraw(pc.m.text);  // its creator went away

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "multiplayer/Protocol.h"
@@ -274,6 +275,38 @@ TEST_F(Fleet, ANewRoomGoesToTheLeastLoadedServerAndItsCreatorFollows) {
   ASSERT_TRUE(lobby(late));
   late.s.createRoom("NEW", options());
   ASSERT_TRUE(until({&a, &a2, &n, &late}, [&] { return late.ev.count("create failed " + std::to_string(kRoomExists)) == 1; }));
+}
+
+// The directory shows a server's load late: a burst of creates through one server must still
+// spread over the fleet rather than all go to the server that looked idlest.
+TEST_F(Fleet, ABurstOfCreatesThroughOneServerSpreadsOverTheFleet) {
+  ASSERT_TRUE(redis.up());
+  ASSERT_TRUE(fleetUp());
+  until({}, [] { return false; }, 600);  // every server has read the other two
+  // Twelve, under the server's cap of sixteen connections from one address.
+  std::vector<std::unique_ptr<RawClient>> players;
+  for (int i = 0; i < 12; ++i) {
+    players.push_back(std::make_unique<RawClient>(servers[0]->port()));
+    ASSERT_TRUE(players.back()->hello("DINO " + std::to_string(i)));
+  }
+  for (int i = 0; i < 12; ++i) {
+    Message create;
+    create.type = MsgType::CreateRoom, create.text = "BURST " + std::to_string(i), create.byte = 4;
+    players[static_cast<size_t>(i)]->send(create);
+  }
+  std::map<std::string, int> where;  // "here", or the address a player was sent to
+  for (auto& p : players) {
+    Message m;
+    for (int i = 0; i < 100 && m.type != MsgType::Joined && m.type != MsgType::Redirect; ++i) {
+      p->pump(20);
+      for (const Message& in : p->inbox)
+        if (in.type == MsgType::Joined || in.type == MsgType::Redirect) m = in;
+    }
+    ASSERT_TRUE(m.type == MsgType::Joined || m.type == MsgType::Redirect);
+    ++where[m.type == MsgType::Joined ? "here" : m.text];
+  }
+  EXPECT_EQ(where.size(), 3u) << ::testing::PrintToString(where);
+  for (const auto& [server, rooms] : where) EXPECT_LE(rooms, 6) << server << " got too many of 12";
 }
 
 TEST_F(Fleet, RoomsKeepPlayingWhileRedisIsDownAndTheListIsWholeSoonAfterItReturns) {
