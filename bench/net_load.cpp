@@ -2,11 +2,17 @@
 // same harness and the same run.
 //
 //   net_load [--rooms M] [--threads T] [--seconds S] [--turns N] [--kind both|server|raw]
-//            [--lobby-only] [--server HOST:PORT --pids PID[,PID…]] [--server-bin PATH]
+//            [--lobby-only] [--lobby-players L] [--form-rate R] [--server HOST:PORT --pids PID[,PID…]]
+//            [--server-bin PATH] [--protocol N]
+//
+// --lobby-players L: L more clients say hello and stay in the lobby all along (their bytes
+// received are counted); --form-rate R: the rooms' creates come R a second, not all at once;
+// --protocol N: the hello's protocol number, to measure an older server.
 //
 // Each turn starts a server process of its own (stomptown-server, or a raw relay forked from
-// this program) unless --server names one (a fleet's entry: --pids are its processes, for the
-// CPU and memory figures). M rooms of four go through the lobby: hello, one create and three
+// this program); with --server the room server's turns use that one instead (a fleet's entry:
+// --pids are its processes, for the CPU and memory figures), the raw relay's turns still fork
+// their own. M rooms of four go through the lobby: hello, one create and three
 // joins a room (redirects followed, a join of a room the entry does not list yet retried), one
 // dinosaur each. Then every client offers 20 reliable calls and 10 stream updates a second,
 // each client at its own phase so sends spread in time, for a second of warm-up and S measured
@@ -58,6 +64,9 @@ struct Options {
   std::string server;  // HOST:PORT of a server run elsewhere
   std::vector<int> pids;
   std::string serverBin;
+  int lobbyPlayers = 0;  // more clients that stay in the lobby all along
+  double formRate = 0;   // rooms created a second; 0: all at once
+  int protocol = kProtocolVersion;
 };
 
 // [SECTION] the servers under test, each a process of its own
@@ -68,6 +77,9 @@ struct Options {
   ENetAddress a{};
   enet_address_set_host_ip(&a, "127.0.0.1");
   ENetHost* host = enet_host_create(&a, peers + 32, 2, 0, 0);
+  // The room server's socket buffers, so the two differ only in what they do with a message.
+  enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, 8 << 20);
+  enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, 8 << 20);
   ENetAddress bound{};
   enet_socket_get_address(host->socket, &bound);
   const uint16_t port = bound.port;
@@ -123,10 +135,10 @@ void startRaw(ServerProcess& s, size_t peers) {
   close(fd[0]);
 }
 
-void startRoomServer(ServerProcess& s, const std::string& bin, int rooms) {
+void startRoomServer(ServerProcess& s, const std::string& bin, int rooms, int lobbyPlayers) {
   int fd[2];
   if (pipe(fd) != 0) return void(s.error = "no pipe");
-  const std::string peers = std::to_string(std::min(4000, rooms * 4 + 16));
+  const std::string peers = std::to_string(std::min(4000, rooms * 4 + lobbyPlayers + 16));
   const std::string maxRooms = std::to_string(rooms + 16);
   s.pid = fork();
   if (s.pid == 0) {
@@ -199,7 +211,7 @@ enum class Step { Connecting, Hello, Lobby, Asked, InRoom, Playing };
 
 struct Client {
   ENetPeer* peer = nullptr;
-  int room = 0, slot = 0;  // slot 0 creates the room, 1 … 3 join it
+  int room = 0, slot = 0;  // slot 0 creates the room, 1 … 3 join it, -1 stays in the lobby
   Step step = Step::Connecting;
   int actor = 0;
   int othersSeen = 0;  // the other three dinosaurs' instantiations
@@ -234,19 +246,32 @@ ENetAddress addressOf(const std::string& hostPort) {
 
 class LoadThread {
  public:
-  LoadThread(bool raw, std::string server, std::vector<int> rooms, const TimeBase& tb)
-      : raw_(raw), server_(std::move(server)), tb_(tb) {
+  LoadThread(const Options& o, bool raw, std::string server, std::vector<int> rooms, int watchers, const TimeBase& tb)
+      : o_(o), raw_(raw), server_(std::move(server)), tb_(tb) {
     for (int r : rooms)
       for (int s = 0; s < 4; ++s) clients_.push_back(Client{nullptr, r, s});
+    playing_ = clients_.size();
+    for (int i = 0; i < watchers; ++i) clients_.push_back(Client{nullptr, -1 - i, -1});
     host_ = enet_host_create(nullptr, clients_.size() * 2 + 8, 2, 0, 0);
     // A thousand connections on one socket: room for bursts (the kernel caps it at rmem_max).
     enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, 4 << 20);
     enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, 4 << 20);
   }
+  // Goodbyes, so a server run elsewhere closes the rooms at once.
   ~LoadThread() {
-    if (host_) enet_host_destroy(host_);
+    if (!host_) return;
+    for (Client& c : clients_)
+      if (c.peer && c.peer->state == ENET_PEER_STATE_CONNECTED) enet_peer_disconnect(c.peer, kGoodbye);
+    enet_host_flush(host_);
+    const auto end = Clock::now() + std::chrono::milliseconds(300);
+    ENetEvent ev;
+    while (Clock::now() < end && enet_host_service(host_, &ev, 5) >= 0)
+      if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+    enet_host_destroy(host_);
   }
   Results res;
+  uint64_t lobbyBytes = 0;  // what the lobby's stayers received, together
+  size_t watchers() const { return clients_.size() - playing_; }
 
   // Connects every client; true when all are up within the time.
   bool connectAll(double seconds) {
@@ -264,12 +289,18 @@ class LoadThread {
   }
   // The lobby: creates, joins, one dinosaur each; true when every room is full and each
   // client has seen the other three dinosaurs.
-  bool formRooms(double seconds, Clock::time_point start) {
+  bool formRooms(double seconds, Clock::time_point start, int threads) {
+    // Creates at the set rate (this thread's share of it), or all at once.
+    std::vector<Client*> creators;
     for (Client& c : clients_)
-      if (c.slot == 0) ask(c);
-    enet_host_flush(host_);
+      if (c.slot == 0) creators.push_back(&c);
+    const double gap = o_.formRate > 0 ? threads / o_.formRate : 0;
+    const double t0 = now();
+    size_t asked = 0;
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end && ready_ < clients_.size()) {
+    while (Clock::now() < end && ready_ < playing_) {
+      for (; asked < creators.size() && now() >= t0 + gap * static_cast<double>(asked); ++asked) ask(*creators[asked]);
+      enet_host_flush(host_);
       pump(1, false);
       const double t = now();
       for (Client& c : clients_)
@@ -277,7 +308,7 @@ class LoadThread {
       enet_host_flush(host_);
     }
     res.formedAt = std::chrono::duration<double>(Clock::now() - start).count();
-    return ready_ == clients_.size() || fail(std::to_string(ready_) + " of " + std::to_string(clients_.size()) + " in full rooms");
+    return ready_ == playing_ || fail(std::to_string(ready_) + " of " + std::to_string(playing_) + " in full rooms");
   }
   // Play traffic; counts what was sent in [from, to) (seconds of the time base) and arrives
   // by `until`.
@@ -290,7 +321,7 @@ class LoadThread {
     while (now() < until) {
       const double s = now();
       for (Client& c : clients_) {
-        if (s >= to) break;
+        if (s >= to || c.slot < 0) break;
         const int view = (c.actor << 20) | 1;
         while (c.nextCall <= s) {
           Message m;
@@ -337,12 +368,13 @@ class LoadThread {
   void hello(Client& c) {
     if (raw_) return;
     Message h;
-    h.type = MsgType::Hello, h.protocol = kProtocolVersion, h.text = protocol::kGameVersion;
+    h.type = MsgType::Hello, h.protocol = static_cast<uint16_t>(o_.protocol), h.text = protocol::kGameVersion;
     h.text2 = "DINO " + std::to_string(c.room * 4 + c.slot);
     send(c.peer, h);
     c.step = Step::Hello;
   }
-  static std::string roomName(int room) { return "CITY  " + std::to_string(room); }
+  // Unique to this run: a fleet that outlives one run still holds its rooms for a while.
+  static std::string roomName(int room) { return "CITY  " + std::to_string(getpid()) + "-" + std::to_string(room); }
   // The create of a room's first client, or the join of the others.
   void ask(Client& c) {
     c.retryAt = 0;
@@ -381,6 +413,11 @@ class LoadThread {
     }
   }
   void receive(Client& c, const uint8_t* data, size_t size, bool record) {
+    if (c.slot < 0) {
+      lobbyBytes += size;
+      if (c.step == Step::Hello) c.step = Step::Lobby, ++inLobby_;
+      return;
+    }
     Message m;
     std::string why;
     if (!decode(data, size, m, why)) return;
@@ -441,12 +478,13 @@ class LoadThread {
       default: return;
     }
   }
+  const Options& o_;
   bool raw_;
   std::string server_;
   const TimeBase& tb_;
   ENetHost* host_ = nullptr;
   std::vector<Client> clients_;
-  size_t up_ = 0, inLobby_ = 0, ready_ = 0;
+  size_t up_ = 0, inLobby_ = 0, ready_ = 0, playing_ = 0;
   double from_ = 0, to_ = 0;
 };
 
@@ -466,6 +504,7 @@ struct Turn {
   double sentPerS = 0, deliveredPerS = 0, share = 0;
   double relP50 = 0, relP99 = 0, strP50 = 0, strP99 = 0;
   double formSeconds = 0, cores = 0, kbPerPlayer = 0, addedKbPerPlayer = 0;
+  double lobbyCores = 0, lobbyKbEach = 0;  // the server while the rooms formed; what a stayer got
   uint64_t refused = 0, failures = 0;
 };
 
@@ -473,13 +512,14 @@ Turn runTurn(const Options& o, const std::string& kind, uint32_t seed) {
   Turn t;
   t.kind = kind;
   const bool raw = kind == "raw";
-  const size_t players = static_cast<size_t>(o.rooms) * 4;
+  const size_t players = static_cast<size_t>(o.rooms) * 4 + (raw ? 0 : static_cast<size_t>(o.lobbyPlayers));
   ServerProcess proc;
-  std::string address = o.server;
-  std::vector<int> pids = o.pids;
-  if (o.server.empty()) {
+  // A server run elsewhere (a fleet) stands in for the room server; the raw relay is always ours.
+  std::string address = raw ? "" : o.server;
+  std::vector<int> pids = raw ? std::vector<int>{} : o.pids;
+  if (address.empty()) {
     if (raw) startRaw(proc, players);
-    else startRoomServer(proc, o.serverBin, o.rooms);
+    else startRoomServer(proc, o.serverBin, o.rooms, o.lobbyPlayers);
     if (!proc.error.empty()) return t.why = proc.error, t;
     address = "127.0.0.1:" + std::to_string(proc.port);
     pids = {proc.pid};
@@ -493,7 +533,8 @@ Turn runTurn(const Options& o, const std::string& kind, uint32_t seed) {
   for (int i = 0; i < threads; ++i) {
     std::vector<int> rooms;
     for (int r = i; r < o.rooms; r += threads) rooms.push_back(r);
-    load.push_back(std::make_unique<LoadThread>(raw, address, rooms, tb));
+    const int watchers = raw ? 0 : o.lobbyPlayers / threads + (i < o.lobbyPlayers % threads ? 1 : 0);
+    load.push_back(std::make_unique<LoadThread>(o, raw, address, rooms, watchers, tb));
   }
   std::barrier sync(threads + 1);
   Clock::time_point lobbyStart;
@@ -507,15 +548,19 @@ Turn runTurn(const Options& o, const std::string& kind, uint32_t seed) {
       if (!raw) l.helloAll(30);
       sync.arrive_and_wait();  // everyone is in the lobby
       sync.arrive_and_wait();  // the lobby opens
-      if (!raw) l.formRooms(60, lobbyStart);
+      if (!raw) l.formRooms(120, lobbyStart, threads);
       sync.arrive_and_wait();  // every room is full
       sync.arrive_and_wait();  // the window is set
       if (!o.lobbyOnly) l.play(from, to, to + 1.0, seed * 131 + static_cast<uint32_t>(i));
     });
   sync.arrive_and_wait();
+  double lobbyCpu = 0;
+  for (int p : pids) lobbyCpu -= cpuSeconds(p);
   lobbyStart = Clock::now();
   sync.arrive_and_wait();
   sync.arrive_and_wait();
+  for (int p : pids) lobbyCpu += cpuSeconds(p);
+  t.lobbyCores = lobbyCpu / std::max(1e-3, std::chrono::duration<double>(Clock::now() - lobbyStart).count());
   const double now = std::chrono::duration<double>(Clock::now() - tb.t0).count();
   from = now + warm;
   to = from + o.seconds;
@@ -533,7 +578,10 @@ Turn runTurn(const Options& o, const std::string& kind, uint32_t seed) {
 
   Results all;
   all.ok = true;
+  uint64_t lobbyBytes = 0;
+  size_t stayers = 0;
   for (auto& l : load) {
+    lobbyBytes += l->lobbyBytes, stayers += l->watchers();
     Results& r = l->res;
     all.reliable.insert(all.reliable.end(), r.reliable.begin(), r.reliable.end());
     all.stream.insert(all.stream.end(), r.stream.begin(), r.stream.end());
@@ -553,18 +601,23 @@ Turn runTurn(const Options& o, const std::string& kind, uint32_t seed) {
   t.kbPerPlayer = static_cast<double>(kb) / static_cast<double>(players);
   t.addedKbPerPlayer = static_cast<double>(kb - idleKb) / static_cast<double>(players);
   t.refused = all.refused, t.failures = all.failures;
+  t.lobbyKbEach = stayers ? static_cast<double>(lobbyBytes) / 1024.0 / static_cast<double>(stayers) : 0;
   return t;
 }
 
 void print(const Options& o, int n, const Turn& t) {
   std::printf("turn %d %-6s %d rooms, %d clients, %d threads: ", n, t.kind.c_str(), o.rooms, o.rooms * 4, o.threads);
   if (!t.ok) std::printf("FAILED (%s); ", t.why.c_str());
-  if (t.kind != "raw") std::printf("lobby formed every room in %.3f s; ", t.formSeconds);
+  if (t.kind != "raw") {
+    std::printf("lobby formed every room in %.3f s (server %.2f cores meanwhile", t.formSeconds, t.lobbyCores);
+    if (o.lobbyPlayers) std::printf("; %d stayed in the lobby and got %.1f kB each", o.lobbyPlayers, t.lobbyKbEach);
+    std::printf("); ");
+  }
   if (!o.lobbyOnly)
-    std::printf("sent %.0f/s, delivered %.0f/s (%.4f of offered); reliable p50 %.2f p99 %.2f ms; stream p50 %.2f p99 %.2f ms; "
+    std::printf("sent %.0f/s, delivered %.0f/s (%.5f of offered); reliable p50 %.2f p99 %.2f ms; stream p50 %.2f p99 %.2f ms; "
                 "server %.2f cores; ",
                 t.sentPerS, t.deliveredPerS, t.share, t.relP50, t.relP99, t.strP50, t.strP99, t.cores);
-  std::printf("resident %.1f kB a player (%.1f kB over the idle server); %llu refused, %llu disconnects\n", t.kbPerPlayer,
+  std::printf("resident %.1f kB a connection (%.1f kB over the idle server); %llu refused, %llu disconnects\n", t.kbPerPlayer,
               t.addedKbPerPlayer, static_cast<unsigned long long>(t.refused), static_cast<unsigned long long>(t.failures));
   std::fflush(stdout);
 }
@@ -577,7 +630,8 @@ double median(std::vector<double> v) {
 
 int usage(const char* why) {
   std::fprintf(stderr, "net_load: %s\nusage: net_load [--rooms M] [--threads T] [--seconds S] [--turns N] "
-                       "[--kind both|server|raw] [--lobby-only] [--server HOST:PORT --pids PID,...] [--server-bin PATH]\n",
+                       "[--kind both|server|raw] [--lobby-only] [--lobby-players L] [--form-rate R] [--server HOST:PORT --pids PID,...] "
+                       "[--server-bin PATH] [--protocol N]\n",
                why);
   return 2;
 }
@@ -602,6 +656,9 @@ int main(int argc, char** argv) {
     else if (a == "--lobby-only") o.lobbyOnly = true;
     else if (a == "--server") o.server = value();
     else if (a == "--server-bin") o.serverBin = value();
+    else if (a == "--lobby-players") o.lobbyPlayers = std::atoi(value().c_str());
+    else if (a == "--form-rate") o.formRate = std::atof(value().c_str());
+    else if (a == "--protocol") o.protocol = std::atoi(value().c_str());
     else if (a == "--pids") {
       std::stringstream s(value());
       for (std::string p; std::getline(s, p, ',');) o.pids.push_back(std::atoi(p.c_str()));
@@ -611,7 +668,6 @@ int main(int argc, char** argv) {
   }
   if (o.rooms < 1 || o.rooms > 4000 || o.threads < 1 || o.seconds <= 0 || o.turns < 1) return usage("a value out of range");
   if (o.kind != "both" && o.kind != "server" && o.kind != "raw") return usage("--kind is both, server or raw");
-  if (!o.server.empty() && o.kind == "both") o.kind = "server";  // a server run elsewhere has no raw twin here
   if (o.lobbyOnly) o.kind = "server";
   ensureEnet();
   // Turns in the order raw, server, server, raw, … so neither always runs first.
@@ -641,7 +697,7 @@ int main(int argc, char** argv) {
     std::printf("median %-6s (%zu turns): ", k.c_str(), turns.size());
     if (k != "raw") std::printf("formed in %.3f s; ", med(k, &Turn::formSeconds));
     if (!o.lobbyOnly)
-      std::printf("delivered %.0f/s, %.4f of offered; reliable p50 %.2f p99 %.2f ms; stream p50 %.2f p99 %.2f ms; %.2f cores; ",
+      std::printf("delivered %.0f/s, %.5f of offered; reliable p50 %.2f p99 %.2f ms; stream p50 %.2f p99 %.2f ms; %.2f cores; ",
                   med(k, &Turn::deliveredPerS), med(k, &Turn::share), med(k, &Turn::relP50), med(k, &Turn::relP99),
                   med(k, &Turn::strP50), med(k, &Turn::strP99), med(k, &Turn::cores));
     std::printf("%.1f kB a player\n", med(k, &Turn::kbPerPlayer));
