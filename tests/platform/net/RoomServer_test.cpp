@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <sstream>
+#include <fstream>
 #include <thread>
 
 #include "multiplayer/Protocol.h"
@@ -370,6 +372,77 @@ TEST(RoomServerLobby, APlayerBackFromARoomGetsTheWholeListAgain) {
   ASSERT_TRUE(a.waitFor(MsgType::LeftRoom));
   EXPECT_TRUE(pumpUntil(a, [&] { return listed(a.lobbyList()) == std::vector<std::string>{"X 1", "Y 1"}; }))
       << "a holds " << ::testing::PrintToString(listed(a.lobbyList()));
+}
+
+// Two thousand players connecting at once, each saying hello as its connection comes up: the
+// socket holds the burst (ENet's own 256 KiB buffer held about 300 datagrams, and every lost
+// handshake waited out ENet's back-off, past the hello time-out), so all are welcomed.
+// The kernel's count of datagrams dropped on the UDP socket bound to `port` (/proc/net/udp).
+long udpDrops(uint16_t port) {
+  std::ifstream f("/proc/net/udp");
+  std::string line;
+  std::getline(f, line);
+  while (std::getline(f, line)) {
+    std::istringstream in(line);
+    std::string slot, local;
+    in >> slot >> local;
+    if (local.size() < 5 || std::stoul(local.substr(local.size() - 4), nullptr, 16) != port) continue;
+    std::string last, field;
+    while (in >> field) last = field;
+    return std::stol(last);
+  }
+  return -1;
+}
+
+long rmemMax() {
+  std::ifstream f("/proc/sys/net/core/rmem_max");
+  long v = 0;
+  f >> v;
+  return v;
+}
+
+TEST(RoomServerLobby, ABurstOfTwoThousandConnectionsIsWelcomedWhole) {
+  // The server asks for 8 MiB; the kernel gives at most rmem_max (Debian's default is 208 KiB).
+  if (rmemMax() < (4 << 20)) GTEST_SKIP() << "net.core.rmem_max is under 4 MiB here; the server's buffer cannot grow";
+  constexpr size_t kHosts = 4, kEach = 500;
+  TestServer server(gameProtocol(), [](ServerConfig& c) {
+    c.maxPeers = kHosts * kEach;
+    c.maxPerAddress = kHosts * kEach;
+  });
+  ASSERT_TRUE(server.started);
+  ENetAddress a{};
+  enet_address_set_host_ip(&a, "127.0.0.1");
+  a.port = server.port();
+  std::vector<ENetHost*> hosts;
+  for (size_t h = 0; h < kHosts; ++h) {
+    hosts.push_back(enet_host_create(nullptr, kEach, 2, 0, 0));
+    // The clients' side is not what is tested: room enough there.
+    enet_socket_set_option(hosts.back()->socket, ENET_SOCKOPT_RCVBUF, 4 << 20);
+    for (size_t i = 0; i < kEach; ++i) enet_host_connect(hosts.back(), &a, 2, 0);
+  }
+  Message hello;
+  hello.type = MsgType::Hello, hello.protocol = kProtocolVersion, hello.text = "0.9", hello.text2 = "DINO";
+  const std::vector<uint8_t> bytes = encode(hello);
+  size_t welcomed = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (welcomed < kHosts * kEach && std::chrono::steady_clock::now() < end)
+    for (ENetHost* h : hosts) {
+      ENetEvent ev;
+      for (int r = enet_host_service(h, &ev, 1); r > 0; r = enet_host_check_events(h, &ev)) {
+        if (ev.type == ENET_EVENT_TYPE_CONNECT)
+          enet_peer_send(ev.peer, kReliableChannel, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+        if (ev.type != ENET_EVENT_TYPE_RECEIVE) continue;
+        Message m;
+        std::string why;
+        if (decode(ev.packet->data, ev.packet->dataLength, m, why) && m.type == MsgType::Welcome) ++welcomed;
+        enet_packet_destroy(ev.packet);
+      }
+      enet_host_flush(h);
+    }
+  EXPECT_EQ(welcomed, kHosts * kEach);
+  EXPECT_EQ(server.count("no hello within"), 0);
+  EXPECT_EQ(udpDrops(server.port()), 0) << "datagrams the server's socket had no room for";
+  for (ENetHost* h : hosts) enet_host_destroy(h);
 }
 
 TEST(RoomServerLobby, ConnectionsPerAddressAreCapped) {
