@@ -64,6 +64,36 @@ TEST_F(Session, TheFirstLobbyClientCountsThoseWhoComeLater) {
   EXPECT_TRUE(until({&a, &b, &c}, [&] { return a.s.playersOnline() == 3 && b.s.playersOnline() == 3; }, 2000));
 }
 
+// The lobby's list after the first whole one comes as changes: the session's list follows a
+// room filling and a room closing, with the counts, as a newcomer's whole list has them.
+TEST_F(Session, TheLobbyListFollowsRoomsFillingAndClosing) {
+  Copy w(server.port(), "WATCHER"), a(server.port(), "DINO 1"), b(server.port(), "DINO 2"), c(server.port(), "DINO 3");
+  std::vector<Copy*> all = {&w, &a, &b, &c};
+  ASSERT_TRUE(w.s.connect("0.9"));
+  ASSERT_TRUE(enter(a, "CITY  1", true, 4, {&w}));
+  ASSERT_TRUE(enter(b, "CITY  2", true, 4, {&w, &a}));
+  auto shown = [&](Copy& who) {
+    std::vector<std::string> out;
+    for (const RoomInfo& r : who.s.roomList()) out.push_back(r.name + " " + std::to_string(r.players));
+    return out;
+  };
+  ASSERT_TRUE(until(all, [&] { return shown(w) == std::vector<std::string>{"CITY  1 1", "CITY  2 1"}; }));
+  ASSERT_TRUE(enter(c, "CITY  1", false, 4, {&w, &a, &b}));
+  ASSERT_TRUE(until(all, [&] { return shown(w) == std::vector<std::string>{"CITY  1 2", "CITY  2 1"}; }));
+  a.s.leaveRoom();
+  c.s.leaveRoom();
+  ASSERT_TRUE(until(all, [&] { return shown(w) == std::vector<std::string>{"CITY  2 1"}; }))
+      << ::testing::PrintToString(shown(w));
+  EXPECT_EQ(w.s.roomsCount(), 1);
+  EXPECT_EQ(w.s.roomList()[0].props, (Props{{"MapName", std::string("Hra")}}));
+  Copy fresh(server.port(), "FRESH");
+  all.push_back(&fresh);
+  ASSERT_TRUE(fresh.s.connect("0.9"));
+  ASSERT_TRUE(until(all, [&] { return fresh.s.roomList().size() == 1 && fresh.s.playersOnline() == 5; }));
+  ASSERT_TRUE(until(all, [&] { return w.s.playersOnline() == 5; }));
+  EXPECT_EQ(w.s.roomList(), fresh.s.roomList());
+}
+
 TEST_F(Session, AWrongGameVersionFailsTheConnection) {
   Copy a(server.port(), "DINO 1");
   ASSERT_TRUE(a.s.connect("0.8"));
