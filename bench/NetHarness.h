@@ -83,9 +83,12 @@ struct Harness {
         const bool call = m.type == MsgType::RpcIn || m.type == MsgType::Rpc;
         const bool str = m.type == MsgType::StreamIn || m.type == MsgType::Stream;
         if (record && (call || str)) {
-          const size_t at = call ? 1 : 0;
-          if (m.values.size() > at && std::holds_alternative<float>(m.values[at])) {
-            const uint32_t sent = static_cast<uint32_t>(std::get<float>(m.values[at]));
+          // A call's send time is its float argument, a stream's the x of its position.
+          float stamp = -1;
+          if (call && m.values.size() > 1 && std::holds_alternative<float>(m.values[1])) stamp = std::get<float>(m.values[1]);
+          if (str && !m.values.empty() && std::holds_alternative<Vec3>(m.values[0])) stamp = std::get<Vec3>(m.values[0]).x;
+          if (stamp >= 0) {
+            const uint32_t sent = static_cast<uint32_t>(stamp);
             const double ms = ((nowUs() + kWrap - sent) % kWrap) / 1000.0;
             (call ? reliable : stream).push_back(ms);
             ++delivered;
@@ -163,7 +166,9 @@ struct Harness {
         for (size_t i = 0; i < n; ++i) {
           Message m;
           m.type = MsgType::Stream, m.view = ((static_cast<int>(i % 4) + 1) << 20) | 1, m.seq = ++seq;
-          m.values = {static_cast<float>(nowUs()), Vec3(1, 2, 3), Quat(1, 0, 0, 0)};
+          // The dinosaurs' stream (position, rotation, moving, attacking): the server checks
+          // every update against the game's field orders.
+          m.values = {Vec3(static_cast<float>(nowUs()), 2, 3), Quat(1, 0, 0, 0), true, false};
           send(peers[i], m, true);
           offered += 3;
         }
