@@ -18,7 +18,6 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -1038,13 +1037,13 @@ bool RoomServer::start(std::string& why) {
     impl_.reset();
     return false;
   }
-  // ENet would reassemble a message of up to 32 MB before the 4 KiB rule sees it: nothing
-  // larger than a client message is ever put together, and little waits per peer.
   // ENet asks the kernel for 256 KiB of socket buffer, about 300 datagrams: thousands of
   // players connecting or sending at once overflow it, and each lost handshake waits out
   // ENet's back-off. The kernel caps this at net.core.rmem_max / wmem_max.
   enet_socket_set_option(impl_->host->socket, ENET_SOCKOPT_RCVBUF, 8 << 20);
   enet_socket_set_option(impl_->host->socket, ENET_SOCKOPT_SNDBUF, 8 << 20);
+  // ENet would reassemble a message of up to 32 MB before the 4 KiB rule sees it: nothing
+  // larger than a client message is ever put together, and little waits per peer.
   impl_->host->maximumPacketSize = kMaxClientMessage;
   impl_->host->maximumWaitingData = 16 * kMaxClientMessage;
   ENetAddress bound{};
