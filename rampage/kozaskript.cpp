@@ -312,6 +312,8 @@ void kozaskript::endGame() {
   const float gain = static_cast<float>(runtime().random().range(100, 500)) * 0.001f;
   const GameEnd end = bankGame(s, konecnySkore, gain);
   setControlsShown(false);
+  for (ObjectRef& r : hiddenAtEnd)
+    if (GameObject* o = r.get()) o->setActive(false);
   if (GameObject* o = entry(konecHry, 0)) o->setActive(true);
   konec = true;
   if (GameObject* o = entry(konecHry, 1))
