@@ -15,9 +15,9 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/rewards/RewardPanel.h"
 #include "platform/store/Settings.h"
-#include "shell/GameSettings.h"
+#include "vocabulary/GameSettings.h"
 #include "shell/GetMemory.h"
-#include "shell/Roster.h"
+#include "vocabulary/Roster.h"
 #include "shell/menuskript.h"
 
 namespace stomp {

@@ -30,9 +30,9 @@
 #include "rampage/Blast.h"
 #include "rampage/SelectDifficulty.h"
 #include "rampage/vypniPostavu.h"
-#include "shell/Progression.h"
-#include "shell/Roster.h"
-#include "shell/StoreKeys.h"
+#include "vocabulary/Progression.h"
+#include "vocabulary/Roster.h"
+#include "vocabulary/StoreKeys.h"
 
 namespace stomp {
 
