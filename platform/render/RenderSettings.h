@@ -1,11 +1,12 @@
 #pragma once
 // Scene-wide lighting and atmosphere: one sun, hemispheric ambient light (sky from above,
 // ground bounce from below), exponential-squared fog and the sky cameras clear to, flat or as
-// a gradient from the zenith down to the horizon. One per program; scene builders set it,
-// tests call reset().
+// a gradient from the zenith down to the horizon. One per runtime; scene builders set it.
 #include "platform/core/Math.h"
 
 namespace stomp {
+
+class Runtime;
 
 struct RenderSettings {
   // Direction the sunlight travels (from the sun towards the ground).
@@ -31,8 +32,8 @@ struct RenderSettings {
   // How much of the sunlight a shadow takes away (0 none, 1 all); blobs use the same.
   float shadowStrength = 0.55f;
 
-  static RenderSettings& get();
-  static void reset() { get() = RenderSettings(); }
+  /// The settings of one runtime (its service); a fresh runtime starts from the defaults.
+  static RenderSettings& of(Runtime& rt);
   // Fog factor at a distance: 1 clear, 0 fully fogged.
   float fogVisibility(float distance) const;
   // The start and density a camera with this far plane uses.

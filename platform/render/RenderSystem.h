@@ -24,6 +24,7 @@ class Camera;
 class Renderer;
 class Material;
 struct QualityLevel;
+struct RenderSettings;
 
 // Compiles and links a GL program in the current context; 0, logged, when a stage fails to
 // compile or the pair fails to link, leaving no shader object behind.
@@ -137,7 +138,7 @@ class RenderSystem : public RuntimeSystem {
  private:
   void drawShadowMap(const Mat4& lightViewProj);
   void uploadPalette(int location, const Run& run);
-  void drawSky(const Mat4& viewProj);
+  void drawSky(const RenderSettings& rs, const Mat4& viewProj);
   void drawBlobShadows(Runtime& rt, const Mat4& viewProj);
   void markAllInvisible(Runtime& rt);
 
