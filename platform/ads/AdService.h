@@ -51,13 +51,13 @@ class AdService {
   virtual void setMetaData(const std::string& category, const Record& values) = 0;
   virtual bool isSupported() const = 0;
   virtual bool isInitialized() const = 0;
-  // `listener` (may be null) must be a component that is also an AdInitListener.
+  /// `listener` (may be null) must be a component that is also an AdInitListener.
   virtual void initialize(const std::string& gameId, bool testMode, Component* listener) = 0;
-  // `listener` must be a component that is also an AdLoadListener (AdShowListener for show).
+  /// `listener` must be a component that is also an AdLoadListener (AdShowListener for show).
   virtual void load(const std::string& placementId, Component* listener) = 0;
   virtual void show(const std::string& placementId, Component* listener) = 0;
 
-  // The wording of the service's own messages, which the game's components log.
+  /// The wording of the service's own messages, which the game's components log.
   static constexpr const char* kInitCompleteMessage = "Local advert service initialised";
   static constexpr const char* kInitFailedPrefix = "Local advert service initialisation failed: ";
   static constexpr const char* kRewardedMessage = "Local advert service: rewarded advert watched to the end";

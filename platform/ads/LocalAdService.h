@@ -21,10 +21,10 @@ namespace stomp {
 struct LocalAdConfig {
   bool supported = true;
   bool failInitialization = false;
-  double fill = 1.0;           // share of loads that fill: 0 never, 1 always
-  double loadSeconds = 0.5;    // from load to loaded (or no fill)
-  double lengthSeconds = 5.0;  // a shown advert's length; 0 completes on the next frame
-  // The game's own adverts, shown in turn (a plain fallback when empty).
+  double fill = 1.0;           ///< share of loads that fill: 0 never, 1 always
+  double loadSeconds = 0.5;    ///< from load to loaded (or no fill)
+  double lengthSeconds = 5.0;  ///< a shown advert's length; 0 completes on the next frame
+  /// The game's own adverts, shown in turn (a plain fallback when empty).
   std::vector<std::string> houseAdverts;
 };
 
@@ -33,7 +33,7 @@ class LocalAdService : public Component, public AdService {
  public:
   static void registerOperations(OperationBuilder<LocalAdService>& ops) { ops.add("skip", &LocalAdService::skip); }
 
-  // The service of this runtime, made on first use with the runtime's LocalAdConfig service.
+  /// The service of this runtime, made on first use with the runtime's LocalAdConfig service.
   static LocalAdService& of(Runtime& rt);
 
   void setMetaData(const std::string& category, const Record& values) override;
@@ -45,7 +45,7 @@ class LocalAdService : public Component, public AdService {
 
   static constexpr double kSkipAfterSeconds = 3.0;
 
-  // The skip button.
+  /// The skip button.
   void skip();
   bool showing() const { return !showing_.placement.empty(); }
   const std::string& shownPlacement() const { return showing_.placement; }

@@ -29,7 +29,7 @@ class NavAgent : public Component {
   float radius = 0.4f;
   float height = 1.8f;
   float stoppingDistance = 0.3f;
-  float baseOffset = 0.0f;  // height of the transform above the surface point it stands on
+  float baseOffset = 0.0f;  ///< height of the transform above the surface point it stands on
   /// A destination farther than this from the surface cannot be reached at all.
   static constexpr float kDestinationReach = 12.0f;
 

@@ -23,16 +23,16 @@ class Runtime;
 enum NavArea : uint8_t { kNavAreaGround = 1, kNavAreaRoad = 2 };
 
 struct NavPolygon {
-  std::vector<Vec3> points;  // convex, in order around the polygon (either winding)
-  float yMin = 0.0f;         // for footprints and area marks: the height span they cover
+  std::vector<Vec3> points;  ///< convex, in order around the polygon (either winding)
+  float yMin = 0.0f;         ///< for footprints and area marks: the height span they cover
   float yMax = 0.0f;
   uint8_t area = kNavAreaGround;
 };
 
 struct NavBakeInput {
-  std::vector<NavPolygon> walkable;   // flat surfaces agents stand on
-  std::vector<NavPolygon> obstacles;  // footprints carved out of the surface
-  std::vector<NavPolygon> areas;      // marks of an area id over the surface
+  std::vector<NavPolygon> walkable;   ///< flat surfaces agents stand on
+  std::vector<NavPolygon> obstacles;  ///< footprints carved out of the surface
+  std::vector<NavPolygon> areas;      ///< marks of an area id over the surface
 };
 
 struct NavBakeSettings {

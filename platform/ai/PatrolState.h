@@ -20,7 +20,7 @@ class PatrolState : public AIState {
 
   float speed = 2.0f;
   std::vector<Vec3> points;
-  int current = -1;  // index of the point walked to; -1 before the first
+  int current = -1;  ///< index of the point walked to; -1 before the first
 
   /// The world positions of the parent's children, in order, become the points.
   void setPatrolPoints(const Transform& parent);

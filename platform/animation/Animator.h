@@ -37,8 +37,8 @@ struct AnimatorStateInfo {
 
 struct AnimatorTransitionInfo {
   bool active = false;
-  float normalizedTime = 0.0f;  // 0 at the start of the blend, 1 at its end
-  float duration = 0.0f;        // seconds
+  float normalizedTime = 0.0f;  ///< 0 at the start of the blend, 1 at its end
+  float duration = 0.0f;        ///< seconds
 };
 
 class Animator : public Component {

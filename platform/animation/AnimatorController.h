@@ -43,13 +43,13 @@ struct AnimatorParameter {
   std::string name;
   uint32_t hash = 0;
   ParameterType type = ParameterType::Float;
-  float defaultValue = 0.0f;  // ints and bools are stored as floats (exact for the ranges we use)
+  float defaultValue = 0.0f;  ///< ints and bools are stored as floats (exact for the ranges we use)
 };
 
 enum class Cond { Greater, Less, Equals, NotEqual, If, IfNot };
 
 struct TransitionCondition {
-  int parameter = -1;  // index into the controller's parameters, resolved by finish()
+  int parameter = -1;  ///< index into the controller's parameters, resolved by finish()
   std::string parameterName;
   Cond mode = Cond::If;
   float threshold = 0.0f;
@@ -68,15 +68,15 @@ struct TransitionCondition {
 };
 
 struct AnimatorTransition {
-  int from = -1;  // -1: any state
+  int from = -1;  ///< -1: any state
   int to = -1;
   std::vector<TransitionCondition> conditions;
   bool hasExitTime = false;
-  float exitTime = 1.0f;        // normalized time of the source state
-  float duration = 0.25f;       // blend length
-  bool fixedDuration = true;    // duration in seconds, else a fraction of the source's length
-  float offset = 0.0f;          // normalized time the target starts at
-  bool canTransitionToSelf = false;  // any-state transitions only
+  float exitTime = 1.0f;        ///< normalized time of the source state
+  float duration = 0.25f;       ///< blend length
+  bool fixedDuration = true;    ///< duration in seconds, else a fraction of the source's length
+  float offset = 0.0f;          ///< normalized time the target starts at
+  bool canTransitionToSelf = false;  ///< any-state transitions only
 
   AnimatorTransition& when(std::string_view parameter, Cond mode, float threshold = 0.0f);
   AnimatorTransition& exitAt(float normalizedTime);
@@ -91,12 +91,12 @@ struct AnimatorState {
   uint32_t nameHash = 0;
   std::string tag;
   uint32_t tagHash = 0;
-  float length = 1.0f;  // seconds of one cycle at speed 1
+  float length = 1.0f;  ///< seconds of one cycle at speed 1
   bool loop = true;
   float speed = 1.0f;
-  ClipGenerator clip;    // may be empty: the state then holds the rest pose
-  float rootSpeed = 0.0f;  // forward root motion in units per second of clip time
-  std::vector<int> transitions;  // indices into the layer's transitions, in definition order
+  ClipGenerator clip;    ///< may be empty: the state then holds the rest pose
+  float rootSpeed = 0.0f;  ///< forward root motion in units per second of clip time
+  std::vector<int> transitions;  ///< indices into the layer's transitions, in definition order
 };
 
 struct AnimatorLayer {

@@ -32,7 +32,7 @@ struct BodyPlan {
   std::vector<std::string> spine, neck, tail;
   std::string head, jaw;
   std::vector<std::string> leftLeg, rightLeg, leftArm, rightArm, leftWing, rightWing;
-  bool armsWalk = false;  // quadrupeds: the arms are the front legs
+  bool armsWalk = false;  ///< quadrupeds: the arms are the front legs
 
   /// Builds a plan from bone names found under `from` (inactive children too):
   ///   "root", "pelvis", "head", "jaw", "spineN", "neckN", "tailN",
@@ -47,9 +47,9 @@ struct RigBone {
   Vec3 restPosition{0.0f};
   Quat restRotation = kIdentityRotation;
   BoneRole role = BoneRole::Root;
-  uint8_t chainIndex = 0;   // 0 nearest the body
+  uint8_t chainIndex = 0;   ///< 0 nearest the body
   uint8_t chainLength = 1;
-  float along = 0.0f;       // chainIndex / (chainLength - 1), 0 for single bones
+  float along = 0.0f;       ///< chainIndex / (chainLength - 1), 0 for single bones
 };
 
 /// Bone offsets of one pose, indexed like BodyRig::bones().

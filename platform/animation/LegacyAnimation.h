@@ -24,7 +24,7 @@ struct Keyframe {
 };
 
 struct LegacyTrack {
-  std::string path;  // child path from the clip player's object; empty for the object itself
+  std::string path;  ///< child path from the clip player's object; empty for the object itself
   std::vector<Keyframe<Vec3>> position;
   std::vector<Keyframe<Quat>> rotation;
   std::vector<Keyframe<Vec3>> scale;
@@ -38,7 +38,7 @@ struct FloatCurve {
 struct LegacyClip {
   std::string name;
   WrapMode wrap = WrapMode::Once;
-  float length = 0.0f;  // 0: the last key's time
+  float length = 0.0f;  ///< 0: the last key's time
   std::vector<LegacyTrack> tracks;
   std::vector<FloatCurve> curves;
 

@@ -18,7 +18,7 @@ namespace stomp {
 struct Voice {
   std::string prefix;
   int calls = 0;
-  float f0 = 100.0f;       // pitch: big animals low, small ones high
+  float f0 = 100.0f;       ///< pitch: big animals low, small ones high
   float formant = 700.0f;
   float rasp = 0.3f;
 };

@@ -18,15 +18,15 @@ class Joystick : public Widget {
   static void registerOperations(OperationBuilder<Joystick>& ops) { ops.add("scriptRelease", &Joystick::scriptRelease); }
   Joystick();
 
-  float speedVertical = 8.5f;      // units per second at full deflection
-  float speedHorizontal = 120.0f;  // degrees per second at full deflection
-  bool keyboard = true;            // W/A/S/D drive it while nothing else does
+  float speedVertical = 8.5f;      ///< units per second at full deflection
+  float speedHorizontal = 120.0f;  ///< degrees per second at full deflection
+  bool keyboard = true;            ///< W/A/S/D drive it while nothing else does
   float deadZone = 0.02f;
   std::vector<WidgetBinding> onMoveStart;
   std::vector<WidgetBinding> onMoveEnd;
   ObjectHandle target;
-  // Applies a displacement to the target; the default moves the target's transform. Set it to
-  // the target's character controller so walls and slopes apply.
+  /// Applies a displacement to the target; the default moves the target's transform. Set it to
+  /// the target's character controller so walls and slopes apply.
   std::function<void(Vec3 displacement)> mover;
 
   float vertical() const { return axis_.y; }
@@ -34,8 +34,8 @@ class Joystick : public Widget {
   Vec2 axis() const { return axis_; }
   bool moving() const { return moving_; }
 
-  // Holds the stick at this deflection (clamped to the unit circle) until scriptRelease,
-  // exactly as a drag would.
+  /// Holds the stick at this deflection (clamped to the unit circle) until scriptRelease,
+  /// exactly as a drag would.
   void scriptInput(Vec2 value);
   void scriptRelease();
 
@@ -55,8 +55,8 @@ class Joystick : public Widget {
   bool moving_ = false;
 };
 
-// The joystick and an attack button beside it (a pad's A or right trigger presses it), on two new objects under `parent` (or at the
-// root). Both are created active; the caller binds and positions them further as it likes.
+/// The joystick and an attack button beside it (a pad's A or right trigger presses it), on two new objects under `parent` (or at the
+/// root). Both are created active; the caller binds and positions them further as it likes.
 struct OnScreenControls {
   Joystick* joystick = nullptr;
   Button* attack = nullptr;

@@ -16,7 +16,7 @@ class Component;
 struct Field {
   std::string name;
   ValueType type = ValueType::None;
-  // Object references read as the handle of the object they name (an empty handle for none).
+  /// Object references read as the handle of the object they name (an empty handle for none).
   std::function<Value(const Component&)> read;
 };
 

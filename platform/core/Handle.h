@@ -7,7 +7,7 @@ namespace stomp {
 
 struct ObjectHandle {
   uint32_t index = 0;
-  uint32_t generation = 0;  // 0 is never issued, so a default handle is invalid
+  uint32_t generation = 0;  ///< 0 is never issued, so a default handle is invalid
   bool valid() const { return generation != 0; }
   friend bool operator==(const ObjectHandle&, const ObjectHandle&) = default;
 };

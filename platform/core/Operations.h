@@ -23,7 +23,7 @@ std::string_view toString(CallStatus s);
 struct Operation {
   std::string name;
   std::vector<ValueType> params;
-  // Arguments are already checked and coerced to `params` when this runs.
+  /// Arguments are already checked and coerced to `params` when this runs.
   std::function<void(Component&, const Args&)> invoke;
   /// Reachable from the network. Plain operations (menu, pause, kill) never are.
   bool remote = false;

@@ -12,7 +12,7 @@ template <class T>
 class Ref {
  public:
   Ref() = default;
-  Ref(T* target) { set(target); }  // NOLINT: implicit, so fields read like plain pointers
+  Ref(T* target) { set(target); }  ///< NOLINT: implicit, so fields read like plain pointers
   Ref& operator=(T* target) {
     set(target);
     return *this;

@@ -9,7 +9,7 @@ namespace stomp {
 class Runtime;
 
 struct Scene {
-  int buildIndex = -1;  // -1: the scene of objects kept across loads
+  int buildIndex = -1;  ///< -1: the scene of objects kept across loads
   std::string name;
   uint32_t id = 0;
   bool unloading = false;

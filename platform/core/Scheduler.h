@@ -21,7 +21,7 @@ class Scheduler {
  public:
   struct Due {
     uint64_t owner = 0;
-    std::string_view op;  // interned: valid as long as the scheduler
+    std::string_view op;  ///< interned: valid as long as the scheduler
   };
 
   void schedule(uint64_t owner, std::string_view op, double due, float period);

@@ -8,7 +8,7 @@ struct ImFontAtlas;
 
 namespace stomp {
 
-inline constexpr float kFontBakeSize = 32.0f;  // atlas size; drawn sizes scale from it
+inline constexpr float kFontBakeSize = 32.0f;  ///< atlas size; drawn sizes scale from it
 inline constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 ImFontAtlas& guiFontAtlas();

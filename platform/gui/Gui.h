@@ -29,13 +29,13 @@ struct GuiStyle {
   float fontSize = 14.0f;
   Vec4 textColor{1.0f};
   TextAlign alignment = TextAlign::MiddleLeft;
-  Vec4 background{0.0f};  // alpha 0: nothing drawn behind
+  Vec4 background{0.0f};  ///< alpha 0: nothing drawn behind
   Vec4 hoverBackground{0.0f};
   std::shared_ptr<const Image> backgroundImage;
   float padding = 4.0f;
   bool wordWrap = false;
-  bool bold = false;  // drawn with a one-pixel double strike
-  float fixedHeight = 0.0f;  // 0: from the content
+  bool bold = false;  ///< drawn with a one-pixel double strike
+  float fixedHeight = 0.0f;  ///< 0: from the content
 };
 
 /// A set of named styles. The built-in ones are "label", "button", "box", "textfield", "toggle",
@@ -82,12 +82,12 @@ struct LayoutOpts {
 
 /// One recorded control of a pass.
 struct GuiControl {
-  std::string kind;  // label, box, button, textfield, toggle, slider, texture, window, area, scrollview, group
+  std::string kind;  ///< label, box, button, textfield, toggle, slider, texture, window, area, scrollview, group
   Rect rect;
   std::string text;
   bool enabled = true;
   int depth = 0;
-  int window = -1;  // id of the window it sits in
+  int window = -1;  ///< id of the window it sits in
   uint32_t id = 0;
   /// Drawing.
   Vec4 background{1.0f};
@@ -95,11 +95,11 @@ struct GuiControl {
   GuiStyle style;
   bool clipped = false;
   Rect clip;
-  float value = 0.0f;  // toggle on (1/0), slider position 0..1
+  float value = 0.0f;  ///< toggle on (1/0), slider position 0..1
   bool focused = false;
   bool interactive = false;
   std::shared_ptr<const Image> image;
-  int order = 0;  // emission order
+  int order = 0;  ///< emission order
 };
 
 class Gui {
@@ -114,11 +114,11 @@ class Gui {
   static Gui& of(Runtime& rt);
 
   // [SECTION] state (reset at the start of every pass)
-  Vec4 color{1.0f};            // tints everything, alpha is the opacity
-  Vec4 contentColor{1.0f};     // text
-  Vec4 backgroundColor{1.0f};  // backgrounds of boxes and buttons
+  Vec4 color{1.0f};            ///< tints everything, alpha is the opacity
+  Vec4 contentColor{1.0f};     ///< text
+  Vec4 backgroundColor{1.0f};  ///< backgrounds of boxes and buttons
   bool enabled = true;
-  int depth = 0;  // lower depth draws on top
+  int depth = 0;  ///< lower depth draws on top
   void setSkin(const GuiSkin* skin) { skin_ = skin; }
   const GuiSkin& skin() const { return skin_ ? *skin_ : GuiSkin::builtIn(); }
   Vec2 screenSize() const { return screen_; }

@@ -26,7 +26,7 @@ struct WidgetSnapshot {
   std::string text;
   bool enabled = true;
   bool button = false;
-  uint64_t widget = 0;  // component id; resolves to nothing once the widget is destroyed
+  uint64_t widget = 0;  ///< component id; resolves to nothing once the widget is destroyed
 };
 
 class GuiSystem : public RuntimeSystem {
@@ -65,8 +65,8 @@ class GuiSystem : public RuntimeSystem {
   /// Draws the last pass (widgets, then the immediate-mode controls above them).
   void paint(Painter& p) const;
 
-  // A game controller's focus: the d-pad moves it between the buttons and toggles on screen
-  // (widgets and immediate-mode ones alike), A presses the one it is on. Empty rect: none.
+  /// A game controller's focus: the d-pad moves it between the buttons and toggles on screen
+  /// (widgets and immediate-mode ones alike), A presses the one it is on. Empty rect: none.
   Rect padFocus() const { return focusRect_; }
   std::string padFocusText() const { return focusText_; }
 

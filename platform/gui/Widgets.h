@@ -44,9 +44,9 @@ class Widget : public Component {
   void awake() override;
 
   Anchor anchor = Anchor::TopLeft;
-  Vec2 offset{0.0f};        // pixels from the anchor, y down
+  Vec2 offset{0.0f};        ///< pixels from the anchor, y down
   Vec2 size{100.0f, 30.0f};
-  int order = 0;            // widgets draw in ascending order, later ones on top
+  int order = 0;            ///< widgets draw in ascending order, later ones on top
 
   /// Screen rectangle on a screen of this size.
   Rect rect(Vec2 screen) const;
@@ -84,9 +84,9 @@ class Sprite : public Widget {
   STOMP_COMPONENT(Sprite)
  public:
   Vec4 color{1.0f};
-  std::shared_ptr<const Image> image;  // or a texture registered with GuiSystem by name
+  std::shared_ptr<const Image> image;  ///< or a texture registered with GuiSystem by name
   std::string textureName;
-  float fillAmount = 1.0f;             // 0..1, clamped when drawn
+  float fillAmount = 1.0f;             ///< 0..1, clamped when drawn
   FillMethod fillMethod = FillMethod::Horizontal;
 
   std::string_view kind() const override { return "sprite"; }
@@ -98,7 +98,7 @@ class Sprite : public Widget {
 class ProgressBar : public Widget {
   STOMP_COMPONENT(ProgressBar)
  public:
-  float value = 0.0f;  // 0..1
+  float value = 0.0f;  ///< 0..1
   Vec4 backColor{0.15f, 0.15f, 0.15f, 0.8f};
   Vec4 fillColor{0.2f, 0.8f, 0.2f, 1.0f};
 
@@ -111,7 +111,7 @@ class Slider : public Widget {
   STOMP_COMPONENT(Slider)
  public:
   static void registerOperations(OperationBuilder<Slider>& ops) { ops.add("setValue", &Slider::setValue); }
-  int numberOfSteps = 0;  // 0: continuous; n >= 2: n evenly spaced positions from 0 to 1
+  int numberOfSteps = 0;  ///< 0: continuous; n >= 2: n evenly spaced positions from 0 to 1
   bool interactable = true;
   std::vector<WidgetBinding> onValueChanged;
   Vec4 backColor{0.2f, 0.2f, 0.2f, 0.9f};
@@ -145,7 +145,7 @@ class Toggle : public Widget {
   Vec4 color{1.0f};
 
   bool isOn() const { return isOn_; }
-  void setIsOn(bool on);  // fires onValueChanged when it changes
+  void setIsOn(bool on);  ///< fires onValueChanged when it changes
   void setIsOnWithoutNotify(bool on) { isOn_ = on; }
 
   std::string_view kind() const override { return "toggle"; }
@@ -167,14 +167,14 @@ class Button : public Widget {
   std::string text;
   bool interactable = true;
   std::vector<WidgetBinding> onClick;
-  // For code that builds its screens itself; runs after the bindings.
+  /// For code that builds its screens itself; runs after the bindings.
   std::function<void()> onClickCallback;
   Vec4 color{0.85f, 0.85f, 0.85f, 1.0f};
   Vec4 textColor{0.05f, 0.05f, 0.05f, 1.0f};
   float fontSize = 18.0f;
   std::shared_ptr<const Image> image;
-  // Game controller buttons that press it while it shows (the attack button: A and the right
-  // trigger); they win over the pad's focus.
+  /// Game controller buttons that press it while it shows (the attack button: A and the right
+  /// trigger); they win over the pad's focus.
   std::vector<PadButton> padShortcuts;
 
   /// Fires the click (ignored, with a warning, while not interactable or hidden).

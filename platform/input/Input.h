@@ -14,8 +14,8 @@ namespace stomp {
 
 enum class MouseButton { Left = 0, Right = 1, Middle = 2 };
 
-// Buttons of a game controller, as laid out on the common pads; the right trigger counts as
-// a button once pressed past half way.
+/// Buttons of a game controller, as laid out on the common pads; the right trigger counts as
+/// a button once pressed past half way.
 enum class PadButton { A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, DpadUp, DpadDown, DpadLeft, DpadRight, RightTrigger, Count };
 
 struct Touch {
@@ -27,7 +27,7 @@ struct Touch {
 
 class Input {
  public:
-  // Called by the runtime at the start of a frame: clears this-frame edges and deltas.
+  /// Called by the runtime at the start of a frame: clears this-frame edges and deltas.
   void beginFrame();
 
   void setKey(std::string_view name, bool down);
@@ -41,21 +41,21 @@ class Input {
   bool getMouseButton(MouseButton b) const { return mouseHeld_[idx(b)]; }
   bool getMouseButtonDown(MouseButton b) const { return mouseDown_[idx(b)]; }
   bool getMouseButtonUp(MouseButton b) const { return mouseUp_[idx(b)]; }
-  // Screen pixels, origin at the top left.
+  /// Screen pixels, origin at the top left.
   void setMousePosition(const Vec2& p);
   const Vec2& mousePosition() const { return mouse_; }
   const Vec2& mouseDelta() const { return mouseDelta_; }
   void addWheel(float w) { wheel_ += w; }
 
-  // "Horizontal", "Vertical" (keys A/D, W/S and arrows), "Mouse X", "Mouse Y",
-  // "Mouse ScrollWheel". A value set by setAxis overrides the derived one until cleared.
+  /// "Horizontal", "Vertical" (keys A/D, W/S and arrows), "Mouse X", "Mouse Y",
+  /// "Mouse ScrollWheel". A value set by setAxis overrides the derived one until cleared.
   float getAxis(std::string_view name) const;
   void setAxis(std::string_view name, float value);
   void clearAxis(std::string_view name);
 
-  // Game controllers, all connected pads merged (Gamepads feeds them from SDL). Start also
-  // presses Escape and the left stick past half way W/A/S/D, so a pad works wherever the
-  // keyboard does; the stick itself is analogue (x right, y up, within the unit circle).
+  /// Game controllers, all connected pads merged (Gamepads feeds them from SDL). Start also
+  /// presses Escape and the left stick past half way W/A/S/D, so a pad works wherever the
+  /// keyboard does; the stick itself is analogue (x right, y up, within the unit circle).
   void setPadButton(PadButton b, bool down);
   bool getPadButton(PadButton b) const { return padHeld_[pidx(b)]; }
   bool getPadButtonDown(PadButton b) const { return padDown_[pidx(b)]; }
@@ -65,7 +65,7 @@ class Input {
   void setPadsConnected(int n) { pads_ = n; }
   int padsConnected() const { return pads_; }
 
-  // Touches; on desktop the left mouse button stands in for one finger.
+  /// Touches; on desktop the left mouse button stands in for one finger.
   int touchCount() const;
   Touch touch(int i) const;
 

@@ -24,7 +24,7 @@ class Runtime;
 class NetworkedObject;
 
 enum class ConnectionState { Disconnected, Connecting, Connected, Disconnecting, Initialising };
-// Finer than ConnectionState: PeerCreated is a session that never connected.
+/// Finer than ConnectionState: PeerCreated is a session that never connected.
 enum class ClientState { PeerCreated, Connecting, ConnectedToServer, Joining, Joined, Leaving, Disconnecting, Disconnected };
 std::string_view toString(ConnectionState s);
 std::string_view toString(ClientState s);
@@ -44,7 +44,7 @@ struct NetPlayer {
   PlayerRef ref() const { return PlayerRef{actor}; }
 };
 
-// The callbacks of the session; override the ones you need.
+/// The callbacks of the session; override the ones you need.
 class NetListener {
  public:
   virtual ~NetListener() = default;
@@ -65,17 +65,17 @@ class NetListener {
   virtual void onRoomPropertiesChanged(const net::Props& changed) {}
   virtual void onPlayerPropertiesChanged(const NetPlayer& p, const net::Props& changed) {}
   virtual void onRoomListUpdated() {}
-  // A refusal or error the server sent that no callback above covers.
+  /// A refusal or error the server sent that no callback above covers.
   virtual void onServerError(int code, const std::string& message) {}
 };
 
-// A component whose state a networked object carries in its stream. The owner's copy writes,
-// the others read exactly what was written, in the same order.
+/// A component whose state a networked object carries in its stream. The owner's copy writes,
+/// the others read exactly what was written, in the same order.
 class NetStream {
  public:
   bool writing() const { return writing_; }
   void write(net::NetValue v) { values_.push_back(std::move(v)); }
-  // False when the next value is missing or of another type; the value is left as it was.
+  /// False when the next value is missing or of another type; the value is left as it was.
   template <class T>
   bool read(T& out) {
     if (at_ >= values_.size() || !std::holds_alternative<T>(values_[at_])) return false;
@@ -94,7 +94,7 @@ class NetStreamed {
 
 struct NetView {
   int id = 0;
-  int owner = 0;  // actor; 0 for a scene view
+  int owner = 0;  ///< actor; 0 for a scene view
   std::string templateName;
   NetworkedObject* object = nullptr;
   uint32_t sendSeq = 0;
@@ -112,16 +112,16 @@ class NetSession {
   // [SECTION] set-up
   void setRuntime(Runtime* rt) { runtime_ = rt; }
   void setSchema(const net::Schema* s) { schema_ = s; }
-  // HOST:PORT; empty: the embedded server (started on the first connect).
+  /// HOST:PORT; empty: the embedded server (started on the first connect).
   void setServerAddress(std::string hostPort) { server_ = std::move(hostPort); }
-  // Windowed copies share a fixed loopback port; headless ones bind port 0 each.
+  /// Windowed copies share a fixed loopback port; headless ones bind port 0 each.
   void setEmbeddedFixedPort(uint16_t port) { embeddedPort_ = port; }
   void setTimeouts(int minimumMs, int maximumMs) { timeoutMin_ = minimumMs, timeoutMax_ = maximumMs; }
-  // A connect that hears nothing for this long fails (a closed port answers nothing at all).
+  /// A connect that hears nothing for this long fails (a closed port answers nothing at all).
   void setConnectTimeout(int ms) { connectTimeoutMs_ = ms; }
   void addListener(NetListener* l);
   void removeListener(NetListener* l);
-  // How the master's (and a followed) scene load is carried out; the game's scene loader.
+  /// How the master's (and a followed) scene load is carried out; the game's scene loader.
   std::function<void(const std::string&)> sceneLoader;
 
   // [SECTION] connection
@@ -132,10 +132,10 @@ class NetSession {
   bool connected() const;
   bool connecting() const;
   bool active() const { return host_ != nullptr && !vanished_; }
-  // Stops servicing the connection without a goodbye, as a crashed client would.
+  /// Stops servicing the connection without a goodbye, as a crashed client would.
   void vanish();
-  // Reads the network and, unless delivery is paused, delivers what arrived. Once a frame,
-  // before the fixed steps.
+  /// Reads the network and, unless delivery is paused, delivers what arrived. Once a frame,
+  /// before the fixed steps.
   void poll();
   void setMessageQueueRunning(bool running) { paused_ = !running; }
   bool messageQueueRunning() const { return !paused_; }
@@ -161,7 +161,7 @@ class NetSession {
   const std::string& roomName() const { return roomName_; }
   int roomMaxPlayers() const { return roomMax_; }
   bool automaticallySyncScene = true;
-  // The master loads a town; everyone in the room (and every later joiner) follows.
+  /// The master loads a town; everyone in the room (and every later joiner) follows.
   bool loadLevel(const std::string& scene);
 
   // [SECTION] time
@@ -171,33 +171,33 @@ class NetSession {
   // [SECTION] properties
   const net::Props& roomProperties() const { return roomProps_; }
   bool setRoomProperties(const net::Props& props);
-  // Atomic on the server: two adds at once give both.
+  /// Atomic on the server: two adds at once give both.
   bool addRoomProperty(const std::string& key, int delta);
   bool setLocalPlayerProperties(const net::Props& props);
   const net::Props* playerProperties(int actor) const;
 
   // [SECTION] objects
-  // Makes the template here at once (owned by this peer) and on every other peer of the room.
-  // Returns the view id, 0 when refused locally.
+  /// Makes the template here at once (owned by this peer) and on every other peer of the room.
+  /// Returns the view id, 0 when refused locally.
   int instantiate(const std::string& templateName, const Vec3& pos, const Quat& rot);
   bool destroy(int viewId);
   /// True only on the peer that owns the view: its owner, or the master for a scene view.
   bool isMine(int viewId) const;
   int ownerOf(int viewId) const;
   const std::map<int, NetView>& views() const { return views_; }
-  // The remote call of a view, sent to its target group; the sender's own copy changes only
-  // when the call comes back from the server.
+  /// The remote call of a view, sent to its target group; the sender's own copy changes only
+  /// when the call comes back from the server.
   bool rpc(int viewId, const std::string& method, net::Target target, const Args& args = {});
-  // While a remote call runs on this peer: the actor the server stamped as its sender (a
-  // replayed buffered call keeps its first sender); 0 at any other time.
+  /// While a remote call runs on this peer: the actor the server stamped as its sender (a
+  /// replayed buffered call keeps its first sender); 0 at any other time.
   int callSender() const { return callSender_; }
-  double sendRate = 10.0;  // stream updates a second
-  // NetworkedObject components announce themselves; calls that arrived before them wait.
+  double sendRate = 10.0;  ///< stream updates a second
+  /// NetworkedObject components announce themselves; calls that arrived before them wait.
   void attach(NetworkedObject& obj);
   void detach(NetworkedObject& obj);
 
   // [SECTION] inspection
-  // Room, actor, master, properties, views and owners, one line each.
+  /// Room, actor, master, properties, views and owners, one line each.
   std::string dump() const;
   size_t replayedEvents() const { return replayed_; }
   const std::string& serverAddress() const { return connectedTo_; }
@@ -273,7 +273,7 @@ class NetSession {
   RoomOptions requestedOptions_;
 };
 
-// Once a frame, before the fixed steps: the runtime's session, if one is in use.
+/// Once a frame, before the fixed steps: the runtime's session, if one is in use.
 void pollNetSession(Runtime& rt);
 
 }  // namespace stomp

@@ -22,8 +22,8 @@ class NetworkedObject : public Component, public NetworkedObjectHandle {
   static void registerFields(FieldBuilder<NetworkedObject>& fields);
 
   int viewId = 0;
-  int owner = 0;  // actor number; 0 for a scene view
-  // In write order; empty: every NetStreamed component of the object, in component order.
+  int owner = 0;  ///< actor number; 0 for a scene view
+  /// In write order; empty: every NetStreamed component of the object, in component order.
   std::vector<NetStreamed*> observed;
 
   void awake() override;
@@ -40,8 +40,8 @@ class NetworkedObject : public Component, public NetworkedObjectHandle {
   NetSession* session_ = nullptr;
 };
 
-// The remote-call handle of `obj` for a component that keeps it in a field: it forwards while
-// the networked object exists and does nothing once it is gone, so the field never dangles.
+/// The remote-call handle of `obj` for a component that keeps it in a field: it forwards while
+/// the networked object exists and does nothing once it is gone, so the field never dangles.
 std::shared_ptr<NetworkedObjectHandle> handleOf(NetworkedObject& obj);
 
 }  // namespace stomp

@@ -16,14 +16,14 @@
 namespace stomp::net {
 
 constexpr uint16_t kProtocolVersion = 1;
-constexpr size_t kMaxString = 256;         // bytes of UTF-8
-constexpr size_t kMaxClientMessage = 4096;  // bytes; larger client messages are refused
-constexpr size_t kMaxValues = 32;           // per call or stream update
-constexpr size_t kMaxProps = 64;            // per property set
-constexpr size_t kMaxListed = 256;          // rooms or players in one list
+constexpr size_t kMaxString = 256;         ///< bytes of UTF-8
+constexpr size_t kMaxClientMessage = 4096;  ///< bytes; larger client messages are refused
+constexpr size_t kMaxValues = 32;           ///< per call or stream update
+constexpr size_t kMaxProps = 64;            ///< per property set
+constexpr size_t kMaxListed = 256;          ///< rooms or players in one list
 
-// A networked object's view id: `actor << 20 | n` for objects a player made, 1 … 999 for
-// objects of the scene.
+/// A networked object's view id: `actor << 20 | n` for objects a player made, 1 … 999 for
+/// objects of the scene.
 struct ViewRef {
   int32_t id = 0;
   friend bool operator==(const ViewRef&, const ViewRef&) = default;
@@ -54,7 +54,7 @@ enum class MsgType : uint8_t {
 bool isClientMessage(MsgType t);
 std::string_view toString(MsgType t);
 
-// Why a player left, as "player left" carries it.
+/// Why a player left, as "player left" carries it.
 enum class LeaveReason : uint8_t { Left = 0, Timeout = 1, Dropped = 2 };
 
 struct PlayerInfo {
@@ -69,21 +69,21 @@ struct RoomInfo {
   std::string name;
   uint8_t players = 0;
   uint8_t maxPlayers = 0;
-  Props props;  // the lobby-visible ones
+  Props props;  ///< the lobby-visible ones
   friend bool operator==(const RoomInfo&, const RoomInfo&) = default;
 };
 
-// One message of either direction. Which fields a type carries is fixed in Wire.cpp
-// (layoutOf); the rest stay at their defaults.
+/// One message of either direction. Which fields a type carries is fixed in Wire.cpp
+/// (layoutOf); the rest stay at their defaults.
 struct Message {
   MsgType type = MsgType::Ping;
   uint16_t protocol = 0;
-  std::string text;   // version, room, template, method, scene, key or error message
-  std::string text2;  // nick of a hello, scene of a joined room
-  int32_t actor = 0;  // sender, owner, player, or the count of a welcome or replay
+  std::string text;   ///< version, room, template, method, scene, key or error message
+  std::string text2;  ///< nick of a hello, scene of a joined room
+  int32_t actor = 0;  ///< sender, owner, player, or the count of a welcome or replay
   int32_t view = 0;
-  int32_t code = 0;   // error code, master, delta, room count
-  uint8_t byte = 0;   // max players, target, leave reason, error context
+  int32_t code = 0;   ///< error code, master, delta, room count
+  uint8_t byte = 0;   ///< max players, target, leave reason, error context
   uint32_t seq = 0;
   double time1 = 0.0, time2 = 0.0;
   Vec3 pos{0.0f};
@@ -97,7 +97,7 @@ struct Message {
 };
 
 std::vector<uint8_t> encode(const Message& m);
-// False with a reason for anything that is not exactly one well-formed message.
+/// False with a reason for anything that is not exactly one well-formed message.
 bool decode(const uint8_t* data, size_t size, Message& out, std::string& why);
 
 bool validUtf8(std::string_view s);

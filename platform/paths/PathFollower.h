@@ -14,8 +14,8 @@ class PathFollower : public Component {
  public:
   static void registerFields(FieldBuilder<PathFollower>& fields);
 
-  float speed = 8.0f;  // units per second
-  bool loop = true;    // after the last point, on to the first
+  float speed = 8.0f;  ///< units per second
+  bool loop = true;    ///< after the last point, on to the first
 
   void setPath(std::vector<Vec3> points);
   void clearPath();

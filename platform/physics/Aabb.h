@@ -12,7 +12,7 @@ struct Aabb {
   Vec3 size() const { return max - min; }
   Vec3 extents() const { return (max - min) * 0.5f; }
   bool contains(const Vec3& p) const { return glm::all(glm::greaterThanEqual(p, min)) && glm::all(glm::lessThanEqual(p, max)); }
-  // The point of the box nearest to p; p itself when inside.
+  /// The point of the box nearest to p; p itself when inside.
   Vec3 closestPoint(const Vec3& p) const { return glm::clamp(p, min, max); }
   bool intersects(const Aabb& o) const {
     return glm::all(glm::lessThanEqual(min, o.max)) && glm::all(glm::lessThanEqual(o.min, max));

@@ -10,8 +10,8 @@ class CapsuleCollider : public Collider {
   CapsuleCollider(float r, float h, int dir = 1) : radius(r), height(h), direction(dir) {}
 
   float radius = 0.5f;
-  float height = 2.0f;  // end to end, caps included
-  int direction = 1;    // axis of the capsule: 0 x, 1 y, 2 z
+  float height = 2.0f;  ///< end to end, caps included
+  int direction = 1;    ///< axis of the capsule: 0 x, 1 y, 2 z
 
   ShapeDesc shapeDesc(const Vec3& scale) const override;
 };

@@ -24,24 +24,24 @@ class CharacterController : public Collider {
   CharacterController(float r, float h, const Vec3& offset = Vec3(0.0f)) : radius(r), height(h) { center = offset; }
 
   float radius = 0.5f;
-  float height = 2.0f;       // end to end, caps included
-  float slopeLimit = 45.0f;  // degrees; steeper surfaces act as walls
+  float height = 2.0f;       ///< end to end, caps included
+  float slopeLimit = 45.0f;  ///< degrees; steeper surfaces act as walls
   float stepOffset = 0.3f;
-  float skinWidth = 0.02f;   // gap kept to other colliders
+  float skinWidth = 0.02f;   ///< gap kept to other colliders
   float minMoveDistance = 0.0f;
 
-  // Moves by a world displacement with collisions; returns where it collided.
+  /// Moves by a world displacement with collisions; returns where it collided.
   uint32_t move(const Vec3& displacement);
-  // Moves with a velocity (units per second) over this frame's time; its y is ignored and
-  // gravity is applied instead. Returns isGrounded().
+  /// Moves with a velocity (units per second) over this frame's time; its y is ignored and
+  /// gravity is applied instead. Returns isGrounded().
   bool simpleMove(const Vec3& velocity);
   bool isGrounded() const { return grounded_; }
   uint32_t collisionFlags() const { return flags_; }
-  // Actual displacement of the last move over that frame's time.
+  /// Actual displacement of the last move over that frame's time.
   Vec3 velocity() const { return velocity_; }
-  // Level outward normal of the wall the last move met at its side (zero when none).
+  /// Level outward normal of the wall the last move met at its side (zero when none).
   Vec3 wallNormal() const { return wallNormal_; }
-  // The object of that wall (null when none, or gone since).
+  /// The object of that wall (null when none, or gone since).
   GameObject* wallObject() const { return wallObject_.get(); }
 
   ShapeDesc shapeDesc(const Vec3& scale) const override;

@@ -15,16 +15,16 @@ class Rigidbody;
 class PhysicsSystem;
 struct PhysicsEntry;
 
-// A collider's shape as the world builds it, already scaled by the object's scale.
+/// A collider's shape as the world builds it, already scaled by the object's scale.
 struct ShapeDesc {
   enum class Type { Box, Sphere, Capsule, Mesh };
   Type type = Type::Box;
-  Vec3 center{0.0f};       // offset from the object's origin, in its rotated frame
-  Vec3 halfExtents{0.0f};  // box
-  float radius = 0.0f;     // sphere, capsule
-  float height = 0.0f;     // capsule, end to end
-  int axis = 1;            // capsule: 0 x, 1 y, 2 z
-  bool upright = false;    // ignores the object's rotation (character controller)
+  Vec3 center{0.0f};       ///< offset from the object's origin, in its rotated frame
+  Vec3 halfExtents{0.0f};  ///< box
+  float radius = 0.0f;     ///< sphere, capsule
+  float height = 0.0f;     ///< capsule, end to end
+  int axis = 1;            ///< capsule: 0 x, 1 y, 2 z
+  bool upright = false;    ///< ignores the object's rotation (character controller)
   Vec3 meshScale{1.0f};
   const std::vector<Vec3>* vertices = nullptr;
   const std::vector<uint32_t>* indices = nullptr;
@@ -39,13 +39,13 @@ class Collider : public Component {
   bool isTrigger = false;
   Vec3 center{0.0f};
 
-  // World-space bounds of the shape.
+  /// World-space bounds of the shape.
   Aabb bounds() const;
-  // The point of bounds() nearest to p.
+  /// The point of bounds() nearest to p.
   Vec3 closestPoint(const Vec3& p) const { return bounds().closestPoint(p); }
-  // The rigid body on this object or the nearest parent that has one.
+  /// The rigid body on this object or the nearest parent that has one.
   Rigidbody* attachedRigidbody() const;
-  // True while the collider takes part in the physics world.
+  /// True while the collider takes part in the physics world.
   bool inWorld() const { return entry_ != nullptr; }
 
   virtual ShapeDesc shapeDesc(const Vec3& scale) const = 0;

@@ -13,14 +13,14 @@ class Transform;
 
 struct ContactPoint {
   Vec3 point{0.0f};
-  // Points away from the other collider, towards the receiving one.
+  /// Points away from the other collider, towards the receiving one.
   Vec3 normal{0.0f};
-  // Negative while the two overlap.
+  /// Negative while the two overlap.
   float separation = 0.0f;
 };
 
-// Up to four points per contact, as the physics keeps them; held inline so that delivering a
-// collision allocates nothing.
+/// Up to four points per contact, as the physics keeps them; held inline so that delivering a
+/// collision allocates nothing.
 class ContactPoints {
  public:
   static constexpr size_t kCapacity = 4;
@@ -29,7 +29,7 @@ class ContactPoints {
   const ContactPoint& operator[](size_t i) const { return points_[i]; }
   const ContactPoint* begin() const { return points_; }
   const ContactPoint* end() const { return points_ + count_; }
-  // Points beyond the capacity are dropped.
+  /// Points beyond the capacity are dropped.
   void push_back(const ContactPoint& p) {
     if (count_ < kCapacity) points_[count_++] = p;
   }
@@ -40,14 +40,14 @@ class ContactPoints {
 };
 
 struct Collision {
-  Collider* collider = nullptr;      // the other collider
-  GameObject* gameObject = nullptr;  // its object
+  Collider* collider = nullptr;      ///< the other collider
+  GameObject* gameObject = nullptr;  ///< its object
   Transform* transform = nullptr;
-  Rigidbody* rigidbody = nullptr;    // its attached rigid body, null when it has none
-  Collider* thisCollider = nullptr;  // the receiving side's collider
-  // Velocity of the receiving side minus that of the other side.
+  Rigidbody* rigidbody = nullptr;    ///< its attached rigid body, null when it has none
+  Collider* thisCollider = nullptr;  ///< the receiving side's collider
+  /// Velocity of the receiving side minus that of the other side.
   Vec3 relativeVelocity{0.0f};
-  // Empty on exit.
+  /// Empty on exit.
   ContactPoints contacts;
 };
 

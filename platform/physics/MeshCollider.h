@@ -14,7 +14,7 @@ class MeshCollider : public Collider {
   MeshCollider() = default;
   MeshCollider(std::vector<Vec3> vertices, std::vector<uint32_t> indices) { setMesh(std::move(vertices), std::move(indices)); }
 
-  // Three indices per triangle. A malformed mesh is logged and the previous one kept.
+  /// Three indices per triangle. A malformed mesh is logged and the previous one kept.
   bool setMesh(std::vector<Vec3> vertices, std::vector<uint32_t> indices);
   const std::vector<Vec3>& vertices() const { return vertices_; }
   const std::vector<uint32_t>& indices() const { return indices_; }

@@ -10,7 +10,7 @@
 namespace stomp {
 
 struct PairKey {
-  uint64_t a = 0, b = 0;  // collider ids, a < b
+  uint64_t a = 0, b = 0;  ///< collider ids, a < b
   bool trigger = false;
   bool operator==(const PairKey&) const = default;
   bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b != o.b ? b < o.b : trigger < o.trigger; }
@@ -40,7 +40,7 @@ class PairTable {
   }
   const V* find(const PairKey& k) const { return const_cast<PairTable*>(this)->find(k); }
 
-  // Inserts or returns the existing value; `fresh` says which.
+  /// Inserts or returns the existing value; `fresh` says which.
   V& emplace(const PairKey& k, const V& v, bool& fresh) {
     if (V* found = find(k)) {
       fresh = false;
@@ -56,7 +56,7 @@ class PairTable {
     return slots_[i].value;
   }
 
-  // Erases every entry for which pred(key, value) holds.
+  /// Erases every entry for which pred(key, value) holds.
   template <class Pred>
   void eraseIf(Pred&& pred) {
     for (Slot& s : slots_)

@@ -18,7 +18,7 @@ namespace stomp {
 class PhysicsSystem;
 class Rigidbody;
 
-// Broadphase groups: which kinds of body may touch at all.
+/// Broadphase groups: which kinds of body may touch at all.
 enum PhysicsGroup : int {
   kGroupDynamic = 1 << 0,
   kGroupStatic = 1 << 1,
@@ -37,10 +37,10 @@ enum class Role {
 
 struct PhysicsEntry {
   PhysicsSystem* system = nullptr;
-  Collider* collider = nullptr;    // null for a shell
-  Rigidbody* rigidbody = nullptr;  // the owner of a primary or shell body
+  Collider* collider = nullptr;    ///< null for a shell
+  Rigidbody* rigidbody = nullptr;  ///< the owner of a primary or shell body
   GameObject* object = nullptr;
-  const void* owner = nullptr;     // colliders with the same owner never touch each other
+  const void* owner = nullptr;     ///< colliders with the same owner never touch each other
   uint64_t colliderId = 0;
   Role role = Role::Static;
 
@@ -55,20 +55,20 @@ struct PhysicsEntry {
   int group = 0;
   int mask = 0;
 
-  // Pose last taken from or written to the transform, to notice moves made by game code.
+  /// Pose last taken from or written to the transform, to notice moves made by game code.
   Vec3 lastPosition{0.0f};
   Quat lastRotation = kIdentityRotation;
-  // Controllers: the capsule grown by the skin, to find what the real one is touching.
+  /// Controllers: the capsule grown by the skin, to find what the real one is touching.
   std::unique_ptr<btCollisionShape> probeShape;
   std::unique_ptr<btCollisionObject> probe;
   float probeGrowth = -1.0f;
-  // Velocity before the step, so a collision reports how fast the bodies met.
+  /// Velocity before the step, so a collision reports how fast the bodies met.
   Vec3 preStepVelocity{0.0f};
   bool dynamic() const;
 };
 
-// Spheres against boxes (balls, heads and food against houses, crates and trigger volumes)
-// are common enough to deserve Bullet's direct test instead of the general convex one.
+/// Spheres against boxes (balls, heads and food against houses, crates and trigger volumes)
+/// are common enough to deserve Bullet's direct test instead of the general convex one.
 struct CollisionConfig : btDefaultCollisionConfiguration {
   CollisionConfig() { boxSphere.m_swapped = true; }
   btCollisionAlgorithmCreateFunc* getCollisionAlgorithmCreateFunc(int a, int b) override {
@@ -97,7 +97,7 @@ inline PhysicsEntry* entryOf(const btCollisionObject* o) {
   return o ? static_cast<PhysicsEntry*>(o->getUserPointer()) : nullptr;
 }
 
-// World pose of a collider's body from its object's transform.
+/// World pose of a collider's body from its object's transform.
 void colliderPose(const Collider& c, const ShapeDesc& d, Vec3& position, Quat& rotation);
 
 }  // namespace stomp

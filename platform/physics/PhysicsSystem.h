@@ -41,22 +41,22 @@ class PhysicsSystem : public RuntimeSystem {
   PhysicsSystem();
   ~PhysicsSystem() override;
 
-  // The physics system of a runtime, or null when it has none.
+  /// The physics system of a runtime, or null when it has none.
   static PhysicsSystem* of(Runtime& rt);
 
   Vec3 gravity() const { return gravity_; }
   void setGravity(const Vec3& g);
 
-  // Every collider touching the sphere, triggers included, the caller's own as well.
+  /// Every collider touching the sphere, triggers included, the caller's own as well.
   std::vector<Collider*> overlapSphere(const Vec3& center, float radius, uint32_t layerMask = ~0u,
                                        TriggerQuery triggers = TriggerQuery::Collide);
-  // Nearest hit along the ray. An infinite distance reaches kMaxRayDistance.
+  /// Nearest hit along the ray. An infinite distance reaches kMaxRayDistance.
   bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance = std::numeric_limits<float>::infinity(),
                uint32_t layerMask = ~0u, RaycastHit* hit = nullptr, TriggerQuery triggers = TriggerQuery::Collide);
   static constexpr float kMaxRayDistance = 20000.0f;
 
-  // Pushes transform changes made by game code into the world now. Steps do this, and queries
-  // do it once per frame; call it to query objects moved earlier in the same frame.
+  /// Pushes transform changes made by game code into the world now. Steps do this, and queries
+  /// do it once per frame; call it to query objects moved earlier in the same frame.
   void syncTransforms();
 
   long long stepCount() const { return steps_; }

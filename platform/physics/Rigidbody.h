@@ -12,9 +12,9 @@ namespace stomp {
 struct PhysicsEntry;
 class PhysicsSystem;
 
-// How a push becomes motion. A Force or Acceleration added once acts over one fixed step
-// (0.02 s): a force F on a body of mass m changes its speed by F · 0.02 / m. The game's force
-// numbers assume light bodies, so its content picks masses to match (content/Masses.h).
+/// How a push becomes motion. A Force or Acceleration added once acts over one fixed step
+/// (0.02 s): a force F on a body of mass m changes its speed by F · 0.02 / m. The game's force
+/// numbers assume light bodies, so its content picks masses to match (content/Masses.h).
 enum class ForceMode {
   Force,           // continuous, mass-dependent, over the next step
   Acceleration,    // continuous, mass-independent
@@ -47,7 +47,7 @@ class Rigidbody : public Component {
   void setKinematic(bool on);
   bool useGravity() const { return useGravity_; }
   void setUseGravity(bool on);
-  // Linear and angular damping per second.
+  /// Linear and angular damping per second.
   float drag() const { return drag_; }
   void setDrag(float d);
   float angularDrag() const { return angularDrag_; }
@@ -59,17 +59,17 @@ class Rigidbody : public Component {
 
   Vec3 velocity() const;
   void setVelocity(const Vec3& v);
-  // Radians per second about world axes.
+  /// Radians per second about world axes.
   Vec3 angularVelocity() const;
   void setAngularVelocity(const Vec3& w);
-  // Centre of mass in world space.
+  /// Centre of mass in world space.
   Vec3 worldCenterOfMass() const;
 
   void addForce(const Vec3& force, ForceMode mode = ForceMode::Force);
   void addTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);
-  // A push away from `position` falling off linearly to zero at `radius` (no falloff when
-  // radius is 0). upwardsModifier moves the apparent centre that far below `position` for the
-  // direction only, so bodies are thrown upwards.
+  /// A push away from `position` falling off linearly to zero at `radius` (no falloff when
+  /// radius is 0). upwardsModifier moves the apparent centre that far below `position` for the
+  /// direction only, so bodies are thrown upwards.
   void addExplosionForce(float power, const Vec3& position, float radius, float upwardsModifier = 0.0f,
                          ForceMode mode = ForceMode::Force);
 

@@ -24,31 +24,31 @@ class LODGroup : public Component {
   ~LODGroup() override;
   void awake() override;
 
-  // Levels must have falling thresholds; a list that does not is logged and ignored.
+  /// Levels must have falling thresholds; a list that does not is logged and ignored.
   bool setLODs(std::vector<LOD> lods);
   int lodCount() const { return static_cast<int>(levels_.size()); }
   float threshold(int level) const { return levels_[level].threshold; }
 
-  // -1 chooses by screen size; a level past the last is logged and ignored.
+  /// -1 chooses by screen size; a level past the last is logged and ignored.
   void forceLOD(int level);
   int forcedLOD() const { return forced_; }
-  // Level chosen in the last render (-1: culled or never rendered).
+  /// Level chosen in the last render (-1: culled or never rendered).
   int currentLOD() const { return current_; }
 
-  // World-space size of the group's largest dimension, from the renderers' bounds when
-  // setLODs runs; may be overridden.
+  /// World-space size of the group's largest dimension, from the renderers' bounds when
+  /// setLODs runs; may be overridden.
   float size = 1.0f;
   Vec3 localReferencePoint{0.0f};
   void recalculateBounds();
 
-  // Share of the screen height the group covers seen from this camera.
+  /// Share of the screen height the group covers seen from this camera.
   float screenRelativeHeight(const Camera& cam) const;
-  // The level for an on-screen height, -1 when below every threshold. Applies no bias.
+  /// The level for an on-screen height, -1 when below every threshold. Applies no bias.
   int levelForHeight(float relativeHeight) const;
-  // Chooses the level for this camera (forced level, or by height × the quality level's LOD
-  // bias) and records it as currentLOD.
+  /// Chooses the level for this camera (forced level, or by height × the quality level's LOD
+  /// bias) and records it as currentLOD.
   int select(const Camera& cam);
-  // Whether r belongs to any level, and whether it belongs to level `level`.
+  /// Whether r belongs to any level, and whether it belongs to level `level`.
   bool contains(const Renderer* r) const;
   bool inLevel(const Renderer* r, int level) const;
   const std::vector<Renderer*>& levelRenderers(int level) const { return levels_[level].renderers; }

@@ -35,8 +35,8 @@ class Material {
   const Vec3& emission() const { return emission_; }
   void setEmission(const Vec3& e) { emission_ = e; }
 
-  // Textures and their placement by property name; properties spring into existence on first
-  // write so a scrolled "_BumpMap" keeps its offset even without a texture.
+  /// Textures and their placement by property name; properties spring into existence on first
+  /// write so a scrolled "_BumpMap" keeps its offset even without a texture.
   void setTexture(std::string_view property, std::shared_ptr<Texture> t);
   std::shared_ptr<Texture> texture(std::string_view property) const;
   void setTextureOffset(std::string_view property, const Vec2& offset);

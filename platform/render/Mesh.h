@@ -13,7 +13,7 @@
 
 namespace stomp {
 
-// Axis-aligned box as centre and half-size.
+/// Axis-aligned box as centre and half-size.
 struct Bounds {
   Vec3 center{0.0f};
   Vec3 extents{0.0f};
@@ -28,7 +28,7 @@ struct Bounds {
   bool contains(const Vec3& p) const;
   void encapsulate(const Vec3& p);
   void encapsulate(const Bounds& b);
-  // Bounds of this box after an affine transform (the box around the transformed box).
+  /// Bounds of this box after an affine transform (the box around the transformed box).
   Bounds transformed(const Mat4& m) const;
   Vec3 closestPoint(const Vec3& p) const;
 };
@@ -44,21 +44,21 @@ class Mesh {
   const std::vector<Vec3>& vertices() const { return vertices_; }
   const std::vector<Vec3>& normals() const { return normals_; }
   const std::vector<Vec2>& uvs() const { return uvs_; }
-  // Three indices per triangle.
+  /// Three indices per triangle.
   const std::vector<uint32_t>& indices() const { return indices_; }
   int vertexCount() const { return static_cast<int>(vertices_.size()); }
   int triangleCount() const { return static_cast<int>(indices_.size() / 3); }
 
-  // Replaces the geometry. Normals and uvs may be empty (normals are then computed per face,
-  // uvs are zero). Mismatched sizes or out-of-range indices are logged and change nothing.
+  /// Replaces the geometry. Normals and uvs may be empty (normals are then computed per face,
+  /// uvs are zero). Mismatched sizes or out-of-range indices are logged and change nothing.
   bool setGeometry(std::vector<Vec3> vertices, std::vector<uint32_t> indices, std::vector<Vec3> normals = {},
                    std::vector<Vec2> uvs = {});
-  // Adds another mesh's triangles, moved by m (used to build one model out of primitives),
-  // to the last submesh, or as a new submesh drawn with the next material.
+  /// Adds another mesh's triangles, moved by m (used to build one model out of primitives),
+  /// to the last submesh, or as a new submesh drawn with the next material.
   void append(const Mesh& other, const Mat4& m = Mat4(1.0f), bool newSubmesh = false);
 
-  // Index ranges drawn with one material each (material i draws submesh i). A mesh starts as
-  // one submesh over all its triangles.
+  /// Index ranges drawn with one material each (material i draws submesh i). A mesh starts as
+  /// one submesh over all its triangles.
   struct Submesh {
     uint32_t firstIndex = 0;
     uint32_t indexCount = 0;
@@ -66,32 +66,32 @@ class Mesh {
   const std::vector<Submesh>& submeshes() const { return submeshes_; }
   int submeshCount() const { return static_cast<int>(submeshes_.size()); }
 
-  // Splits the index list into submeshes (ranges in order, covering every index).
+  /// Splits the index list into submeshes (ranges in order, covering every index).
   bool setSubmeshes(std::vector<Submesh> subs);
 
   // [SECTION] skinning: up to four bones per vertex, indices into the skinned renderer's bone
-  // list, weights summing to 1. Empty on rigid meshes.
+  /// list, weights summing to 1. Empty on rigid meshes.
   using BoneIndices = std::array<uint8_t, 4>;
   const std::vector<BoneIndices>& boneIndices() const { return boneIndices_; }
   const std::vector<Vec4>& boneWeights() const { return boneWeights_; }
   bool skinned() const { return !boneWeights_.empty(); }
-  // One entry per vertex of the current geometry; a mismatch is logged and changes nothing.
+  /// One entry per vertex of the current geometry; a mismatch is logged and changes nothing.
   bool setSkin(std::vector<BoneIndices> indices, std::vector<Vec4> weights);
 
   const Bounds& bounds() const { return bounds_; }
   void recalculateBounds();
-  // Bumped by every change, so GPU copies know when to refresh.
+  /// Bumped by every change, so GPU copies know when to refresh.
   uint64_t revision() const { return revision_; }
 
   // [SECTION] primitives, centred on the origin unless said otherwise
-  // Box of the given full size.
+  /// Box of the given full size.
   static std::shared_ptr<Mesh> box(const Vec3& size = Vec3(1.0f));
-  // Upright cylinder along Y, `height` tall, with flat caps.
+  /// Upright cylinder along Y, `height` tall, with flat caps.
   static std::shared_ptr<Mesh> cylinder(float radius = 0.5f, float height = 2.0f, int segments = 12);
   static std::shared_ptr<Mesh> sphere(float radius = 0.5f, int segments = 12, int rings = 8);
-  // Upright capsule along Y; `height` includes both hemispherical ends.
+  /// Upright capsule along Y; `height` includes both hemispherical ends.
   static std::shared_ptr<Mesh> capsule(float radius = 0.5f, float height = 2.0f, int segments = 12, int rings = 4);
-  // Flat plane in XZ facing up (+Y), split into cells x cells quads.
+  /// Flat plane in XZ facing up (+Y), split into cells x cells quads.
   static std::shared_ptr<Mesh> plane(const Vec2& size = Vec2(10.0f), int cells = 1);
 
  private:

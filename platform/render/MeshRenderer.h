@@ -3,7 +3,7 @@
 
 namespace stomp {
 
-// A static mesh drawn with its materials (one draw per material over the whole mesh).
+/// A static mesh drawn with its materials (one draw per material over the whole mesh).
 class MeshRenderer : public Renderer {
   STOMP_COMPONENT(MeshRenderer)
  public:

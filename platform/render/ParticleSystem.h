@@ -18,18 +18,18 @@ namespace stomp {
 struct MinMax {
   float min = 0.0f, max = 0.0f;
   MinMax() = default;
-  MinMax(float v) : min(v), max(v) {}  // NOLINT: a constant reads naturally as one number
+  MinMax(float v) : min(v), max(v) {}  ///< NOLINT: a constant reads naturally as one number
   MinMax(float lo, float hi) : min(lo), max(hi) {}
 };
 
-// Piecewise-linear curve over 0 … 1; no keys means 1 everywhere.
+/// Piecewise-linear curve over 0 … 1; no keys means 1 everywhere.
 struct Curve {
   std::vector<std::pair<float, float>> keys;
   float evaluate(float t) const;
   static Curve linear(float from, float to) { return {{{0.0f, from}, {1.0f, to}}}; }
 };
 
-// Piecewise-linear colour ramp over 0 … 1; no keys means white.
+/// Piecewise-linear colour ramp over 0 … 1; no keys means white.
 struct Gradient {
   std::vector<std::pair<float, Vec4>> keys;
   Vec4 evaluate(float t) const;
@@ -37,14 +37,14 @@ struct Gradient {
 };
 
 struct Burst {
-  float time = 0.0f;  // seconds into the cycle
+  float time = 0.0f;  ///< seconds into the cycle
   int count = 10;
   int cycles = 1;
   float interval = 0.1f;
 };
 
-// Cone and Hemisphere open along local +Y; Box emits upwards spread by `angle`; Sphere and
-// Point emit in every direction.
+/// Cone and Hemisphere open along local +Y; Box emits upwards spread by `angle`; Sphere and
+/// Point emit in every direction.
 enum class EmitShape { Point, Sphere, Hemisphere, Cone, Box };
 enum class SimulationSpace { Local, World };
 enum class ParticleBlend { Alpha, Additive };
@@ -59,10 +59,10 @@ struct ParticleSettings {
   MinMax startSpeed{5.0f};
   MinMax startSize{1.0f};
   Vec4 startColor{1.0f};
-  Vec4 startColor2{1.0f};  // each particle takes a random mix of the two
+  Vec4 startColor2{1.0f};  ///< each particle takes a random mix of the two
   float gravityModifier = 0.0f;
-  Vec3 acceleration{0.0f};  // world units / s², e.g. the rise of hot smoke
-  float drag = 0.0f;        // share of speed lost per second
+  Vec3 acceleration{0.0f};  ///< world units / s², e.g. the rise of hot smoke
+  float drag = 0.0f;        ///< share of speed lost per second
   int maxParticles = 1000;
   SimulationSpace space = SimulationSpace::World;
 
@@ -71,18 +71,18 @@ struct ParticleSettings {
 
   EmitShape shape = EmitShape::Cone;
   float radius = 1.0f;
-  float angle = 25.0f;  // degrees
+  float angle = 25.0f;  ///< degrees
   Vec3 boxSize{1.0f};
 
   Curve sizeOverLifetime;
-  Gradient colorOverLifetime;  // multiplies the start colour
+  Gradient colorOverLifetime;  ///< multiplies the start colour
 
   ParticleBlend blend = ParticleBlend::Alpha;
-  std::shared_ptr<Texture> texture;  // null: a soft round dot
+  std::shared_ptr<Texture> texture;  ///< null: a soft round dot
 };
 
 struct Particle {
-  Vec3 position{0.0f};  // in the system's simulation space
+  Vec3 position{0.0f};  ///< in the system's simulation space
   Vec3 velocity{0.0f};
   float age = 0.0f;
   float lifetime = 1.0f;
@@ -107,27 +107,27 @@ class ParticleSystem : public Component {
   void play(bool withChildren = true);
   void stop(bool withChildren = true, StopBehavior behavior = StopBehavior::StopEmitting);
   void clear(bool withChildren = true);
-  // Emits n particles at once, playing or not.
+  /// Emits n particles at once, playing or not.
   void emit(int n);
-  // Advances by dt seconds (the runtime calls this with the frame time).
+  /// Advances by dt seconds (the runtime calls this with the frame time).
   void simulate(float dt);
 
   bool emissionEnabled() const { return emissionEnabled_; }
   void setEmissionEnabled(bool on) { emissionEnabled_ = on; }
 
   bool isPlaying() const { return playing_; }
-  // Playing and still within its emitting time (always, while looping).
+  /// Playing and still within its emitting time (always, while looping).
   bool isEmitting() const;
-  // Has live particles or will emit more; withChildren also asks every child system.
+  /// Has live particles or will emit more; withChildren also asks every child system.
   bool isAlive(bool withChildren = true) const;
   int particleCount() const { return static_cast<int>(particles_.size()); }
   const std::vector<Particle>& particles() const { return particles_; }
-  // Seconds into the current cycle.
+  /// Seconds into the current cycle.
   float time() const { return time_; }
-  // Whether particle positions are relative to the object.
+  /// Whether particle positions are relative to the object.
   bool localSpace() const { return settings_.space == SimulationSpace::Local; }
 
-  // Size and colour of a particle now (start values shaped by the curves).
+  /// Size and colour of a particle now (start values shaped by the curves).
   float sizeOf(const Particle& p) const;
   Vec4 colorOf(const Particle& p) const;
 

@@ -20,7 +20,7 @@ class Registry {
   void remove(T* t) {
     if (auto it = std::find(items_.begin(), items_.end(), t); it != items_.end()) items_.erase(it);
   }
-  // Creation order is kept so that draws and "first camera" lookups are stable.
+  /// Creation order is kept so that draws and "first camera" lookups are stable.
   std::vector<T*>& items() { return items_; }
 
  private:

@@ -11,7 +11,7 @@
 
 namespace stomp {
 
-// Trees and details of a terrain obey its vegetation settings (see Terrain).
+/// Trees and details of a terrain obey its vegetation settings (see Terrain).
 enum class Vegetation { None, Tree, Detail };
 
 class Renderer : public Component {
@@ -25,29 +25,29 @@ class Renderer : public Component {
 
   const std::vector<std::shared_ptr<Material>>& materials() const { return materials_; }
   void setMaterials(std::vector<std::shared_ptr<Material>> m) { materials_ = std::move(m); }
-  // First material, or null.
+  /// First material, or null.
   Material* material() const { return materials_.empty() ? nullptr : materials_[0].get(); }
-  // Material at i; null (with a logged error) when there is none.
+  /// Material at i; null (with a logged error) when there is none.
   Material* materialAt(int i) const;
   void setMaterial(std::shared_ptr<Material> m);
 
-  // Drawn by some camera last frame. Headless this is still kept up to date by RenderSystem.
+  /// Drawn by some camera last frame. Headless this is still kept up to date by RenderSystem.
   bool isVisible() const { return visible_; }
   void setVisible(bool v) { visible_ = v; }
 
-  // World-space box around the mesh; empty at the object's position without a mesh.
+  /// World-space box around the mesh; empty at the object's position without a mesh.
   virtual Bounds bounds() const;
   Bounds localBounds() const { return mesh_ ? mesh_->bounds() : Bounds(); }
 
-  // Drawn into the sun's shadow map. Flat things on the ground (roads, pavements, the ground
-  // itself) shade nothing and only cost the map its fill, so their builders switch it off.
+  /// Drawn into the sun's shadow map. Flat things on the ground (roads, pavements, the ground
+  /// itself) shade nothing and only cost the map its fill, so their builders switch it off.
   bool castShadows = true;
-  // Thinned out where it stands between the chase camera and the dinosaur (roofs, trees,
-  // lamps), so the dinosaur stays in sight; see RenderSystem::setSightLine.
+  /// Thinned out where it stands between the chase camera and the dinosaur (roofs, trees,
+  /// lamps), so the dinosaur stays in sight; see RenderSystem::setSightLine.
   bool fadeInSightLine = false;
 
-  // Bent by a bone palette in the vertex shader (a bound SkinnedMeshRenderer); its bounds()
-  // then follow the pose and its draws are never merged with others'.
+  /// Bent by a bone palette in the vertex shader (a bound SkinnedMeshRenderer); its bounds()
+  /// then follow the pose and its draws are never merged with others'.
   bool gpuSkinned() const { return gpuSkinned_; }
 
   Vegetation vegetation() const { return vegetation_; }

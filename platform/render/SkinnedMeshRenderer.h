@@ -14,7 +14,7 @@ namespace stomp {
 class SkinnedMeshRenderer : public Renderer {
   STOMP_COMPONENT(SkinnedMeshRenderer)
  public:
-  // The palette the shaders hold; a skeleton with more bones is drawn rigidly.
+  /// The palette the shaders hold; a skeleton with more bones is drawn rigidly.
   static constexpr int kMaxBones = 96;
 
   SkinnedMeshRenderer() = default;
@@ -23,7 +23,7 @@ class SkinnedMeshRenderer : public Renderer {
     setMaterials(std::move(materials));
   }
   const std::vector<Transform*>& bones() const { return bones_; }
-  // Bones without bind poses: the renderer draws rigidly until bind().
+  /// Bones without bind poses: the renderer draws rigidly until bind().
   void setBones(std::vector<Transform*> b) {
     bones_ = std::move(b);
     bindPoses_.clear();
@@ -32,17 +32,17 @@ class SkinnedMeshRenderer : public Renderer {
   Transform* rootBone() const { return rootBone_; }
   void setRootBone(Transform* t) { rootBone_ = t; }
 
-  // Takes the bones' present pose as the mesh's rest pose: bind pose i = (renderer⁻¹ × bone i)⁻¹,
-  // and the box, in each bone's own space, of the vertices it carries any of, for the culling
-  // box. Null bones are refused.
+  /// Takes the bones' present pose as the mesh's rest pose: bind pose i = (renderer⁻¹ × bone i)⁻¹,
+  /// and the box, in each bone's own space, of the vertices it carries any of, for the culling
+  /// box. Null bones are refused.
   bool bind(std::vector<Transform*> bones);
   const std::vector<Mat4>& bindPoses() const { return bindPoses_; }
-  // True when the mesh is bent by the bones on the GPU.
+  /// True when the mesh is bent by the bones on the GPU.
   bool skinning() const { return gpuSkinned(); }
 
-  // Bone now × bind pose, for every bone: mesh space to world space. Appended to `out`.
+  /// Bone now × bind pose, for every bone: mesh space to world space. Appended to `out`.
   void palette(std::vector<Mat4>& out) const;
-  // Where a vertex of the mesh is drawn now (the CPU twin of the vertex shader, for tests).
+  /// Where a vertex of the mesh is drawn now (the CPU twin of the vertex shader, for tests).
   Vec3 skinnedVertex(int vertex) const;
 
   // Posed: the box round every bone's carried box as the bone stands now (a blended vertex lies

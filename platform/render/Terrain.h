@@ -26,14 +26,14 @@ class Terrain : public Component {
 
   TerrainSettings settings;
 
-  // The first active, enabled terrain of rt, or null.
+  /// The first active, enabled terrain of rt, or null.
   static Terrain* activeTerrain(Runtime& rt);
 
-  // Marks a renderer as a tree or a detail object of this terrain.
+  /// Marks a renderer as a tree or a detail object of this terrain.
   void addTree(Renderer& r);
   void addDetail(Renderer& r);
-  // Whether a renderer passes the settings at this distance from the camera; renderers that
-  // are neither trees nor details always pass.
+  /// Whether a renderer passes the settings at this distance from the camera; renderers that
+  /// are neither trees nor details always pass.
   bool allows(const Renderer& r, float distance) const;
 
  private:

@@ -21,7 +21,7 @@ Vec4 toColor(const Rgba8& c);
 class Texture {
  public:
   Texture() = default;
-  // A width x height image filled with one colour.
+  /// A width x height image filled with one colour.
   Texture(int width, int height, const Vec4& fill = Vec4(1.0f), std::string name = {});
 
   const std::string& name() const { return name_; }
@@ -31,20 +31,20 @@ class Texture {
   const std::vector<Rgba8>& pixels() const { return pixels_; }
   std::vector<Rgba8>& pixels() { return pixels_; }
 
-  // Out-of-range coordinates are ignored on write and read as transparent black.
+  /// Out-of-range coordinates are ignored on write and read as transparent black.
   Rgba8 pixel(int x, int y) const;
   void setPixel(int x, int y, const Rgba8& c);
-  // Replaces the image; a size that does not match the pixel count is logged and ignored.
+  /// Replaces the image; a size that does not match the pixel count is logged and ignored.
   bool setPixels(int width, int height, std::vector<Rgba8> pixels);
   void apply() { ++revision_; }
   uint64_t revision() const { return revision_; }
 
-  // This image with its resolution halved `steps` times (2x2 box filter per step, never below
-  // 1 x 1): what the global texture limit uploads.
+  /// This image with its resolution halved `steps` times (2x2 box filter per step, never below
+  /// 1 x 1): what the global texture limit uploads.
   Texture downsampled(int steps) const;
 
   static std::shared_ptr<Texture> solid(const Vec4& colour);
-  // Two-colour checkerboard of cells x cells squares.
+  /// Two-colour checkerboard of cells x cells squares.
   static std::shared_ptr<Texture> checker(int size, int cells, const Vec4& a, const Vec4& b);
 
  private:

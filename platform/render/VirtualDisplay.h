@@ -17,9 +17,9 @@ class VirtualDisplay {
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
-  // Whether an Xvfb executable is on PATH.
+  /// Whether an Xvfb executable is on PATH.
   static bool available();
-  // Starts Xvfb :N -screen 0 WxHx24; false (with error() set) when it cannot.
+  /// Starts Xvfb :N -screen 0 WxHx24; false (with error() set) when it cannot.
   bool start(int width = 1280, int height = 720);
   void stop();
   bool running() const { return pid_ > 0; }

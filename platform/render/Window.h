@@ -31,17 +31,17 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // Opens the window and makes its context current; false (with the reason logged) when there
-  // is no display or no GL 3.3.
+  /// Opens the window and makes its context current; false (with the reason logged) when there
+  /// is no display or no GL 3.3.
   bool open(const WindowOptions& options = {});
   void close();
   bool isOpen() const { return window_ != nullptr; }
 
-  // Drains pending events into input and forward. Returns false once the window was asked to
-  // close (also kept in closeRequested()).
+  /// Drains pending events into input and forward. Returns false once the window was asked to
+  /// close (also kept in closeRequested()).
   bool pollEvents(Input& input, const std::function<void(const SDL_Event&)>& forward = {});
   bool closeRequested() const { return closeRequested_; }
-  // Applies one event to input; public so tests can feed synthetic events.
+  /// Applies one event to input; public so tests can feed synthetic events.
   void handleEvent(const SDL_Event& e, Input& input);
 
   void swap();
@@ -49,17 +49,17 @@ class Window {
   SDL_Window* sdlWindow() const { return window_; }
   void* glContext() const { return context_; }
 
-  // Drawable size in pixels (what the renderer and GUI use).
+  /// Drawable size in pixels (what the renderer and GUI use).
   Vec2 size() const;
 
   bool fullscreen() const { return fullscreen_; }
   void setFullscreen(bool on);
   void toggleFullscreen() { setFullscreen(!fullscreen_); }
   bool vsync() const { return vsync_; }
-  // False when the driver refuses the swap interval.
+  /// False when the driver refuses the swap interval.
   bool setVsync(bool on);
 
-  // GL_RENDERER of the context, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
+  /// GL_RENDERER of the context, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
   std::string glRenderer() const;
 
  private:

@@ -30,8 +30,8 @@ class RewardPanel : public Component {
 
   /// Store keys of the panel.
   static constexpr const char* kLastDayKey = "rewards.dailyLastDay";  // int, local day number of the last claim
-  static constexpr const char* kNextKey = "rewards.dailyNext";        // int, cycle position of the next claim
-  static constexpr const char* kTimedKey = "rewards.timedNext";       // string, unix seconds when the gift is back
+  static constexpr const char* kNextKey = "rewards.dailyNext";        ///< int, cycle position of the next claim
+  static constexpr const char* kTimedKey = "rewards.timedNext";       ///< string, unix seconds when the gift is back
 
   /// The labels' text size; a text too wide for its label is drawn smaller.
   static constexpr float kTextSize = 18.0f;
@@ -40,12 +40,12 @@ class RewardPanel : public Component {
   std::vector<DailyReward> days = {{100, "XP"}, {150, "XP"}, {200, "XP"}, {250, "XP"},
                                    {300, "XP"}, {400, "XP"}, {500, "XP"}};
   int timedPeriodSeconds = 30 * 60;
-  int timedMin = 30;   // drawn from timedMin … timedMax - 1
+  int timedMin = 30;   ///< drawn from timedMin … timedMax - 1
   int timedMax = 200;
-  // Wall clock in unix seconds; the system clock when empty.
+  /// Wall clock in unix seconds; the system clock when empty.
   std::function<int64_t()> clock;
 
-  // The game's side of a claim.
+  /// The game's side of a claim.
   std::function<void(const DailyReward&)> onDailyClaim;
   std::function<void(int amount)> onTimedClaim;
 

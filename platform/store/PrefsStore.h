@@ -103,8 +103,8 @@ class PrefsStore {
   /// "key = int 3" / "key = float 0.5" / "key = string \"x\"", one line per key.
   std::string dump() const;
 
-  // Called after each write has reached SQLite, with its key; lets a test stop the process
-  // between two writes.
+  /// Called after each write has reached SQLite, with its key; lets a test stop the process
+  /// between two writes.
   std::function<void(std::string_view key)> afterWrite;
 
   /// The data directory: an absolute $XDG_DATA_HOME/stomptown, else ~/.local/share/stomptown.

@@ -129,8 +129,8 @@ bool writeFileAtomic(const std::string& path, const void* data, size_t size, std
 
 /// The persistent data directory: the folder of the store's file (empty for an in-memory store).
 std::string dataDirectory(Runtime& rt);
-// Where downloads are kept: the runtime's DataDirs cache (the XDG cache directory, or
-// --data-dir), else the data directory.
+/// Where downloads are kept: the runtime's DataDirs cache (the XDG cache directory, or
+/// --data-dir), else the data directory.
 std::string cacheDirectory(Runtime& rt);
 
 }  // namespace stomp
