@@ -22,6 +22,7 @@ class Runtime;
 class Collider;
 struct Collision;
 
+/// Base of every behaviour; see the callback order at the top of this file.
 class Component {
  public:
   virtual ~Component() = default;
