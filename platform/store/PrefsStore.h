@@ -47,6 +47,7 @@ class PrefsStore {
 
   /// Opens (or creates) the store in `path`; ":memory:" keeps it in memory.
   explicit PrefsStore(const std::string& path = ":memory:");
+  /// The same, with how long to wait for another connection's lock.
   PrefsStore(const std::string& path, Options options);
   ~PrefsStore();
   PrefsStore(const PrefsStore&) = delete;
