@@ -30,27 +30,39 @@ struct RenderSettings;
 /// compile or the pair fails to link, leaving no shader object behind.
 unsigned linkShaderProgram(const char* vertexSource, const char* fragmentSource);
 
+/// What the renderer did in the last frame.
 struct RenderStats {
+  /// Cameras drawn.
   int cameras = 0;
   int renderers = 0;       ///< active, enabled renderers with a mesh
   int visible = 0;         ///< drawn by at least one camera
+  /// Renderers outside every camera's view.
   int culledByFrustum = 0;
+  /// Renderers skipped by their level-of-detail group.
   int culledByLod = 0;
   int batches = 0;         ///< instanced draws of meshes
+  /// Triangles drawn.
   int triangles = 0;
+  /// Particles drawn.
   int particles = 0;
   int shadowCasters = 0;  ///< instances drawn into the sun's shadow map
+  /// Blob shadows drawn.
   int blobShadows = 0;
 };
 
 /// One instanced draw: a submesh of a mesh with a material, at many places.
 struct DrawBatch {
+  /// The material drawn with.
   Material* material = nullptr;
+  /// The mesh drawn.
   std::shared_ptr<Mesh> mesh;
+  /// Which of its submeshes.
   int submesh = 0;
+  /// One model matrix per instance.
   std::vector<Mat4> models;
 };
 
+/// Culls and draws the cameras' views (headless: culls only) and keeps the frame's stats.
 class RenderSystem : public RuntimeSystem {
  public:
   /// Headless: visibility bookkeeping only.
@@ -62,6 +74,7 @@ class RenderSystem : public RuntimeSystem {
   void render(Runtime& rt) override;
   void endFrame(Runtime& rt) override;
 
+  /// Has a window to draw into.
   bool windowed() const { return window_ != nullptr; }
 
   /// A line of sight from `from` to `to`: renderers marked fadeInSightLine that stand within
@@ -72,9 +85,11 @@ class RenderSystem : public RuntimeSystem {
     sightTo_ = to;
     sightRadius_ = radius;
   }
+  /// The sight line's radius; 0 when there is none.
   float sightRadius() const { return sightRadius_; }
   /// Whether r would be thinned out this frame (its bounds meet the sight line's cylinder).
   bool inSightLine(const Renderer& r) const;
+  /// What the last frame drew.
   const RenderStats& stats() const { return stats_; }
 
   /// The culling pass for one camera: the batches it would draw, and visibility flags raised
@@ -124,7 +139,9 @@ class RenderSystem : public RuntimeSystem {
   void drawParticles(Runtime& rt, Camera& cam, const Mat4& viewProj);
   // The sun's view for one camera: an orthographic box around what the camera looks at.
  public:
+  /// The sun's view for one camera.
   struct ShadowView {
+    /// World to the shadow map's clip space.
     Mat4 viewProj{1.0f};
     float texel = 0.0f;  ///< metres per shadow-map texel
   };
