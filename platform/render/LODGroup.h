@@ -13,11 +13,15 @@ namespace stomp {
 class Renderer;
 class Camera;
 
+/// One level of detail: the renderers it shows and the screen height it switches at.
 struct LOD {
+  /// Drawn while the group covers more than this share of the screen's height.
   float screenRelativeTransitionHeight = 0.0f;
+  /// The renderers of this level.
   std::vector<Renderer*> renderers;
 };
 
+/// Shows one level of detail of its renderers by the group's size on screen.
 class LODGroup : public Component {
   STOMP_COMPONENT(LODGroup)
  public:
@@ -26,11 +30,14 @@ class LODGroup : public Component {
 
   /// Levels must have falling thresholds; a list that does not is logged and ignored.
   bool setLODs(std::vector<LOD> lods);
+  /// Levels it has.
   int lodCount() const { return static_cast<int>(levels_.size()); }
+  /// Screen-height share at which `level` gives way to the next.
   float threshold(int level) const { return levels_[level].threshold; }
 
   /// -1 chooses by screen size; a level past the last is logged and ignored.
   void forceLOD(int level);
+  /// The forced level; -1 when the level is chosen by screen size.
   int forcedLOD() const { return forced_; }
   /// Level chosen in the last render (-1: culled or never rendered).
   int currentLOD() const { return current_; }
@@ -38,7 +45,9 @@ class LODGroup : public Component {
   /// World-space size of the group's largest dimension, from the renderers' bounds when
   /// setLODs runs; may be overridden.
   float size = 1.0f;
+  /// Centre of the renderers' bounds in the object's space; distances are measured from it.
   Vec3 localReferencePoint{0.0f};
+  /// Recomputes size and the reference point from the renderers' bounds.
   void recalculateBounds();
 
   /// Share of the screen height the group covers seen from this camera.
@@ -50,7 +59,9 @@ class LODGroup : public Component {
   int select(const Camera& cam);
   /// Whether r belongs to any level, and whether it belongs to level `level`.
   bool contains(const Renderer* r) const;
+  /// r belongs to `level`.
   bool inLevel(const Renderer* r, int level) const;
+  /// The renderers of `level`.
   const std::vector<Renderer*>& levelRenderers(int level) const { return levels_[level].renderers; }
 
  private:
