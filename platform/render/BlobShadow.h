@@ -7,10 +7,12 @@
 
 namespace stomp {
 
+/// A soft dark disc on the ground under its object where there is no shadow map.
 class BlobShadow : public Component {
   STOMP_COMPONENT(BlobShadow)
  public:
   BlobShadow() = default;
+  /// A disc of radius `r`.
   explicit BlobShadow(float r) : radius(r) {}
   ~BlobShadow() override;
   void awake() override;

@@ -8,6 +8,7 @@ class MeshRenderer : public Renderer {
   STOMP_COMPONENT(MeshRenderer)
  public:
   MeshRenderer() = default;
+  /// Draws `mesh` with one material.
   MeshRenderer(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material) {
     setSharedMesh(std::move(mesh));
     if (material) setMaterial(std::move(material));

@@ -11,6 +11,7 @@
 
 namespace stomp {
 
+/// Draws a skinned mesh deformed by its bones' transforms (on the GPU once bound).
 class SkinnedMeshRenderer : public Renderer {
   STOMP_COMPONENT(SkinnedMeshRenderer)
  public:
@@ -18,10 +19,12 @@ class SkinnedMeshRenderer : public Renderer {
   static constexpr int kMaxBones = 96;
 
   SkinnedMeshRenderer() = default;
+  /// A renderer of `mesh` with these materials.
   SkinnedMeshRenderer(std::shared_ptr<Mesh> mesh, std::vector<std::shared_ptr<Material>> materials) {
     setSharedMesh(std::move(mesh));
     setMaterials(std::move(materials));
   }
+  /// The bones, indexed as the mesh's bone indices.
   const std::vector<Transform*>& bones() const { return bones_; }
   /// Bones without bind poses: the renderer draws rigidly until bind().
   void setBones(std::vector<Transform*> b) {
@@ -29,13 +32,16 @@ class SkinnedMeshRenderer : public Renderer {
     bindPoses_.clear();
     setGpuSkinned(false);
   }
+  /// The first bone of the skeleton, as the model builder set it (the renderer does not read it).
   Transform* rootBone() const { return rootBone_; }
+  /// Records the skeleton's first bone.
   void setRootBone(Transform* t) { rootBone_ = t; }
 
   /// Takes the bones' present pose as the mesh's rest pose: bind pose i = (renderer⁻¹ × bone i)⁻¹,
   /// and the box, in each bone's own space, of the vertices it carries any of, for the culling
   /// box. Null bones are refused.
   bool bind(std::vector<Transform*> bones);
+  /// Each bone's world-to-bone matrix at bind time.
   const std::vector<Mat4>& bindPoses() const { return bindPoses_; }
   /// True when the mesh is bent by the bones on the GPU.
   bool skinning() const { return gpuSkinned(); }

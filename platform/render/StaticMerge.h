@@ -10,6 +10,7 @@ namespace stomp {
 class GameObject;
 class Runtime;
 
+/// What mergeStatic did.
 struct StaticMergeResult {
   int renderersMerged = 0;  ///< renderers that stopped drawing
   int meshesMade = 0;       ///< combined meshes (one per material)
