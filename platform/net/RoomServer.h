@@ -37,19 +37,27 @@ constexpr uint32_t kGoodbye = 1;
 /// The server's disconnect data when it is stopping, and when it turns a connection away
 /// (too many from one address, no free slot).
 constexpr uint32_t kServerStopping = 2;
+/// Disconnect data of a connection turned away.
 constexpr uint32_t kTurnedAway = 3;
 /// ENet channels: everything reliable and ordered on 0, streams unsequenced on 1.
 constexpr uint8_t kReliableChannel = 0;
+/// The ENet channel of streams.
 constexpr uint8_t kStreamChannel = 1;
 /// What a redirect asks the player to do on the other server (its byte).
 enum RedirectOp : uint8_t { kRedirectJoin = 0, kRedirectCreate = 1 };
 
+/// How a room server runs: what it accepts, where it listens and its limits.
 struct ServerConfig {
+  /// The rooms' vocabulary: properties, remote calls, templates, streams and scenes.
   Schema schema;
+  /// Address to bind; loopback by default.
   std::string bindAddress = "127.0.0.1";
   uint16_t port = 0;  ///< 0: any free port
+  /// Speed of the server clock (--clock-rate; tests run it fast).
   double clockRate = 1.0;
+  /// Most rooms at once; a create past it is refused.
   int maxRooms = 256;
+  /// Most connections that play or wait in the lobby.
   size_t maxPeers = 1024;
   /// Connections from one address (a household or a test machine behind one address).
   size_t maxPerAddress = 16;
@@ -63,11 +71,14 @@ struct ServerConfig {
   size_t logCap = 4096;
   size_t logPerView = 32;  ///< buffered calls kept per view, besides its ending call
   int maxBufferedPerSecond = 30;  ///< per peer
+  /// A connection that sends no hello within this long is dropped.
   int helloTimeoutMs = 5000;
   int refusalsBeforeDrop = 50;  ///< in one minute
+  /// A peer sending more than this many messages a second has the excess refused.
   int maxMessagesPerSecond = 500;
   /// ENet's time-out of a silent peer (enet_peer_timeout's minimum and maximum).
   int peerTimeoutMinMs = 5000;
+  /// The longest a silent peer is waited for.
   int peerTimeoutMaxMs = 10000;
   /// Every log line of the server; empty: standard output.
   std::function<void(const std::string&)> log;
@@ -75,20 +86,27 @@ struct ServerConfig {
   std::shared_ptr<FleetLink> fleet;
 };
 
+/// What a server has done since it started.
 struct ServerStats {
+  /// Messages received.
   uint64_t received = 0;
   uint64_t relayed = 0;  ///< messages handed to ENet, one per receiving peer
+  /// Messages refused (bad, unauthorised or over a limit).
   uint64_t refused = 0;
   uint64_t bytesIn = 0, bytesOut = 0;  ///< of messages, not of datagrams
   uint64_t turnedAway = 0;  ///< connections refused or evicted for their slot
+  /// Rooms open now.
   size_t rooms = 0;
+  /// Players in rooms now.
   size_t players = 0;
   size_t peers = 0;  ///< connections, in rooms or not
   size_t logged = 0;  ///< events in all rooms' logs
 };
 
+/// The room server: rooms, players, property and object bookkeeping, and relaying between peers.
 class RoomServer {
  public:
+  /// A server that has not started.
   explicit RoomServer(ServerConfig config);
   ~RoomServer();
   RoomServer(const RoomServer&) = delete;
@@ -96,16 +114,21 @@ class RoomServer {
 
   /// Binds the host; false with a reason (e.g. the port is taken).
   bool start(std::string& why);
+  /// The port it is bound to (the real one when asked for 0).
   uint16_t port() const { return port_; }
+  /// The address it is bound to.
   const std::string& bindAddress() const { return config_.bindAddress; }
   /// One pass of the loop: waits up to timeoutMs for traffic, handles it, runs the timers.
   void service(int timeoutMs);
   /// Runs the loop on a thread of its own until stop() or destruction.
   void startThread();
+  /// Stops the thread and closes the host.
   void stop();
   /// Tells every connection the server is stopping and waits up to ms for their goodbyes.
   void shutdown(int ms);
+  /// Seconds since the start, times clockRate.
   double serverTime() const;
+  /// Its counts so far.
   ServerStats stats() const;
   /// Handles one message from peer 0 … 7 of no connection, then runs the timers: the fuzz
   /// target's way in. Needs no start(); replies are dropped.
