@@ -8,6 +8,7 @@
 
 namespace stomp {
 
+/// What a scene object needs from the session to keep its copies in step.
 class NetworkedObjectHandle {
  public:
   virtual ~NetworkedObjectHandle() = default;
