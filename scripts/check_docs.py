@@ -7,7 +7,8 @@ type aliases at namespace scope, and the public members of classes (functions, c
 fields, nested types). Not checked: what sits in an unnamed namespace, private and protected
 members, destructors, deleted and defaulted functions, overrides (their base says what they
 do), specialisations, friends, enumerators and what a macro expands to. A `///` (or `///<` after it on the
-same line) documents a declaration; one declaration documents the others on its line.
+same line) documents a declaration; one declaration documents the others on its line. A header
+that does not parse on its own is an error too.
 
   check_docs.py [ROOT] [HEADER...]   exit 1 and one line per bare declaration, else 0
 """
@@ -90,6 +91,11 @@ def from_macro(c, lines):
 
 def check(path, root):
     tu = ci.Index.create().parse(path, args=flags(root))
+    rel = os.path.relpath(path, root)
+    # What does not parse would hide its declarations from the walk.
+    errors = [d for d in tu.diagnostics if d.severity >= ci.Diagnostic.Error]
+    if errors:
+        return [f"{rel}: does not parse on its own ({errors[0].spelling}), so its declarations cannot be checked"]
     lines = open(path, encoding="utf-8").read().split("\n")
     bare = {}  # line -> name; one documented declaration on a line covers the others
     covered = set()
@@ -113,7 +119,6 @@ def check(path, root):
                 walk(c, public_chain and public)
 
     walk(tu.cursor, True)
-    rel = os.path.relpath(path, root)
     return [f"{rel}:{line}: {name} has no /// line" for line, name in sorted(bare.items()) if line not in covered]
 
 

@@ -80,4 +80,7 @@ expect bare_constructor 1 'Thing.h:[0-9]+: Thing has no /// line'
 header public_nested "${DOCUMENTED/ private:/ public:}"
 expect public_nested 1 'Thing.h:[0-9]+: hidden has no /// line'
 
+header does_not_parse "${DOCUMENTED/int add(int a, int b);/int add(int a, int b)}"
+expect does_not_parse 1 'Thing.h: does not parse on its own'
+
 [ "$failures" = 0 ]
