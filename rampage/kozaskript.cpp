@@ -147,7 +147,8 @@ void kozaskript::registerOperations(OperationBuilder<kozaskript>& ops) {
       .add("DoselBonus", &kozaskript::DoselBonus)
       .add("vypniDolniLabel", &kozaskript::vypniDolniLabel)
       .add("vypniDolniLabel2", &kozaskript::vypniDolniLabel2)
-      .add("dupaniFunkce", &kozaskript::dupaniFunkce);
+      .add("dupaniFunkce", &kozaskript::dupaniFunkce)
+      .add("remoteCopy", &kozaskript::remoteCopy);
 }
 
 // What a script may read: the score and combo, the clock, the mode flags and the attack.
@@ -381,6 +382,11 @@ void kozaskript::pohyb2() {
 void kozaskript::dupaniFunkce() {
   if (footStepKlipy.empty()) return;
   playOneShot(dupani.get(), footStepKlipy[static_cast<size_t>(runtime().random().range(0, static_cast<int>(footStepKlipy.size())))]);
+}
+
+void kozaskript::remoteCopy() {
+  isRemote = true;
+  setEnabled(false);
 }
 
 void kozaskript::attack() {

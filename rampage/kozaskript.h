@@ -157,6 +157,8 @@ class kozaskript : public Component {
   void vypniDolniLabel();
   void vypniDolniLabel2();
   void dupaniFunkce();
+  // Makes this another player's copy: switched off, and its blasts send no damage.
+  void remoteCopy();
 
  private:
   Sequence odpocet();

@@ -8,8 +8,7 @@
 #                    platform/ and itself
 #   rampage/ creatures/ ambient/ promo/ multiplayer/
 #                    include platform/, vocabulary/ and their own folder, not one another
-#                    (multiplayer/ reaches rampage/ through operations; the one include of
-#                    rampage/ it has today is listed below and no other is let in)
+#                    (multiplayer/ reaches rampage/ through its operations and fields)
 #   shell/           the menu and start-up, above promo/ and multiplayer/: platform/,
 #                    vocabulary/, shell/, promo/, multiplayer/
 #   content/         anything but app/;   app/  anything
@@ -21,8 +20,6 @@ set -u
 ROOT=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 GAME_DIRS="vocabulary shell rampage creatures ambient multiplayer promo content app"
 TOP_DIRS="platform $GAME_DIRS"
-# Crossings that exist today and are meant to go; listed so that no new one comes in.
-KNOWN="multiplayer/skriptnaMP.cpp>rampage/kozaskript.h"
 status=0
 
 # Prints the repository-relative path an include names, or nothing when it is not ours.
@@ -68,7 +65,6 @@ crossing() {
   [ "$to" = platform ] && return
   [ "$own" = content ] && return
   [ "$to" = content ] && { echo "only app/ sits above content/"; return; }
-  inList "$file>$target" $KNOWN && return
   case "$own" in
     vocabulary)
       [ "$to" = vocabulary ] || echo "the vocabulary includes only platform/ and itself" ;;

@@ -95,10 +95,9 @@ t=$(tree multiplayer_to_rampage)
 echo '#include "rampage/Dino.h"' >>"$t/multiplayer/Room.cpp"
 expect multiplayer_to_rampage 1 'multiplayer/Room.cpp:3: includes rampage/Dino.h: multiplayer/ includes only'
 
-t=$(tree known_crossing_elsewhere)
+t=$(tree multiplayer_controller)
 printf '#include "rampage/kozaskript.h"\n' >"$t/multiplayer/skriptnaMP.cpp"
-echo '#include "rampage/kozaskript.h"' >>"$t/multiplayer/Room.cpp"
-expect known_crossing_elsewhere 1 'multiplayer/Room.cpp:3: includes rampage/kozaskript.h'
+expect multiplayer_controller 1 'multiplayer/skriptnaMP.cpp:1: includes rampage/kozaskript.h: multiplayer/ includes only'
 
 t=$(tree ambient_to_creatures)
 echo '#include <creatures/Legs.h>' >>"$t/ambient/Birds.cpp"
