@@ -145,7 +145,7 @@ void bonusTreat(Runtime& rt, const Vec3& at) {
 }  // namespace
 
 void addDinosaurColliders(Runtime& rt, GameObject* dino, float scale) {
-  if (!townLifeSwitches().life) return;
+  if (!townLifeSwitches(rt).life) return;
   // Triggers both, so the dinosaur's own controller never stands on its tail.
   GameObject* tail = rt.createObject("Tail", dino);
   tail->transform().setLocalPosition(Vec3(0, 1.0f * scale, -2.6f * scale));
@@ -161,8 +161,8 @@ void addDinosaurColliders(Runtime& rt, GameObject* dino, float scale) {
 }
 
 void buildTownActivation(Runtime& rt, const TownGrid& g) {
-  if (townLifeSwitches().staticBatching) buildStaticBatch(rt);
-  if (!townLifeSwitches().life) return;
+  if (townLifeSwitches(rt).staticBatching) buildStaticBatch(rt);
+  if (!townLifeSwitches(rt).life) return;
   std::mt19937 gen(g.seed ^ 0xac71u);
   auto whole = [&](int lo, int hiExclusive) { return std::uniform_int_distribution<int>(lo, hiExclusive - 1)(gen); };
   auto corner = [&](int i, int j) { return Vec3(-g.half + static_cast<float>(i) * g.blockSize, 0, -g.half + static_cast<float>(j) * g.blockSize); };
