@@ -13,6 +13,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/store/PrefsStore.h"
 #include "rampage/ChaseCamera.h"
+#include "rampage/kozaskript.h"
 #include "shell/StoreKeys.h"
 
 namespace stomp {
@@ -91,9 +92,8 @@ void Destrukce_domu::start() {
 
 void Destrukce_domu::onTriggerStay(Collider& other) {
   if (!setUp_ || !destructible_) return;
-  if (!other.gameObject().compareTag("Player")) return;
-  const int u = runtime().prefs().GetInt(keys::utok);
-  if (u == 0) return;
+  const int u = attackStateOf(other.gameObject(), runtime().prefs());
+  if (u <= 0) return;
   const float interval = u == 2 ? 0.25f : 0.5f;
   const float now = static_cast<float>(runtime().time().time);
   if (!(now - cas > interval)) return;
