@@ -41,6 +41,7 @@ constexpr float kFoodRange = 35.0f;
 constexpr float kWreckRange = 60.0f;
 constexpr float kBackOffRange = 18.0f;
 constexpr float kCornerReach = 2.0f;
+constexpr double kGraceSeconds = 3.0;
 
 }  // namespace
 
@@ -76,6 +77,8 @@ void BotDino::start() {
   if (const auto* crowd = runtime().findComponent<NavCrowd>()) nav_ = crowd->mesh().get();
   stuckFrom_ = transform().position();
   stuckSince_ = runtime().time().time;
+  // A bot just in looks round before it strikes anyone.
+  graceUntil_ = stuckSince_ + kGraceSeconds;
 }
 
 // [SECTION] looking round
@@ -241,7 +244,7 @@ void BotDino::steer(float dt) {
     stuckSince_ = now;
   }
   const BotSkill sk = botSkill(skill);
-  if ((kind_ == BotGoal::Chase && toGoal < sk.attackRange && std::fabs(error) < sk.aimDegrees) ||
+  if ((kind_ == BotGoal::Chase && now >= graceUntil_ && toGoal < sk.attackRange && std::fabs(error) < sk.aimDegrees) ||
       (kind_ == BotGoal::Wreck && target && toGoal < 9.0f))
     strike();
   (void)dt;

@@ -67,7 +67,7 @@ class BotDino : public Component {
   Vec3 pathGoal_{0.0f};
   double nextThink_ = 0.0, nextTown_ = 0.0, nextStrike_ = 0.0, nextPath_ = 0.0;
   Vec3 stuckFrom_{0.0f};
-  double stuckSince_ = 0.0, reverseUntil_ = 0.0;
+  double stuckSince_ = 0.0, reverseUntil_ = 0.0, graceUntil_ = 0.0;
   ObjectHandle skip_;  // a target it could not reach, passed over for a while
   double skipUntil_ = 0.0;
   std::vector<ObjectHandle> wreckable_, food_;

@@ -63,6 +63,24 @@ GameObject* taggedBelow(GameObject& o, std::string_view tag) {
   return nullptr;
 }
 
+// The spawn point farthest from every dinosaur in play, so a bot does not appear on top of a
+// player who has just come back (the first of equals; any point when none plays).
+GameObject* farthestPoint(Runtime& rt, const std::vector<ObjectRef>& points) {
+  std::vector<Vec3> dinos;
+  for (const char* tag : {"Player", "Remote", kBotTag})
+    for (GameObject* o : rt.findAllWithTag(tag)) dinos.push_back(o->transform().position());
+  GameObject* best = nullptr;
+  float bestGap = -1.0f;
+  for (const ObjectRef& r : points) {
+    GameObject* p = r.get();
+    if (!p) continue;
+    float gap = 1e9f;
+    for (const Vec3& d : dinos) gap = std::min(gap, glm::length(d - p->transform().position()));
+    if (gap > bestGap) best = p, bestGap = gap;
+  }
+  return best;
+}
+
 }  // namespace
 
 // [SECTION] the list and the plan
@@ -326,8 +344,7 @@ bool BotFiller::spawn(BotEntry& e, const Seen* at) {
     pos = at->position, rot = at->rotation;
   } else {
     const std::vector<ObjectRef> points = room->spawnPointsFor(deathmatch ? kTeamA : e.team);
-    GameObject* point = points.empty() ? nullptr
-                                       : points[static_cast<size_t>(rt.random().range(0, static_cast<int>(points.size())))].get();
+    GameObject* point = farthestPoint(rt, points);
     if (point) {
       // A few metres off the point, on a side of the bot's own, as players stand apart.
       int index = 0;

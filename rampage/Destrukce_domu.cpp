@@ -103,6 +103,8 @@ void Destrukce_domu::onTriggerStay(Collider& other) {
   else sendAllBuffered("Shake");
   zivotnost -= runtime().random().range(15, 40);
   if (zivotnost <= 0) {
+    // Whose hit asked for the collapse first: a bot of this peer is paid as the player is.
+    if (!runtime().resolve(wrecker_)) wrecker_ = other.gameObject().handle();
     if (single()) HitDestroy();
     else sendAllBuffered("HitDestroy");
   }
@@ -278,7 +280,7 @@ void Destrukce_domu::KillMP() {
 
 void Destrukce_domu::payPoints() {
   Log::info("house " + gameObject().name() + " down: " + std::to_string(points()));
-  runtime().prefs().SetInt(keys::skoreDomy, points());
+  if (!payBotPoints(runtime().resolve(wrecker_), points())) runtime().prefs().SetInt(keys::skoreDomy, points());
 }
 
 void Destrukce_domu::releaseEmitter() {

@@ -141,6 +141,15 @@ int attackStateOf(GameObject& toucher, PrefsStore& store) {
   return store.GetInt(keys::utok);
 }
 
+bool payBotPoints(GameObject* toucher, int points) {
+  for (GameObject* o = toucher; o; o = o->parent())
+    if (auto* k = o->getComponent<kozaskript>(); k && k->bot) {
+      k->PridatScoreDomy(points);
+      return true;
+    }
+  return false;
+}
+
 void kozaskript::registerOperations(OperationBuilder<kozaskript>& ops) {
   ops.add("pohyb", &kozaskript::pohyb)
       .add("pohyb2", &kozaskript::pohyb2)
@@ -545,7 +554,7 @@ void kozaskript::PridatScoreDomy(int score) {
   cancelInvoke("vypniDolniLabel");
   invoke("vypniDolniLabel", 2.0f);
   showComboText();
-  runtime().prefs().SetInt(keys::skoreDomy, 0);
+  if (!bot) runtime().prefs().SetInt(keys::skoreDomy, 0);
 }
 
 void kozaskript::vypniDolniLabel() {

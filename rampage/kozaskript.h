@@ -69,6 +69,9 @@ inline constexpr float kHintSeconds = 5.0f;
 // the toucher is no dinosaur that wrecks things here (not tagged "Player" or "Bot").
 int attackStateOf(GameObject& toucher, PrefsStore& store);
 inline constexpr const char* kBotTag = "Bot";
+// Pays a wreck's points to the bot the collider belongs to, as "SkoreDomy" pays the player;
+// false when it is no bot's.
+bool payBotPoints(GameObject* toucher, int points);
 
 // The tag of the object carrying the advert components.
 inline constexpr const char* kAdvertHolderTag = "Reklamy";
