@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 #include <sstream>
 
 #include "multiplayer/BotDino.h"
@@ -162,7 +163,7 @@ void BotFiller::onDestroy() {
 }
 
 void BotFiller::onMasterChanged(const NetPlayer& newMaster) {
-  if (newMaster.actor == net().localPlayer().actorNumber) takeOver_ = true;
+  if (newMaster.actor == net().localPlayer().actorNumber) Log::info("bots: this copy runs the bots now");
 }
 
 void BotFiller::onLeftRoom() {
@@ -224,7 +225,6 @@ void BotFiller::update() {
     // or became master before this frame): the room's list is where it starts from.
     heard_ = listed;
     decodeBots(listed, bots);
-    takeOver_ = true;
   }
   for (const BotEntry& b : bots) {
     GameObject* o = objectOf(b.view);
@@ -250,22 +250,10 @@ void BotFiller::manage() {
   Runtime& rt = runtime();
   const double now = rt.time().time;
 
-  // Taking over: the old master's bots went with it; they come back where they were seen.
-  if (takeOver_) {
-    takeOver_ = false;
-    for (BotEntry& e : bots) {
-      if (e.view != 0 && objectOf(e.view)) continue;
-      auto at = seen_.find(e.name);
-      e.view = 0;
-      if (at != seen_.end()) spawn(e, &at->second);
-      Log::info("bots: " + e.name + " taken over" + (e.view ? " as view " + std::to_string(e.view) : ""));
-    }
-    dirty_ = true;
-  }
-
   int humansA = 0, humansB = 0;
   for (const auto& [actor, p] : n.players()) (playerString(n, actor, "TeamName") == kTeamB ? humansB : humansA)++;
-  int32_t fill = -1;
+  // A room made without the setting (another client's) has no bots.
+  int32_t fill = 0;
   roomProp(n, "BotFill", fill);
   const BotPlan plan = botsWanted(room->gameMode, fill, humansA, humansB, n.roomMaxPlayers());
   for (const char* team : {kTeamA, kTeamB}) {
@@ -291,14 +279,22 @@ void BotFiller::manage() {
     }
   }
 
-  // The dead come back after a while, as a player's ragdoll brings it back.
   for (BotEntry& e : bots) {
     if (e.view != 0 && objectOf(e.view)) continue;
     if (e.view != 0) {
       e.view = 0;
-      deadSince_[e.name] = now;
       dirty_ = true;
+      // Gone without dying here: its master left, and it goes on where this copy last saw it.
+      if (!died_.erase(e.name)) {
+        auto at = seen_.find(e.name);
+        if (spawn(e, at != seen_.end() ? &at->second : nullptr)) {
+          Log::info("bots: " + e.name + " taken over as view " + std::to_string(e.view));
+          continue;
+        }
+      }
+      deadSince_[e.name] = now;
     }
+    // The dead come back after a while, as a player's ragdoll brings it back.
     auto since = deadSince_.find(e.name);
     if (since == deadSince_.end()) since = deadSince_.emplace(e.name, now).first;
     if (now - since->second >= respawnSeconds && spawn(e, nullptr)) {
@@ -399,6 +395,7 @@ void BotFiller::botDied(const std::string& name) {
   for (BotEntry& e : bots)
     if (e.name == name) {
       ++e.deaths;
+      died_.insert(name);
       dirty_ = true;
     }
   if (dirty_) publish();

@@ -7,6 +7,7 @@
 // copy last saw them. The server sees only the master's objects and calls.
 // Sits on the town's object tagged "Network", beside the room session.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,8 @@ bool decodeBots(const std::string& text, std::vector<BotEntry>& out);
 struct BotPlan {
   int teamA = 0, teamB = 0;
 };
-// How many bots each team needs. `fill` < 0 is the mode's default: 4 dinosaurs in deathmatch
+// How many bots each team needs. `fill` is the room's "BotFill" (absent: 0, no bots); < 0 is
+// the mode's default: 4 dinosaurs in deathmatch
 // (all of them team A), even teams in team deathmatch; a fill in team deathmatch is split so
 // both teams end up even. Humans who are spectators count with team A.
 BotPlan botsWanted(const std::string& gameMode, int fill, int humansA, int humansB, int maxPlayers);
@@ -97,7 +99,8 @@ class BotFiller : public Component, public NetListener {
   std::string heard_;  // the last "Bots" read
   std::map<std::string, Seen> seen_;  // where each bot was last seen here
   std::map<std::string, double> deadSince_;
-  bool live_ = false, listening_ = false, dirty_ = false, takeOver_ = false;
+  std::set<std::string> died_;  // died on this copy, not yet back
+  bool live_ = false, listening_ = false, dirty_ = false;
 };
 
 }  // namespace stomp

@@ -83,7 +83,7 @@ RoomOptions ConnectMenu::formOptions() const {
                         {"RoundDuration", int32_t{roundDuration}},
                         {"GameMode", gameMode},
                         {"Difficulty", int32_t{protocol::roomDifficulty(runtime().prefs().GetInt(keys::obtiznost))}}};
-  if (const int bots = GameSettings::from(runtime().settings()).roomBots; bots >= 0) o.customProperties["BotFill"] = int32_t{bots};
+  o.customProperties["BotFill"] = int32_t{GameSettings::from(runtime().settings()).roomBots};
   o.lobbyProperties = {"MapName", "RoundDuration", "GameMode", "BotCount"};
   return o;
 }

@@ -242,7 +242,7 @@ void WorkerMenu::drawLobby(Gui& gui) {
                           {"RoundDuration", int32_t{protocol::kRoundDuration}},
                           {"GameMode", std::string("DM")},
                           {"Difficulty", int32_t{protocol::roomDifficulty(store.GetInt(keys::obtiznost))}}};
-    if (const int bots = GameSettings::from(rt.settings()).roomBots; bots >= 0) o.customProperties["BotFill"] = int32_t{bots};
+    o.customProperties["BotFill"] = int32_t{GameSettings::from(rt.settings()).roomBots};
     o.lobbyProperties = {"MapName", "BotCount"};
     n.createRoom(roomName, o);
   }
