@@ -70,7 +70,9 @@ void BotDino::registerFields(FieldBuilder<BotDino>& f) {
       .add("goal", &BotDino::goal)
       .add("targetName", &BotDino::targetName)
       .add("wrecks", &BotDino::wrecks)
-      .add("strikes", &BotDino::strikes);
+      .add("strikes", &BotDino::strikes)
+      .add("at", &BotDino::at)
+      .add("travelled", &BotDino::travelled);
 }
 
 void BotDino::start() {
@@ -79,6 +81,7 @@ void BotDino::start() {
   stuckSince_ = runtime().time().time;
   // A bot just in looks round before it strikes anyone.
   graceUntil_ = stuckSince_ + kGraceSeconds;
+  huntFrom_ = stuckSince_ + botSkill(skill).huntSeconds;
 }
 
 // [SECTION] looking round
@@ -151,6 +154,9 @@ void BotDino::think() {
   v.bonus = fieldOf<bool>(k, "Bonus", false);
   float enemyAt = -1.0f, foodAt = -1.0f, wreckAt = -1.0f;
   GameObject* enemy = nearestEnemy(s.chaseRange, enemyAt);
+  // A while without a fight, it goes looking for one wherever the others are.
+  if (!enemy && now >= huntFrom_) enemy = nearestEnemy(1e6f, enemyAt);
+  if (enemy && enemyAt <= s.chaseRange) huntFrom_ = now + s.huntSeconds;
   GameObject* food = nearestOf(food_, kFoodRange, foodAt);
   GameObject* wreck = nearestOf(wreckable_, kWreckRange, wreckAt);
   v.enemyDistance = enemyAt, v.foodDistance = foodAt, v.wreckDistance = wreckAt;
@@ -253,8 +259,13 @@ void BotDino::steer(float dt) {
 
 void BotDino::update() {
   Runtime& rt = runtime();
+  const Vec3 p = transform().position();
+  if (at != Vec3(0.0f)) travelled += flatDistance(at, p);
+  at = p;
   const auto* pd = gameObject().getComponent<PlayerDamage>();
-  if (pd && pd->weKilled) {
+  const BotFiller* room = filler.get();
+  // Dead, or the round is over: hands off the stick.
+  if ((pd && pd->weKilled) || (room && room->roundOver())) {
     if (Joystick* j = stick.get()) j->scriptRelease();
     return;
   }

@@ -46,6 +46,8 @@ class BotDino : public Component {
   std::string targetName;
   int wrecks = 0;    // strikes at houses, cars and props
   int strikes = 0;   // strikes at enemies
+  Vec3 at{0.0f};          // where it stands
+  float travelled = 0.0f; // metres walked since it came in
 
   void start() override;
   void update() override;
@@ -67,7 +69,7 @@ class BotDino : public Component {
   Vec3 pathGoal_{0.0f};
   double nextThink_ = 0.0, nextTown_ = 0.0, nextStrike_ = 0.0, nextPath_ = 0.0;
   Vec3 stuckFrom_{0.0f};
-  double stuckSince_ = 0.0, reverseUntil_ = 0.0, graceUntil_ = 0.0;
+  double stuckSince_ = 0.0, reverseUntil_ = 0.0, graceUntil_ = 0.0, huntFrom_ = 0.0;
   ObjectHandle skip_;  // a target it could not reach, passed over for a while
   double skipUntil_ = 0.0;
   std::vector<ObjectHandle> wreckable_, food_;

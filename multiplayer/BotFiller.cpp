@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <set>
 #include <sstream>
 
@@ -135,9 +136,9 @@ BotPlan botsWanted(const std::string& gameMode, int fill, int humansA, int human
 
 BotSkill botSkill(int difficulty) {
   switch (std::clamp(difficulty, 0, 2)) {
-    case 0: return {0.7f, 22.0f, 4.0f, 0.15f, 40.0f};
-    case 2: return {0.2f, 45.0f, 6.5f, 0.35f, 20.0f};
-    default: return {0.4f, 32.0f, 5.0f, 0.25f, 30.0f};
+    case 0: return {0.7f, 22.0f, 4.0f, 0.15f, 40.0f, 40.0f};
+    case 2: return {0.2f, 45.0f, 6.5f, 0.35f, 20.0f, 12.0f};
+    default: return {0.4f, 32.0f, 5.0f, 0.25f, 30.0f, 20.0f};
   }
 }
 
@@ -203,6 +204,18 @@ bool BotFiller::mates(const GameObject& a, const GameObject& b) const {
   if (!room || room->gameMode != "TDM") return false;
   const std::string ta = teamOf(a);
   return !ta.empty() && ta == teamOf(b);
+}
+
+bool BotFiller::listed(const NetSession& n, const std::string& name) {
+  std::string text;
+  std::vector<BotEntry> read;
+  if (!roomProp(n, "Bots", text) || !decodeBots(text, read)) return false;
+  return std::any_of(read.begin(), read.end(), [&](const BotEntry& e) { return e.name == name; });
+}
+
+bool BotFiller::roundOver() const {
+  const RoomMultiplayerMenu* room = room_.get();
+  return room && room->roundEnded;
 }
 
 // [SECTION] every frame
@@ -274,8 +287,9 @@ void BotFiller::manage() {
       bots.push_back(e);
       spawn(bots.back(), nullptr);
       Log::info("bots: " + e.name + " joins " + team);
+      // The list first: every copy checks a bot's feed line against it.
+      publish();
       if (auto* feed = gameObject().getComponent<WhoKilledWho>()) feed->BotJoined(e.name);
-      dirty_ = true;
     }
   }
 
@@ -288,7 +302,10 @@ void BotFiller::manage() {
       if (!died_.erase(e.name)) {
         auto at = seen_.find(e.name);
         if (spawn(e, at != seen_.end() ? &at->second : nullptr)) {
-          Log::info("bots: " + e.name + " taken over as view " + std::to_string(e.view));
+          char where[64];
+          const Vec3 p = at != seen_.end() ? at->second.position : Vec3(0.0f);
+          std::snprintf(where, sizeof where, " at %.2f,%.2f,%.2f", p.x, p.y, p.z);
+          Log::info("bots: " + e.name + " taken over as view " + std::to_string(e.view) + where);
           continue;
         }
       }

@@ -49,6 +49,7 @@ struct BotSkill {
   float attackRange;   // metres at which it strikes
   float backOffHealth; // share of health below which it backs off from a near enemy
   float aimDegrees;    // heading error it accepts before striking
+  float huntSeconds;   // how long it wrecks with nobody in range before it goes looking
 };
 BotSkill botSkill(int difficulty);
 
@@ -69,10 +70,13 @@ class BotFiller : public Component, public NetListener {
   const BotEntry* botByName(const std::string& name) const;
   const BotEntry* botOf(const GameObject& dinosaur) const;
   bool isBot(const std::string& name) const { return botByName(name) != nullptr; }
+  // Whether the room's list as it stands now names a bot so (before this copy read it).
+  static bool listed(const NetSession& n, const std::string& name);
   // The team a dinosaur plays for: a bot's own, otherwise its owner's "TeamName".
   std::string teamOf(const GameObject& dinosaur) const;
   // Whether two dinosaurs are team-mates in team deathmatch (never in deathmatch).
   bool mates(const GameObject& a, const GameObject& b) const;
+  bool roundOver() const;
 
   // On the master, from the damage component of the victim: the outcome of a death.
   void botDied(const std::string& name);

@@ -82,7 +82,7 @@ RoomOptions ConnectMenu::formOptions() const {
   o.customProperties = {{"MapName", map},
                         {"RoundDuration", int32_t{roundDuration}},
                         {"GameMode", gameMode},
-                        {"Difficulty", int32_t{protocol::roomDifficulty(runtime().prefs().GetInt(keys::obtiznost))}}};
+                        {"Difficulty", int32_t{protocol::roomDifficulty(runtime().prefs())}}};
   o.customProperties["BotFill"] = int32_t{GameSettings::from(runtime().settings()).roomBots};
   o.lobbyProperties = {"MapName", "RoundDuration", "GameMode", "BotCount"};
   return o;

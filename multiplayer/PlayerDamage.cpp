@@ -183,6 +183,8 @@ void PlayerDamage::DoDamage(float damage, PlayerRef attacker) {
     return;
   }
   Log::info("DMG2" + std::to_string(static_cast<int>(d)));
+  if (!sentBy.empty() && sentBy != gameObject().name())
+    Log::info("PlayerDamage: " + sentBy + " hits " + gameObject().name() + " for " + std::to_string(static_cast<int>(d)));
   if (weKilled) return;
   const bool mine = owned();
   if (currentHp > 0.0f && mine) startShake();

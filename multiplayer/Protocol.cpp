@@ -1,6 +1,8 @@
 #include "multiplayer/Protocol.h"
 
+#include "platform/store/PrefsStore.h"
 #include "shell/Roster.h"
+#include "shell/StoreKeys.h"
 
 namespace stomp {
 
@@ -18,7 +20,11 @@ std::string headCount(const net::RoomInfo& r) {
     s += " +" + std::to_string(std::get<int32_t>(it->second)) + " BOTS";
   return s;
 }
-int roomDifficulty(int stored) { return stored >= 0 && stored <= 2 ? stored : 1; }
+int roomDifficulty(PrefsStore& store) {
+  if (!store.HasKey(keys::obtiznost)) return 1;
+  const int d = store.GetInt(keys::obtiznost);
+  return d >= 0 && d <= 2 ? d : 1;
+}
 }  // namespace protocol
 
 namespace {

@@ -387,10 +387,33 @@ Sequence RoomMultiplayerMenu::roundEnd() {
     finalText = leadingPlayer + " is Winner... Restarting";
   }
   Log::info("room: " + finalText);
-  co_await wait(5.0);
+  // What every copy shows once the last counters of the round have arrived.
+  co_await wait(4.0);
+  logFinalScoreboard();
+  co_await wait(1.0);
   // The restart leaves the room, and leaving brings every peer back to the menu; a round
   // restarted after the goodbye would only write to a session that is gone.
   net().disconnect();
+}
+
+void RoomMultiplayerMenu::logFinalScoreboard() {
+  NetSession& n = net();
+  std::vector<NetPlayer> rows;
+  for (const auto& [actor, p] : n.players()) rows.push_back(p);
+  if (const auto* bots = gameObject().getComponent<BotFiller>())
+    for (size_t i = 0; i < bots->bots.size(); ++i) rows.push_back(botRow(bots->bots[i], static_cast<int>(i)));
+  sortPlayers(rows);
+  int32_t a = 0, b = 0;
+  prop(n.roomProperties(), "Team1Score", a);
+  prop(n.roomProperties(), "Team2Score", b);
+  Log::info("room: final " + team_1.teamName + " " + std::to_string(a) + " " + team_2.teamName + " " + std::to_string(b));
+  for (const NetPlayer& p : rows) {
+    int32_t kills = 0, deaths = 0;
+    prop(p.props, "Kills", kills);
+    prop(p.props, "Deaths", deaths);
+    Log::info("room: final " + p.nick + (isBotRow(p) ? " (bot)" : "") + " " + teamOf(p) + " " + std::to_string(kills) + " " +
+              std::to_string(deaths));
+  }
 }
 
 // [SECTION] leaving

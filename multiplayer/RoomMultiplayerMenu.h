@@ -111,6 +111,7 @@ class RoomMultiplayerMenu : public Component, public NetListener {
   Sequence roundEnd();
   Sequence fadeAndLoad(std::string scene);
   void backToMenu(const char* why);
+  void logFinalScoreboard();
   void pauseWindow();
   void teamList(const AllTeams& team, const Vec4& colour);
   std::string localTeam() const;

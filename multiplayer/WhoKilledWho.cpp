@@ -65,8 +65,7 @@ std::string WhoKilledWho::unseen(int sender, const std::string& killer, const st
   }
   const NetPlayer* from = n.player(sender);
   // A bot's lines come from the master that runs it.
-  const auto* bots = gameObject().getComponent<BotFiller>();
-  const bool masterBot = sender == n.masterClient().actorNumber && bots && bots->isBot(killer);
+  const bool masterBot = sender == n.masterClient().actorNumber && BotFiller::listed(n, killer);
   if (!masterBot && (!from || from->nick != killer)) return "a line naming " + quotedForLog(killer) + " as its player";
   if (middle == "connected" || middle.rfind("joined ", 0) == 0) return killed.empty() ? "" : "a join naming a victim";
   if (middle == "killed" || middle == "fell down") {
@@ -98,10 +97,9 @@ void WhoKilledWho::networkAddMessage(std::string killer, std::string killed, std
   } else {
     e.killerColor = e.killedColor = c1;
   }
-  if (const auto* bots = gameObject().getComponent<BotFiller>()) {
-    e.killerBot = bots->isBot(killer);
-    e.killedBot = bots->isBot(killed);
-  }
+  const NetSession& n = runtime().service<NetSession>();
+  e.killerBot = BotFiller::listed(n, killer);
+  e.killedBot = !killed.empty() && BotFiller::listed(n, killed);
   e.killer = std::move(killer);
   e.killed = std::move(killed);
   e.middleText = std::move(middleText);

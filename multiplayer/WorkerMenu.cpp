@@ -241,7 +241,7 @@ void WorkerMenu::drawLobby(Gui& gui) {
     o.customProperties = {{"MapName", chosenTown()},
                           {"RoundDuration", int32_t{protocol::kRoundDuration}},
                           {"GameMode", std::string("DM")},
-                          {"Difficulty", int32_t{protocol::roomDifficulty(store.GetInt(keys::obtiznost))}}};
+                          {"Difficulty", int32_t{protocol::roomDifficulty(store)}}};
     o.customProperties["BotFill"] = int32_t{GameSettings::from(rt.settings()).roomBots};
     o.lobbyProperties = {"MapName", "BotCount"};
     n.createRoom(roomName, o);

@@ -144,6 +144,7 @@ int attackStateOf(GameObject& toucher, PrefsStore& store) {
 bool payBotPoints(GameObject* toucher, int points) {
   for (GameObject* o = toucher; o; o = o->parent())
     if (auto* k = o->getComponent<kozaskript>(); k && k->bot) {
+      Log::info(o->name() + " takes " + std::to_string(points) + " for a wreck");
       k->PridatScoreDomy(points);
       return true;
     }
