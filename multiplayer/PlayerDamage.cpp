@@ -105,13 +105,15 @@ void PlayerDamage::TotalDamage(float damage) {
 void PlayerDamage::TotalDamageBy(float damage, ObjectHandle attacker) {
   GameObject* by = runtime().resolve(attacker);
   if (!by) return;
+  // disableDamage says whether the dinosaur is a mate of this peer's player; for a bot its
+  // own team decides.
   if (const BotFiller* b = bots(); b && b->mates(*by, gameObject())) return;
   sendDamage(damage, by->name());
 }
 
 void PlayerDamage::sendDamage(float damage, const std::string& by) {
   // A dinosaur this copy has seen die takes no more hits while its owner removes it.
-  if (disableDamage || weKilled) return;
+  if ((by.empty() && disableDamage) || weKilled) return;
   if (!std::isfinite(damage)) {
     Log::warning("PlayerDamage: a damage that is not a number was not sent");
     return;

@@ -499,6 +499,8 @@ void kozaskript::DoselBonus() {
 }
 
 void kozaskript::showCombo() {
+  // A bot's combo counts all the same, but its panel is not on this screen.
+  if (bot) return;
   if (GameObject* panel = objDole.get()) {
     if (Sprite* s = panel->getComponent<Sprite>()) s->setEnabled(true);
     panel->setActive(true);
