@@ -70,7 +70,12 @@ struct OtherPlayer {
 
 // The client under test, in the room as its master, in "Hra 5" with its own dinosaur.
 struct OnlineTown {
-  TestServer server{gameProtocol()};
+  // The server's limits a second are of wall time, and this game's time runs some twenty
+  // times faster here: bots wrecking at game speed would pass them and be cut off.
+  TestServer server{gameProtocol(), [](net::ServerConfig& c) {
+                      c.maxBufferedPerSecond = 100000;
+                      c.maxMessagesPerSecond = 100000;
+                    }};
   PrefsStore store;
   std::unique_ptr<Runtime> rt;
   std::unique_ptr<GameServices> services;
@@ -91,7 +96,8 @@ struct OnlineTown {
   NetSession& net() { return rt->service<NetSession>(); }
 
   // `players` other players join; a `botFill` above 0 fills the room with bots to that many.
-  explicit OnlineTown(int players = 3, int botFill = 0) {
+  // `sendRate`: streams out a second of each view this client owns.
+  explicit OnlineTown(int players = 3, int botFill = 0, double sendRate = 1000.0) {
     if (!server.started) {
       error = "no room server";
       return;
@@ -109,7 +115,7 @@ struct OnlineTown {
     n.setNick("DINO 1");
     // One stream out per millisecond, about every fourth frame here: more per frame than the
     // one in six of a 60 fps game sending 10 a second.
-    n.sendRate = 1000.0;
+    n.sendRate = sendRate;
     n.connect(protocol::kGameVersion);
     if (!waitFor([&] { return n.clientState() == ClientState::ConnectedToServer; }, 2000)) {
       error = "not connected";
@@ -205,7 +211,9 @@ BENCHMARK(BM_FourPlayerTownFrame)->Iterations(2000)->Repetitions(5)->Unit(benchm
 // The master alone in its room with three bots, which this client runs: their dinosaurs,
 // their looking round and steering, and their streams out.
 void BM_ThreeBotTownFrame(benchmark::State& state) {
-  OnlineTown town(0, 4);
+  // Four views of its own streaming: 50 a second each (five times a game's) keeps the client
+  // under the server's 500 messages a second with the bots' calls on top.
+  OnlineTown town(0, 4, 50.0);
   if (!town.error.empty()) {
     fail(state, town.error);
     return;
