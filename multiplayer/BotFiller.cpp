@@ -145,7 +145,9 @@ BotSkill botSkill(int difficulty) {
 // [SECTION] lifecycle
 
 void BotFiller::registerFields(FieldBuilder<BotFiller>& f) {
-  f.add("botCount", &BotFiller::botCount).add("respawnSeconds", &BotFiller::respawnSeconds);
+  f.add("botCount", &BotFiller::botCount)
+      .add("leastWalked", &BotFiller::leastWalked)
+      .add("respawnSeconds", &BotFiller::respawnSeconds);
 }
 
 NetSession& BotFiller::net() { return runtime().service<NetSession>(); }
@@ -239,11 +241,17 @@ void BotFiller::update() {
     heard_ = listed;
     decodeBots(listed, bots);
   }
+  leastWalked = bots.empty() ? 0.0f : 1e9f;
   for (const BotEntry& b : bots) {
-    GameObject* o = objectOf(b.view);
-    if (!o) continue;
-    if (o->name() != b.name) o->setName(b.name);
-    seen_[b.name] = Seen{o->transform().position(), o->transform().rotation()};
+    Seen& s = seen_[b.name];
+    if (GameObject* o = objectOf(b.view)) {
+      if (o->name() != b.name) o->setName(b.name);
+      const Vec3 p = o->transform().position();
+      // A new life (or the first sight) starts where it is; within one life it walks.
+      if (s.view == b.view) s.walked += glm::length(Vec2(p.x - s.position.x, p.z - s.position.z));
+      s.position = p, s.rotation = o->transform().rotation(), s.view = b.view;
+    }
+    leastWalked = std::min(leastWalked, s.walked);
   }
   botCount = static_cast<int>(bots.size());
   if (n.isMasterClient()) manage();
@@ -301,6 +309,7 @@ void BotFiller::manage() {
       // Gone without dying here: its master left, and it goes on where this copy last saw it.
       if (!died_.erase(e.name)) {
         auto at = seen_.find(e.name);
+        if (at != seen_.end() && at->second.view == 0) at = seen_.end();  // listed, never seen here
         if (spawn(e, at != seen_.end() ? &at->second : nullptr)) {
           char where[64];
           const Vec3 p = at != seen_.end() ? at->second.position : Vec3(0.0f);

@@ -61,6 +61,8 @@ class BotFiller : public Component, public NetListener {
   std::vector<BotEntry> bots;  // as the room lists them (on the master: as it keeps them)
   float respawnSeconds = 4.0f;
   int botCount = 0;  // read back for inspection
+  // The fewest metres any listed bot has walked on this copy, over all its lives.
+  float leastWalked = 0.0f;
   static constexpr const char* kNamePrefix = "BOT ";
 
   void start() override;
@@ -90,6 +92,8 @@ class BotFiller : public Component, public NetListener {
   struct Seen {
     Vec3 position{0.0f};
     Quat rotation = kIdentityRotation;
+    int view = 0;
+    float walked = 0.0f;
   };
   NetSession& net();
   void manage();
