@@ -22,7 +22,7 @@ class Joystick : public Widget {
   float speedHorizontal = 120.0f;  // degrees per second at full deflection
   bool keyboard = true;            // W/A/S/D drive it while nothing else does
   float deadZone = 0.02f;
-  // A stick no hand holds (a bot's): scriptInput alone drives it, and it is never drawn.
+  /// A stick no hand holds (a bot's): scriptInput alone drives it, and it is never drawn.
   bool scriptOnly = false;
   std::vector<WidgetBinding> onMoveStart;
   std::vector<WidgetBinding> onMoveEnd;
