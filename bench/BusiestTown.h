@@ -17,9 +17,12 @@ struct BusiestTown : HeadlessGame {
   Joystick* stick = nullptr;
   kozaskript* dino = nullptr;
 
-  // `afterLoad` runs once the scene is built, before the 6 s that take the game past its
-  // loading screen and countdown.
-  explicit BusiestTown(const std::function<void(Runtime&)>& afterLoad = {}) : HeadlessGame(1, 16) {
+  // `beforeLoad` runs before the scene is built, `afterLoad` once it is, before the 6 s that
+  // take the game past its loading screen and countdown.
+  explicit BusiestTown(const std::function<void(Runtime&)>& afterLoad = {},
+                       const std::function<void(Runtime&)>& beforeLoad = {})
+      : HeadlessGame(1, 16) {
+    if (beforeLoad) beforeLoad(*rt);
     rt->loadScene(6);  // "Hra 5"
     if (afterLoad) afterLoad(*rt);
     for (int i = 0; i < 6 * 60; ++i) rt->frame(kTownDt);

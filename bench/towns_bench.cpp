@@ -20,17 +20,10 @@ namespace {
 
 constexpr float kDt = stomp::bench::kTownDt;
 
-// Sets the town's life switches for as long as the town is being built and played in.
-struct SwitchesWhileBuilding {
-  SwitchesWhileBuilding(bool life, bool batching) : saved(townLifeSwitches()) {
-    townLifeSwitches() = TownLifeSwitches{life, batching};
-  }
-  TownLifeSwitches saved;
-};
-
-// Bases are built in order: the switches are set before the town is.
-struct Town : SwitchesWhileBuilding, stomp::bench::BusiestTown {
-  Town(bool life, bool batching) : SwitchesWhileBuilding(life, batching) { townLifeSwitches() = saved; }
+// The busiest town, its life switches set on its runtime before it is built.
+struct Town : stomp::bench::BusiestTown {
+  Town(bool life, bool batching)
+      : BusiestTown({}, [=](Runtime& r) { townLifeSwitches(r) = TownLifeSwitches{life, batching}; }) {}
   int batches() {
     GameObject* cam = rt->findWithTag("MainCamera");
     RenderSystem* render = rt->system<RenderSystem>();

@@ -92,7 +92,7 @@ void registerAmbientTemplates(Runtime& rt) {
 }
 
 void buildTownAmbient(Runtime& rt, const TownGrid& g) {
-  if (!townLifeSwitches().life) return;
+  if (!townLifeSwitches(rt).life) return;
   std::mt19937 gen(g.seed ^ 0xb12du);
   auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(gen); };
   // Drawn last argument first, the order the game has always used; one draw a statement, as

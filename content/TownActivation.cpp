@@ -23,6 +23,7 @@
 #include "rampage/RespawnController.h"
 #include "rampage/StaticBatching.h"
 #include "rampage/explozeDestroy.h"
+#include "rampage/kozaskript.h"
 #include "rampage/ocas.h"
 #include "rampage/screenshots.h"
 #include "rampage/zapniParticle.h"
@@ -131,16 +132,20 @@ void bonusTreat(Runtime& rt, const Vec3& at) {
   treat->addComponent<explozeDestroy>();
   GameObject* holder = rt.createObject("TreatDispenser");
   holder->addComponent<zapniPredmet>()->obj = treat;
-  // Under the score, clear of the stick and the attack button.
-  if (GameObject* canvas = rt.find("TownCanvas"))
-    addButton(rt, canvas, "TreatButton", "TREAT", Anchor::TopLeft, Vec2(20, 76), Vec2(120, 40), holder,
-              "zapniPredmet", "zapniObj");
+  // Under the score, clear of the stick and the attack button; the game-over panel hides it.
+  GameObject* canvas = rt.find("TownCanvas");
+  if (!canvas) return;
+  Button* button = addButton(rt, canvas, "TreatButton", "TREAT", Anchor::TopLeft, Vec2(20, 76), Vec2(120, 40), holder,
+                             "zapniPredmet", "zapniObj");
+  if (GameObject* dinos = rt.find("Dinosaurs"))
+    for (GameObject* dino : dinos->children())
+      if (auto* k = dino->getComponent<kozaskript>()) k->hiddenAtEnd.emplace_back(&button->gameObject());
 }
 
 }  // namespace
 
 void addDinosaurColliders(Runtime& rt, GameObject* dino, float scale) {
-  if (!townLifeSwitches().life) return;
+  if (!townLifeSwitches(rt).life) return;
   // Triggers both, so the dinosaur's own controller never stands on its tail.
   GameObject* tail = rt.createObject("Tail", dino);
   tail->transform().setLocalPosition(Vec3(0, 1.0f * scale, -2.6f * scale));
@@ -156,8 +161,8 @@ void addDinosaurColliders(Runtime& rt, GameObject* dino, float scale) {
 }
 
 void buildTownActivation(Runtime& rt, const TownGrid& g) {
-  if (townLifeSwitches().staticBatching) buildStaticBatch(rt);
-  if (!townLifeSwitches().life) return;
+  if (townLifeSwitches(rt).staticBatching) buildStaticBatch(rt);
+  if (!townLifeSwitches(rt).life) return;
   std::mt19937 gen(g.seed ^ 0xac71u);
   auto whole = [&](int lo, int hiExclusive) { return std::uniform_int_distribution<int>(lo, hiExclusive - 1)(gen); };
   auto corner = [&](int i, int j) { return Vec3(-g.half + static_cast<float>(i) * g.blockSize, 0, -g.half + static_cast<float>(j) * g.blockSize); };

@@ -18,11 +18,12 @@ struct TownGrid {
 };
 
 // What the town builders add; a benchmark switches them off to measure a town without them.
+// One set per runtime (a service), read when a town is built.
 struct TownLifeSwitches {
   bool life = true;            // traffic, tail and reveal colliders, activation helpers, ambient motion
   bool staticBatching = true;  // merging the ground, edges and roads
 };
-TownLifeSwitches& townLifeSwitches();
+TownLifeSwitches& townLifeSwitches(Runtime& rt);
 
 // One car, tagged "auto", with its kinematic body, trigger volume, path follower, sounds and
 // inactive explosion child, not yet on a path. With a `viewId` (kFirstCarView + n) it also

@@ -160,13 +160,10 @@ GameObject* buildCar(Runtime& rt, const std::string& name, int paint, int viewId
   return car;
 }
 
-TownLifeSwitches& townLifeSwitches() {
-  static TownLifeSwitches switches;
-  return switches;
-}
+TownLifeSwitches& townLifeSwitches(Runtime& rt) { return rt.service<TownLifeSwitches>(); }
 
 void buildTownTraffic(Runtime& rt, const TownGrid& g) {
-  if (!townLifeSwitches().life) return;
+  if (!townLifeSwitches(rt).life) return;
   std::mt19937 gen(g.seed ^ 0x7a11u);
   auto whole = [&](int lo, int hiExclusive) { return std::uniform_int_distribution<int>(lo, hiExclusive - 1)(gen); };
   auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(gen); };

@@ -20,8 +20,8 @@
 #include "platform/net/NetworkedObject.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/store/PrefsStore.h"
-#include "shell/Roster.h"
-#include "shell/StoreKeys.h"
+#include "vocabulary/Roster.h"
+#include "vocabulary/StoreKeys.h"
 
 namespace stomp {
 

@@ -14,10 +14,10 @@
 #include "platform/core/Runtime.h"
 #include "platform/gui/Gui.h"
 #include "platform/store/PrefsStore.h"
-#include "shell/Roster.h"
 #include "platform/store/Settings.h"
-#include "shell/GameSettings.h"
-#include "shell/StoreKeys.h"
+#include "vocabulary/GameSettings.h"
+#include "vocabulary/Roster.h"
+#include "vocabulary/StoreKeys.h"
 
 namespace stomp {
 

@@ -1,8 +1,8 @@
 #include "multiplayer/Protocol.h"
 
 #include "platform/store/PrefsStore.h"
-#include "shell/Roster.h"
-#include "shell/StoreKeys.h"
+#include "vocabulary/Roster.h"
+#include "vocabulary/StoreKeys.h"
 
 namespace stomp {
 

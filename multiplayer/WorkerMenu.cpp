@@ -9,8 +9,8 @@
 #include "platform/core/Runtime.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/store/Settings.h"
-#include "shell/GameSettings.h"
-#include "shell/StoreKeys.h"
+#include "vocabulary/GameSettings.h"
+#include "vocabulary/StoreKeys.h"
 
 namespace stomp {
 

@@ -14,7 +14,7 @@
 #include "platform/store/PrefsStore.h"
 #include "rampage/ChaseCamera.h"
 #include "rampage/kozaskript.h"
-#include "shell/StoreKeys.h"
+#include "vocabulary/StoreKeys.h"
 
 namespace stomp {
 

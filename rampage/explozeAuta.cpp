@@ -13,7 +13,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/store/PrefsStore.h"
 #include "rampage/kozaskript.h"
-#include "shell/StoreKeys.h"
+#include "vocabulary/StoreKeys.h"
 
 namespace stomp {
 

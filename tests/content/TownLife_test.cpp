@@ -8,6 +8,7 @@
 
 #include "app/HeadlessGame.h"
 #include "ambient/CarBrakes.h"
+#include "content/TownLife.h"
 #include "platform/ai/AIStateMachine.h"
 #include "platform/ai/FleeState.h"
 #include "platform/ai/NavAgent.h"
@@ -192,4 +193,22 @@ TEST(TownTraffic, ACarWaitsForACrateInItsLaneAndDrivesOnWhenItIsGone) {
   town.run(2.0f);
   EXPECT_FALSE(brakes->blocked);
   EXPECT_GT(path->travelled() - travelled, 4.0f);
+}
+
+// The switches belong to a runtime: a town built with its life off leaves the next runtime's
+// town living (they were one set for the whole process).
+TEST(TownLifeSwitchesTest, BelongToTheRuntimeTheyWereSetOn) {
+  HeadlessGame bare(1, 0);
+  townLifeSwitches(*bare.rt) = TownLifeSwitches{false, false};
+  bare.rt->loadScene(2);
+  HeadlessGame living(1, 0);
+  living.rt->loadScene(2);
+  EXPECT_EQ(bare.rt->find("Traffic"), nullptr);
+  EXPECT_EQ(bare.rt->find("StaticBatch"), nullptr);
+  EXPECT_NE(living.rt->find("Traffic"), nullptr);
+  EXPECT_NE(living.rt->find("StaticBatch"), nullptr);
+  living.services.reset();
+  living.rt.reset();
+  bare.services.reset();
+  bare.rt.reset();
 }

@@ -10,7 +10,7 @@
 #include <regex>
 
 #include "platform/store/PrefsStore.h"
-#include "shell/StoreKeys.h"
+#include "vocabulary/StoreKeys.h"
 #include "support/OwnedProcess.h"
 
 using namespace stomp;
