@@ -240,6 +240,8 @@ TEST_F(Bots, ABotsKillAndDeathAreCountedForTheBotThroughTheDamageCalls) {
   }));
   const int botView = a.bot("BOT 1")->view;
   GameObject* bot = a.copyOf(botView);
+  // Its own play would strike at will; here the test strikes for it, through the same calls.
+  bot->getComponent<BotDino>()->setEnabled(false);
   // The bot blasts B's dinosaur four times at its centre: 30 health each, the fourth kills.
   PlayerDamage* victim = a.copyOf(b.playerView())->getComponent<PlayerDamage>();
   for (int i = 0; i < 4; ++i) victim->TotalDamageBy(300.0f, bot->handle());
