@@ -15,7 +15,9 @@
 #include "app/Setup.h"
 #include "multiplayer/Protocol.h"
 #include "multiplayer/RoomMultiplayerMenu.h"
+#include "platform/core/GameObject.h"
 #include "platform/net/NetSession.h"
+#include "platform/net/NetworkedObject.h"
 
 using namespace stomp;
 using stomp::testing::RawClient;
@@ -68,7 +70,12 @@ struct OtherPlayer {
 
 // The client under test, in the room as its master, in "Hra 5" with its own dinosaur.
 struct OnlineTown {
-  TestServer server{gameProtocol()};
+  // The server's limits a second are of wall time, and this game's time runs some twenty
+  // times faster here: bots wrecking at game speed would pass them and be cut off.
+  TestServer server{gameProtocol(), [](net::ServerConfig& c) {
+                      c.maxBufferedPerSecond = 100000;
+                      c.maxMessagesPerSecond = 100000;
+                    }};
   PrefsStore store;
   std::unique_ptr<Runtime> rt;
   std::unique_ptr<GameServices> services;
@@ -88,7 +95,9 @@ struct OnlineTown {
   }
   NetSession& net() { return rt->service<NetSession>(); }
 
-  OnlineTown() {
+  // `players` other players join; a `botFill` above 0 fills the room with bots to that many.
+  // `sendRate`: streams out a second of each view this client owns.
+  explicit OnlineTown(int players = 3, int botFill = 0, double sendRate = 1000.0) {
     if (!server.started) {
       error = "no room server";
       return;
@@ -106,21 +115,24 @@ struct OnlineTown {
     n.setNick("DINO 1");
     // One stream out per millisecond, about every fourth frame here: more per frame than the
     // one in six of a 60 fps game sending 10 a second.
-    n.sendRate = 1000.0;
+    n.sendRate = sendRate;
     n.connect(protocol::kGameVersion);
     if (!waitFor([&] { return n.clientState() == ClientState::ConnectedToServer; }, 2000)) {
       error = "not connected";
       return;
     }
     RoomOptions ro;
-    ro.customProperties = {{"MapName", std::string("Hra 5")}, {"RoundDuration", int32_t{300}}, {"GameMode", std::string("DM")}};
+    ro.customProperties = {{"MapName", std::string("Hra 5")},
+                           {"RoundDuration", int32_t{300}},
+                           {"GameMode", std::string("DM")},
+                           {"BotFill", int32_t{botFill}}};
     n.createRoom(kRoom, ro);
     if (!waitFor([&] { return n.inRoom(); }, 2000)) {
       error = "no room";
       return;
     }
     rt->loadScene(6);  // "Hra 5"
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < players; ++i) {
       others.push_back(std::make_unique<OtherPlayer>(server.port(), i + 2));
       if (!others.back()->enter()) {
         error = "another player could not join";
@@ -129,7 +141,8 @@ struct OnlineTown {
       others.back()->start();
     }
     // Past the loading screen and the join; every dinosaur is here.
-    if (!waitFor([&] { return n.views().size() >= 5 && own(); }, 4000))
+    const size_t bots = botFill > 0 ? static_cast<size_t>(botFill - 1 - players) : 0;
+    if (!waitFor([&] { return n.views().size() >= 2 + static_cast<size_t>(players) + bots && own(); }, 4000))
       error = "the four dinosaurs did not meet: " + std::to_string(n.views().size()) + " views, own " + (own() ? "yes" : "no");
     for (int i = 0; i < 120; ++i) frame();
   }
@@ -194,6 +207,33 @@ void BM_FourPlayerTownFrame(benchmark::State& state) {
                     "): the figure is not an online frame");
 }
 BENCHMARK(BM_FourPlayerTownFrame)->Iterations(2000)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+
+// The master alone in its room with three bots, which this client runs: their dinosaurs,
+// their looking round and steering, and their streams out.
+void BM_ThreeBotTownFrame(benchmark::State& state) {
+  // Four views of its own streaming: 50 a second each (five times a game's) keeps the client
+  // under the server's 500 messages a second with the bots' calls on top.
+  OnlineTown town(0, 4, 50.0);
+  if (!town.error.empty()) {
+    fail(state, town.error);
+    return;
+  }
+  auto bots = [&] {
+    size_t n = 0;
+    for (const auto& [id, v] : town.net().views())
+      if (v.object && v.object->gameObject().compareTag("Bot")) ++n;
+    return n;
+  };
+  if (bots() < 3) {
+    fail(state, "only " + std::to_string(bots()) + " of the 3 bots play; no bot frame to time");
+    return;
+  }
+  for (auto _ : state) town.frame();
+  state.counters["bots"] = static_cast<double>(bots());
+  // Bots that fought may be between a death and their return; none at all is no bot frame.
+  if (!town.net().inRoom() || bots() == 0) fail(state, "the bots left while timed: the figure is not a bot frame");
+}
+BENCHMARK(BM_ThreeBotTownFrame)->Iterations(2000)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

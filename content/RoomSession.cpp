@@ -1,4 +1,5 @@
 #include "content/Content.h"
+#include "multiplayer/BotFiller.h"
 #include "multiplayer/RoomMultiplayerMenu.h"
 #include "multiplayer/WhoKilledWho.h"
 #include "platform/net/NetworkedObject.h"
@@ -11,6 +12,7 @@ void buildRoomSession(Runtime& rt, GameObject* holder, GameObject* foodPoints) {
   view->viewId = WhoKilledWho::kViewId;
   auto* room = holder->addComponent<RoomMultiplayerMenu>();
   holder->addComponent<WhoKilledWho>();
+  holder->addComponent<BotFiller>();
   // The first half of the points is TEAM A's side, the rest TEAM B's; deathmatch uses both.
   const std::vector<GameObject*> points = foodPoints->children();
   for (size_t i = 0; i < points.size(); ++i) {

@@ -14,6 +14,8 @@
 #include "platform/core/Runtime.h"
 #include "platform/gui/Gui.h"
 #include "platform/store/PrefsStore.h"
+#include "platform/store/Settings.h"
+#include "vocabulary/GameSettings.h"
 #include "vocabulary/Roster.h"
 #include "vocabulary/StoreKeys.h"
 
@@ -77,8 +79,12 @@ RoomOptions ConnectMenu::formOptions() const {
   std::string map;
   if (!allMaps.empty())
     map = allMaps[static_cast<size_t>(std::clamp(selectedMap, 0, static_cast<int>(allMaps.size()) - 1))].mapName;
-  o.customProperties = {{"MapName", map}, {"RoundDuration", int32_t{roundDuration}}, {"GameMode", gameMode}};
-  o.lobbyProperties = {"MapName", "RoundDuration", "GameMode"};
+  o.customProperties = {{"MapName", map},
+                        {"RoundDuration", int32_t{roundDuration}},
+                        {"GameMode", gameMode},
+                        {"Difficulty", int32_t{protocol::roomDifficulty(runtime().prefs())}}};
+  o.customProperties["BotFill"] = int32_t{GameSettings::from(runtime().settings()).roomBots};
+  o.lobbyProperties = {"MapName", "RoundDuration", "GameMode", "BotCount"};
   return o;
 }
 
@@ -129,8 +135,7 @@ void ConnectMenu::logRooms() const {
     lobbyProp(r, "GameMode", mode);
     const bool hasDuration = lobbyProp(r, "RoundDuration", duration);
     Log::info("browser: room " + r.name + " | " + map + " | " + mode + " | " +
-              (hasDuration ? std::to_string(duration) + " s" : std::string()) + " | " + std::to_string(r.players) +
-              "/" + std::to_string(r.maxPlayers));
+              (hasDuration ? std::to_string(duration) + " s" : std::string()) + " | " + protocol::headCount(r));
   }
   if (allRooms.empty()) Log::info("browser: no rooms");
 }
@@ -173,7 +178,7 @@ void ConnectMenu::drawBrowser(Gui& gui) {
     gui.beginHorizontal("box");
     gui.label(r.name, LayoutOpts{150});
     gui.label(map, LayoutOpts{135});
-    gui.label(std::to_string(r.players) + "/" + std::to_string(r.maxPlayers), LayoutOpts{60});
+    gui.label(protocol::headCount(r), LayoutOpts{110});
     gui.flexibleSpace();
     if (gui.button("JOIN ROOM", LayoutOpts{100})) JoinRoom(r.name);
     gui.endHorizontal();

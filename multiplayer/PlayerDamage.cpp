@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "multiplayer/BotFiller.h"
 #include "multiplayer/Protocol.h"
 #include "multiplayer/Replication.h"
 #include "multiplayer/RoomMultiplayerMenu.h"
@@ -28,6 +29,7 @@ bool networkDamageToHealth(float damage, float& out) {
 
 void PlayerDamage::registerOperations(OperationBuilder<PlayerDamage>& ops) {
   ops.add("TotalDamage", &PlayerDamage::TotalDamage)
+      .add("TotalDamageBy", &PlayerDamage::TotalDamageBy)
       .add("ApplyFallDamage", &PlayerDamage::ApplyFallDamage)
       .addRemote("DoDamage", &PlayerDamage::DoDamage)
       .add("SwapTeams", &PlayerDamage::SwapTeams)
@@ -80,23 +82,56 @@ void PlayerDamage::update() {
 
 // [SECTION] damage
 
+BotFiller* PlayerDamage::bots() const {
+  GameObject* o = networkObject.get();
+  return o ? o->getComponent<BotFiller>() : nullptr;
+}
+
+bool PlayerDamage::isBotHere() const {
+  const BotFiller* b = bots();
+  return b && b->botOf(gameObject());
+}
+
 void PlayerDamage::TotalDamage(float damage) {
+  // On the master a bot is its own, and the player strikes it as another's dinosaur, unless
+  // the two play for one team.
+  if (isBotHere() && rmm.get() && rmm->gameMode == "TDM") {
+    NetSession& n = runtime().service<NetSession>();
+    if (bots()->teamOf(gameObject()) == playerString(n, n.localPlayer().actorNumber, "TeamName")) return;
+  }
+  sendDamage(damage, "");
+}
+
+void PlayerDamage::TotalDamageBy(float damage, ObjectHandle attacker) {
+  GameObject* by = runtime().resolve(attacker);
+  if (!by) return;
+  // disableDamage says whether the dinosaur is a mate of this peer's player; for a bot its
+  // own team decides.
+  if (const BotFiller* b = bots(); b && b->mates(*by, gameObject())) return;
+  sendDamage(damage, by->name());
+}
+
+void PlayerDamage::sendDamage(float damage, const std::string& by) {
   // A dinosaur this copy has seen die takes no more hits while its owner removes it.
-  if (disableDamage || weKilled) return;
+  if ((by.empty() && disableDamage) || weKilled) return;
   if (!std::isfinite(damage)) {
     Log::warning("PlayerDamage: a damage that is not a number was not sent");
     return;
   }
   // No blast does more to another's dinosaur; the server and every copy refuse more.
   damage = std::clamp(damage, 0.0f, protocol::kMaxBlastDamage);
-  if (auto* view = gameObject().getComponent<NetworkedObject>())
-    view->rpc("DoDamage", net::Target::All, {damage, runtime().service<NetSession>().localPlayer()});
+  NetSession& n = runtime().service<NetSession>();
+  if (const auto* view = gameObject().getComponent<NetworkedObject>())
+    if (n.rpc(view->viewId, "DoDamage", net::Target::All, {damage, n.localPlayer()})) sentBy_.push_back(by);
 }
 
 void PlayerDamage::ApplyFallDamage(float damage) {
   if (!owned()) return;
-  if (auto* view = gameObject().getComponent<NetworkedObject>())
-    view->rpc("DoDamage", net::Target::All, {damage, runtime().service<NetSession>().localPlayer()});
+  NetSession& n = runtime().service<NetSession>();
+  if (const auto* view = gameObject().getComponent<NetworkedObject>())
+    if (n.rpc(view->viewId, "DoDamage", net::Target::All, {damage, n.localPlayer()}))
+      // A bot's fall is its own doing, as a player's is.
+      sentBy_.push_back(isBotHere() ? gameObject().name() : std::string());
 }
 
 void PlayerDamage::startShake() {
@@ -122,6 +157,13 @@ GameObject* PlayerDamage::spawnRagdoll() {
 }
 
 void PlayerDamage::DoDamage(float damage, PlayerRef attacker) {
+  // Which of this peer's dinosaurs sent it, when it is this peer's own call coming back.
+  std::string sentBy;
+  if (NetSession& n = runtime().service<NetSession>(); n.callSender() != 0 && n.callSender() == n.localPlayer().actorNumber &&
+                                                       !sentBy_.empty()) {
+    sentBy = std::move(sentBy_.front());
+    sentBy_.pop_front();
+  }
   float d = 0.0f;
   if (!networkDamageToHealth(damage, d)) {
     Log::warning("PlayerDamage: refused a damage that is not a number from player " +
@@ -143,6 +185,8 @@ void PlayerDamage::DoDamage(float damage, PlayerRef attacker) {
     return;
   }
   Log::info("DMG2" + std::to_string(static_cast<int>(d)));
+  if (!sentBy.empty() && sentBy != gameObject().name())
+    Log::info("PlayerDamage: " + sentBy + " hits " + gameObject().name() + " for " + std::to_string(static_cast<int>(d)));
   if (weKilled) return;
   const bool mine = owned();
   if (currentHp > 0.0f && mine) startShake();
@@ -157,30 +201,48 @@ void PlayerDamage::DoDamage(float damage, PlayerRef attacker) {
     if (auto* feed = o->getComponent<WhoKilledWho>()) feed->sawKill(attacker.actorNumber);
   for (GameObject* child : std::vector<GameObject*>(gameObject().children())) child->setActive(false);
   GameObject* doll = spawnRagdoll();
+  BotFiller* room = bots();
+  const bool bot = room && room->botOf(gameObject());
   if (mine) {
-    if (doll) rt.sendMessage(*doll, "RespawnAfter", {}, MessageOptions::DontRequireReceiver);
-    raiseLocalCounter(n, "Deaths");
+    // A bot's ragdoll only lingers: no camera of this peer follows it and the room respawns it.
+    if (doll) rt.sendMessage(*doll, bot ? "clearCamera" : "RespawnAfter", {}, MessageOptions::DontRequireReceiver);
+    if (bot) room->botDied(gameObject().name());
+    else raiseLocalCounter(n, "Deaths");
     invoke("odstranit", kRemoveDelay);
-    if (byUs)
-      if (GameObject* feed = networkObject.get())
-        rt.sendMessage(*feed, "PlayerFellDown", {n.nick()}, MessageOptions::DontRequireReceiver);
-  } else {
-    if (doll) rt.sendMessage(*doll, "clearCamera", {}, MessageOptions::DontRequireReceiver);
     if (byUs) {
-      if (GameObject* feed = networkObject.get())
-        rt.sendMessage(*feed, "AddKillNotification", {gameObject().name()}, MessageOptions::DontRequireReceiver);
-      raiseLocalCounter(n, "Kills");
-      const std::string team = playerString(n, n.localPlayer().actorNumber, "TeamName");
-      // The room's counters take atomic adds, so two killers at once both count.
-      if (const RoomMultiplayerMenu* room = rmm.get()) {
-        if (team == room->team_1.teamName) n.addRoomProperty("Team1Score", 1);
-        else if (team == room->team_2.teamName) n.addRoomProperty("Team2Score", 1);
+      // By its own hand (a fall), or by another of this peer's dinosaurs.
+      const bool fall = bot ? sentBy == gameObject().name() : sentBy.empty();
+      if (fall) {
+        if (GameObject* feed = networkObject.get())
+          rt.sendMessage(*feed, "PlayerFellDown", {bot ? gameObject().name() : n.nick()}, MessageOptions::DontRequireReceiver);
+      } else {
+        credit(sentBy, rt, n);
       }
     }
+  } else {
+    if (doll) rt.sendMessage(*doll, "clearCamera", {}, MessageOptions::DontRequireReceiver);
+    if (byUs) credit(sentBy, rt, n);
   }
   Log::info("PlayerDamage: " + gameObject().name() + " died" + (mine ? "" : " (remote copy)"));
   currentHp = 0.0f;
   weKilled = true;
+}
+
+// A kill this peer made: by its player (`killer` empty) or by one of its bots.
+void PlayerDamage::credit(const std::string& killer, Runtime& rt, NetSession& n) {
+  if (!killer.empty()) {
+    if (BotFiller* room = bots()) room->botKilled(killer, gameObject().name());
+    return;
+  }
+  if (GameObject* feed = networkObject.get())
+    rt.sendMessage(*feed, "AddKillNotification", {gameObject().name()}, MessageOptions::DontRequireReceiver);
+  raiseLocalCounter(n, "Kills");
+  const std::string team = playerString(n, n.localPlayer().actorNumber, "TeamName");
+  // The room's counters take atomic adds, so two killers at once both count.
+  if (const RoomMultiplayerMenu* r = rmm.get()) {
+    if (team == r->team_1.teamName) n.addRoomProperty("Team1Score", 1);
+    else if (team == r->team_2.teamName) n.addRoomProperty("Team2Score", 1);
+  }
 }
 
 void PlayerDamage::odstranit() {

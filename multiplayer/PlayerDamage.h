@@ -4,6 +4,7 @@
 // the victim's peer counts the death and the killer's peer the kill and its team's point.
 // Also the team swap, the owner's camera shake, a fall out of the town and trigger volumes
 // tagged "raketa", "bullet" and "DeadTrigger".
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,10 @@
 namespace stomp {
 
 class Collider;
+class BotFiller;
 class Label;
+class NetSession;
+class Runtime;
 class RoomMultiplayerMenu;
 
 struct HitBoxes {
@@ -56,6 +60,8 @@ class PlayerDamage : public Component {
   void onTriggerEnter(Collider& other) override;
 
   void TotalDamage(float damage);
+  // The same from a dinosaur of this peer that is not its player's (a bot the master runs).
+  void TotalDamageBy(float damage, ObjectHandle attacker);
   void ApplyFallDamage(float damage);
   void DoDamage(float damage, PlayerRef attacker);
   void SwapTeams();
@@ -69,7 +75,14 @@ class PlayerDamage : public Component {
   void showHp();
   GameObject* spawnRagdoll();
   bool owned() const;
+  void sendDamage(float damage, const std::string& by);
+  BotFiller* bots() const;
+  bool isBotHere() const;
+  void credit(const std::string& killer, Runtime& rt, NetSession& n);
   bool fell_ = false;
+  // Which of this peer's dinosaurs sent each damage still to come back from the server: a
+  // bot's name, or empty for the local player's own. The server returns them in order.
+  std::deque<std::string> sentBy_;
 };
 
 }  // namespace stomp

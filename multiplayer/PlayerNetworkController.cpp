@@ -117,7 +117,7 @@ void PlayerNetworkController::onSerializeView(NetStream& s) {
     s.write(gameObject().name());
     s.write(look ? look->transform().position() : Vec3(0.0f));
     s.write(look ? look->transform().rotation() : kIdentityRotation);
-    s.write(playerString(n, n.localPlayer().actorNumber, "TeamName"));
+    s.write(botTeam.empty() ? playerString(n, n.localPlayer().actorNumber, "TeamName") : botTeam);
     return;
   }
   Vec3 pos, lookPos;

@@ -54,6 +54,8 @@ class PlayerNetworkController : public Component, public NetStreamed {
   Vec3 lookTargetPos{0.0f};
   Quat lookTargetRot = kIdentityRotation;
   std::string playerTeam;
+  // The team a bot (owned by the master, not playing for it) streams instead of the owner's.
+  std::string botTeam;
 
   void start() override;
   void update() override;

@@ -1,6 +1,8 @@
 #include "multiplayer/Protocol.h"
 
+#include "platform/store/PrefsStore.h"
 #include "vocabulary/Roster.h"
+#include "vocabulary/StoreKeys.h"
 
 namespace stomp {
 
@@ -11,6 +13,18 @@ using net::Writer;
 namespace protocol {
 std::string randomNick(Random& r) { return "DINO " + std::to_string(r.range(1, 9999)); }
 std::string randomRoomName(Random& r) { return "CITY  " + std::to_string(r.range(0, 999)); }
+std::string headCount(const net::RoomInfo& r) {
+  std::string s = std::to_string(r.players) + "/" + std::to_string(r.maxPlayers);
+  auto it = r.props.find("BotCount");
+  if (it != r.props.end() && std::holds_alternative<int32_t>(it->second) && std::get<int32_t>(it->second) > 0)
+    s += " +" + std::to_string(std::get<int32_t>(it->second)) + " BOTS";
+  return s;
+}
+int roomDifficulty(PrefsStore& store) {
+  if (!store.HasKey(keys::obtiznost)) return 1;
+  const int d = store.GetInt(keys::obtiznost);
+  return d >= 0 && d <= 2 ? d : 1;
+}
 }  // namespace protocol
 
 namespace {
@@ -27,6 +41,13 @@ net::Schema build() {
       {"RefTime", {NetType::Float, Writer::Master, false, false}},
       {"Team1Score", {NetType::Int, Writer::Master, true, false}},
       {"Team2Score", {NetType::Int, Writer::Master, true, false}},
+      // How many dinosaurs bots fill the room to (absent: the mode's default) and how well
+      // they play (the creator's difficulty, 0 … 2).
+      {"BotFill", {NetType::Int, Writer::Creator, false, false}},
+      {"Difficulty", {NetType::Int, Writer::Creator, false, false}},
+      // The master's bots: their list with their counters, and their number for the lobby.
+      {"Bots", {NetType::String, Writer::Master, false, false}},
+      {"BotCount", {NetType::Int, Writer::Master, false, true}},
   };
   s.playerProps = {
       {"TeamName", NetType::String},

@@ -11,6 +11,8 @@
 
 namespace stomp {
 
+class PrefsStore;
+
 namespace protocol {
 inline constexpr const char* kGameVersion = "0.9";
 inline constexpr const char* kAltGameVersion = "v0.0.1";  // the alternative lobby's
@@ -26,6 +28,10 @@ inline constexpr float kMaxBlastDamage = 300.0f;
 // "DINO " + 1 … 9998, and the room name "CITY " + one more space + 0 … 998.
 std::string randomNick(Random& r);
 std::string randomRoomName(Random& r);
+// A lobby row's head count: "2/4", and its bots apart when it has any: "1/4 +3 BOTS".
+std::string headCount(const net::RoomInfo& r);
+// The room's difficulty for its bots: the creator's stored one (0 … 2, medium when unset).
+int roomDifficulty(PrefsStore& store);
 }  // namespace protocol
 
 // The vocabulary with game version "0.9"; the server also serves it to the room browser's

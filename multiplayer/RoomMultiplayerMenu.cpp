@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "multiplayer/BotFiller.h"
 #include "multiplayer/Protocol.h"
 #include "multiplayer/WhoKilledWho.h"
 #include "multiplayer/destroyMP.h"
@@ -51,6 +52,14 @@ bool killsBefore(const NetPlayer& a, const NetPlayer& b) {
   if (ha != hb) return ha;
   if (ha && ka != kb) return ka > kb;
   return a.actor < b.actor;
+}
+
+NetPlayer botRow(const BotEntry& bot, int index) {
+  NetPlayer p;
+  p.actor = kFirstBotRow - index;
+  p.nick = bot.name;
+  p.props = {{"Kills", int32_t{bot.kills}}, {"Deaths", int32_t{bot.deaths}}, {"TeamName", bot.team}};
+  return p;
 }
 
 void sortPlayers(std::vector<NetPlayer>& players) { std::stable_sort(players.begin(), players.end(), killsBefore); }
@@ -330,6 +339,9 @@ void RoomMultiplayerMenu::fixedUpdate() {
   if (isPaused || gameMode == "DM") {
     std::vector<NetPlayer> players;
     for (const auto& [actor, p] : n.players()) players.push_back(p);
+    // The room's bots stand in the list as players do, numbered below every actor.
+    if (const auto* bots = gameObject().getComponent<BotFiller>())
+      for (size_t i = 0; i < bots->bots.size(); ++i) players.push_back(botRow(bots->bots[i], static_cast<int>(i)));
     if (!players.empty()) {
       sortPlayers(players);
       allPlayers = std::move(players);
@@ -375,10 +387,33 @@ Sequence RoomMultiplayerMenu::roundEnd() {
     finalText = leadingPlayer + " is Winner... Restarting";
   }
   Log::info("room: " + finalText);
-  co_await wait(5.0);
+  // What every copy shows once the last counters of the round have arrived.
+  co_await wait(4.0);
+  logFinalScoreboard();
+  co_await wait(1.0);
   // The restart leaves the room, and leaving brings every peer back to the menu; a round
   // restarted after the goodbye would only write to a session that is gone.
   net().disconnect();
+}
+
+void RoomMultiplayerMenu::logFinalScoreboard() {
+  NetSession& n = net();
+  std::vector<NetPlayer> rows;
+  for (const auto& [actor, p] : n.players()) rows.push_back(p);
+  if (const auto* bots = gameObject().getComponent<BotFiller>())
+    for (size_t i = 0; i < bots->bots.size(); ++i) rows.push_back(botRow(bots->bots[i], static_cast<int>(i)));
+  sortPlayers(rows);
+  int32_t a = 0, b = 0;
+  prop(n.roomProperties(), "Team1Score", a);
+  prop(n.roomProperties(), "Team2Score", b);
+  Log::info("room: final " + team_1.teamName + " " + std::to_string(a) + " " + team_2.teamName + " " + std::to_string(b));
+  for (const NetPlayer& p : rows) {
+    int32_t kills = 0, deaths = 0;
+    prop(p.props, "Kills", kills);
+    prop(p.props, "Deaths", deaths);
+    Log::info("room: final " + p.nick + (isBotRow(p) ? " (bot)" : "") + " " + teamOf(p) + " " + std::to_string(kills) + " " +
+              std::to_string(deaths));
+  }
 }
 
 // [SECTION] leaving
@@ -421,7 +456,7 @@ void RoomMultiplayerMenu::onGUI() {
   const bool tdm = gameMode == "TDM";
   for (const NetPlayer& p : allPlayers) {
     if (teamOf(p) == kSpectators) continue;
-    gui.color = p.actor == self ? Vec4(1, 0.92f, 0.016f, 1) : Vec4(1);
+    gui.color = p.actor == self ? Vec4(1, 0.92f, 0.016f, 1) : isBotRow(p) ? kBotColor : Vec4(1);
     // In team deathmatch a name wears its team's colour.
     if (tdm) gui.contentColor = teamOf(p) == team_2.teamName ? team_2_Color : team_1_Color;
     gui.beginHorizontal("box");
@@ -497,6 +532,7 @@ void RoomMultiplayerMenu::pauseWindow() {
   gui.beginScrollView(Vec2(0), LayoutOpts{580, 300});
   auto ping = [](const NetPlayer& p) {
     int32_t v = 0;
+    if (isBotRow(p)) return std::string(kBotMark);
     return prop(p.props, "Ping", v) ? "PING: " + std::to_string(v) : std::string();
   };
   if (gameMode == "TDM") {
@@ -551,7 +587,7 @@ void RoomMultiplayerMenu::teamList(const AllTeams& team, const Vec4& colour) {
     gui.label("KILLS: " + std::to_string(kills), LayoutOpts{115});
     gui.label("DEATHS: " + std::to_string(deaths), LayoutOpts{115});
     gui.flexibleSpace();
-    gui.label(hasPing ? "PING: " + std::to_string(ping) : std::string());
+    gui.label(isBotRow(p) ? std::string(kBotMark) : hasPing ? "PING: " + std::to_string(ping) : std::string());
     gui.endHorizontal();
     gui.color = Vec4(1, 1, 1, 0.8f);
   }

@@ -25,6 +25,13 @@ struct AllTeams {
 // actor order. A strict weak ordering on any ints a client sets (no subtraction).
 bool killsBefore(const NetPlayer& a, const NetPlayer& b);
 void sortPlayers(std::vector<NetPlayer>& players);
+// A bot's row in those lists: its name and counters, an actor number below every player's.
+struct BotEntry;
+NetPlayer botRow(const BotEntry& bot, int index);
+inline constexpr int kFirstBotRow = -100;
+inline bool isBotRow(const NetPlayer& p) { return p.actor <= kFirstBotRow; }
+// What a bot's row shows where a player's shows its ping.
+inline constexpr const char* kBotMark = "BOT";
 // "{0:00}:{1:00}" of the seconds left, rounded up: 59.2 s shows "01:00".
 std::string roundClockText(float secondsLeft);
 
@@ -104,6 +111,7 @@ class RoomMultiplayerMenu : public Component, public NetListener {
   Sequence roundEnd();
   Sequence fadeAndLoad(std::string scene);
   void backToMenu(const char* why);
+  void logFinalScoreboard();
   void pauseWindow();
   void teamList(const AllTeams& team, const Vec4& colour);
   std::string localTeam() const;

@@ -1,5 +1,6 @@
 #include "multiplayer/WhoKilledWho.h"
 
+#include "multiplayer/BotFiller.h"
 #include "multiplayer/RoomMultiplayerMenu.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -40,6 +41,10 @@ void WhoKilledWho::AddKillNotification(std::string killed) {
       team = std::get<std::string>(it->second);
   send(n.nick(), killed, "killed", team);
 }
+void WhoKilledWho::BotKilled(const std::string& bot, const std::string& killed, const std::string& team) {
+  send(bot, killed, "killed", team);
+}
+void WhoKilledWho::BotJoined(const std::string& bot) { send(bot, "", "joined battle", ""); }
 void WhoKilledWho::PlayerFellDown(std::string nick) { send(nick, "", "fell down", ""); }
 void WhoKilledWho::PlayerJoinedTeam(std::string team) {
   send(runtime().service<NetSession>().nick(), "", "joined " + team, "");
@@ -59,7 +64,9 @@ std::string WhoKilledWho::unseen(int sender, const std::string& killer, const st
     return {};
   }
   const NetPlayer* from = n.player(sender);
-  if (!from || from->nick != killer) return "a line naming " + quotedForLog(killer) + " as its player";
+  // A bot's lines come from the master that runs it.
+  const bool masterBot = sender == n.masterClient().actorNumber && BotFiller::listed(n, killer);
+  if (!masterBot && (!from || from->nick != killer)) return "a line naming " + quotedForLog(killer) + " as its player";
   if (middle == "connected" || middle.rfind("joined ", 0) == 0) return killed.empty() ? "" : "a join naming a victim";
   if (middle == "killed" || middle == "fell down") {
     auto it = killsSeen_.find(sender);
@@ -90,11 +97,15 @@ void WhoKilledWho::networkAddMessage(std::string killer, std::string killed, std
   } else {
     e.killerColor = e.killedColor = c1;
   }
+  const NetSession& n = runtime().service<NetSession>();
+  e.killerBot = BotFiller::listed(n, killer);
+  e.killedBot = !killed.empty() && BotFiller::listed(n, killed);
   e.killer = std::move(killer);
   e.killed = std::move(killed);
   e.middleText = std::move(middleText);
   e.timer = kLineSeconds;
-  Log::info("feed: " + e.killer + " " + e.middleText + (e.killed.empty() ? "" : " " + e.killed));
+  Log::info("feed: " + e.killer + (e.killerBot ? " (bot)" : "") + " " + e.middleText +
+            (e.killed.empty() ? "" : " " + e.killed + (e.killedBot ? " (bot)" : "")));
   whoKillWho.push_back(std::move(e));
   if (whoKillWho.size() > kMaxLines) whoKillWho.pop_front();
 }
@@ -126,13 +137,13 @@ void WhoKilledWho::onGUI() {
   for (const WhoKillWho& e : whoKillWho) {
     gui.beginHorizontal("box");
     gui.flexibleSpace();
-    gui.contentColor = Vec4(Vec3(e.killerColor), 0.65f);
+    gui.contentColor = Vec4(Vec3(e.killerBot ? kBotColor : e.killerColor), 0.65f);
     gui.label(e.killer);
     gui.space(5);
     gui.contentColor = Vec4(1, 1, 1, 0.65f);
     gui.label(e.middleText);
     gui.space(5);
-    gui.contentColor = Vec4(Vec3(e.killedColor), 0.65f);
+    gui.contentColor = Vec4(Vec3(e.killedBot ? kBotColor : e.killedColor), 0.65f);
     gui.label(e.killed);
     gui.space(10);
     gui.endHorizontal();

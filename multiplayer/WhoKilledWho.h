@@ -17,7 +17,11 @@ struct WhoKillWho {
   std::string killer, killed, middleText;
   Vec4 killerColor{1.0f}, killedColor{1.0f};
   float timer = 30.0f;
+  bool killerBot = false, killedBot = false;  // drawn in kBotColor
 };
+
+// The colour of a bot's name in the feed and on the scoreboard.
+inline const Vec4 kBotColor{0.72f, 0.72f, 0.72f, 1.0f};
 
 class WhoKilledWho : public Component, public NetListener {
   STOMP_COMPONENT(WhoKilledWho)
@@ -40,6 +44,9 @@ class WhoKilledWho : public Component, public NetListener {
   void PlayerJoinedTeam(std::string team);
   void PlayerLeftRoom(std::string nick);
   void PlayerJoinedRoom();
+  // A bot's kill, sent by the master that runs it.
+  void BotKilled(const std::string& bot, const std::string& killed, const std::string& team);
+  void BotJoined(const std::string& bot);
   void networkAddMessage(std::string killer, std::string killed, std::string middleText, std::string team);
 
   void onPlayerLeft(const NetPlayer& p) override;

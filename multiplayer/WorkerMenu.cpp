@@ -8,6 +8,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/store/PrefsStore.h"
+#include "platform/store/Settings.h"
+#include "vocabulary/GameSettings.h"
 #include "vocabulary/StoreKeys.h"
 
 namespace stomp {
@@ -238,8 +240,10 @@ void WorkerMenu::drawLobby(Gui& gui) {
     o.playerTtlMs = protocol::kPlayerTtlMs;
     o.customProperties = {{"MapName", chosenTown()},
                           {"RoundDuration", int32_t{protocol::kRoundDuration}},
-                          {"GameMode", std::string("DM")}};
-    o.lobbyProperties = {"MapName"};
+                          {"GameMode", std::string("DM")},
+                          {"Difficulty", int32_t{protocol::roomDifficulty(store)}}};
+    o.customProperties["BotFill"] = int32_t{GameSettings::from(rt.settings()).roomBots};
+    o.lobbyProperties = {"MapName", "BotCount"};
     n.createRoom(roomName, o);
   }
   gui.endHorizontal();
@@ -251,7 +255,7 @@ void WorkerMenu::drawLobby(Gui& gui) {
     gui.beginHorizontal("box");
     gui.label(r.name, LayoutOpts{150});
     gui.label(mapOf(r), LayoutOpts{135});
-    gui.label(std::to_string(r.players) + "/" + std::to_string(r.maxPlayers), LayoutOpts{60});
+    gui.label(protocol::headCount(r), LayoutOpts{110});
     gui.flexibleSpace();
     gui.color = Vec4(0, 1, 0, 1);
     if (gui.button(t.join, LayoutOpts{150})) {

@@ -13,6 +13,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/store/PrefsStore.h"
 #include "rampage/ChaseCamera.h"
+#include "rampage/kozaskript.h"
 #include "vocabulary/StoreKeys.h"
 
 namespace stomp {
@@ -91,9 +92,8 @@ void Destrukce_domu::start() {
 
 void Destrukce_domu::onTriggerStay(Collider& other) {
   if (!setUp_ || !destructible_) return;
-  if (!other.gameObject().compareTag("Player")) return;
-  const int u = runtime().prefs().GetInt(keys::utok);
-  if (u == 0) return;
+  const int u = attackStateOf(other.gameObject(), runtime().prefs());
+  if (u <= 0) return;
   const float interval = u == 2 ? 0.25f : 0.5f;
   const float now = static_cast<float>(runtime().time().time);
   if (!(now - cas > interval)) return;
@@ -103,6 +103,8 @@ void Destrukce_domu::onTriggerStay(Collider& other) {
   else sendAllBuffered("Shake");
   zivotnost -= runtime().random().range(15, 40);
   if (zivotnost <= 0) {
+    // Whose hit asked for the collapse first: a bot of this peer is paid as the player is.
+    if (!runtime().resolve(wrecker_)) wrecker_ = other.gameObject().handle();
     if (single()) HitDestroy();
     else sendAllBuffered("HitDestroy");
   }
@@ -278,7 +280,7 @@ void Destrukce_domu::KillMP() {
 
 void Destrukce_domu::payPoints() {
   Log::info("house " + gameObject().name() + " down: " + std::to_string(points()));
-  runtime().prefs().SetInt(keys::skoreDomy, points());
+  if (!payBotPoints(runtime().resolve(wrecker_), points())) runtime().prefs().SetInt(keys::skoreDomy, points());
 }
 
 void Destrukce_domu::releaseEmitter() {

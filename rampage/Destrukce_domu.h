@@ -92,6 +92,7 @@ class Destrukce_domu : public Component {
   bool collapsing_ = false;  // a "HitDestroy" was taken
   // Whether this peer sent the "HitDestroy" that began the collapse (always so alone).
   bool pointsHere_ = true;
+  ObjectHandle wrecker_;  // the dinosaur whose hit here asked for the collapse first
 };
 
 }  // namespace stomp

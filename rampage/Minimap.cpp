@@ -89,11 +89,13 @@ void Minimap::read() {
   food_.clear();
   rt.findAllWithTag("zradlo", scratch_);
   for (const GameObject* o : scratch_) food_.push_back(flat(o));
-  // Other players' dinosaurs are this copy's "Remote" ones; the player's own runs its
-  // controller (a copy tagged "Player" with its controller off counts as another's too).
+  // Other players' dinosaurs are this copy's "Remote" ones and the bots it runs; the player's
+  // own runs its controller (a copy tagged "Player" with its controller off counts as another's too).
   others_.clear();
-  rt.findAllWithTag("Remote", scratch_);
-  for (const GameObject* o : scratch_) others_.push_back(flat(o));
+  for (const char* tag : {"Remote", kBotTag}) {
+    rt.findAllWithTag(tag, scratch_);
+    for (const GameObject* o : scratch_) others_.push_back(flat(o));
+  }
   hasPlayer_ = false;
   rt.findAllWithTag("Player", scratch_);
   for (const GameObject* o : scratch_) {

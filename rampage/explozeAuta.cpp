@@ -12,6 +12,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/store/PrefsStore.h"
+#include "rampage/kozaskript.h"
 #include "vocabulary/StoreKeys.h"
 
 namespace stomp {
@@ -34,7 +35,7 @@ void explozeAuta::start() {
 }
 
 void explozeAuta::onTriggerEnter(Collider& other) {
-  if (!other.gameObject().compareTag("Player")) return;
+  if (attackStateOf(other.gameObject(), runtime().prefs()) < 0) return;
   if (auto* rb = gameObject().getComponent<Rigidbody>()) rb->setKinematic(false);
   if (!gameObject().compareTag("auto")) return;
   if (single()) {
@@ -58,8 +59,7 @@ void explozeAuta::knockOffPath() {
 void explozeAuta::autoMP() { knockOffPath(); }
 
 void explozeAuta::onTriggerStay(Collider& other) {
-  if (other.gameObject().compareTag("Player")) {
-    const int u = runtime().prefs().GetInt(keys::utok);
+  if (const int u = attackStateOf(other.gameObject(), runtime().prefs()); u >= 0) {
     if (u == 0 || dead) return;
     const float now = static_cast<float>(runtime().time().time);
     if (now - cas > hitInterval(u)) {

@@ -131,6 +131,26 @@ std::string bonusText(float factor, int secondsLeft) {
   return buf;
 }
 
+int attackStateOf(GameObject& toucher, PrefsStore& store) {
+  if (toucher.compareTag(kBotTag)) {
+    for (GameObject* o = &toucher; o; o = o->parent())
+      if (const auto* k = o->getComponent<kozaskript>(); k && k->bot) return k->utokBota;
+    return -1;
+  }
+  if (!toucher.compareTag("Player")) return -1;
+  return store.GetInt(keys::utok);
+}
+
+bool payBotPoints(GameObject* toucher, int points) {
+  for (GameObject* o = toucher; o; o = o->parent())
+    if (auto* k = o->getComponent<kozaskript>(); k && k->bot) {
+      Log::info(o->name() + " takes " + std::to_string(points) + " for a wreck");
+      k->PridatScoreDomy(points);
+      return true;
+    }
+  return false;
+}
+
 void kozaskript::registerOperations(OperationBuilder<kozaskript>& ops) {
   ops.add("pohyb", &kozaskript::pohyb)
       .add("pohyb2", &kozaskript::pohyb2)
@@ -148,6 +168,7 @@ void kozaskript::registerOperations(OperationBuilder<kozaskript>& ops) {
       .add("vypniDolniLabel", &kozaskript::vypniDolniLabel)
       .add("vypniDolniLabel2", &kozaskript::vypniDolniLabel2)
       .add("dupaniFunkce", &kozaskript::dupaniFunkce)
+      .add("asBot", &kozaskript::asBot)
       .add("remoteCopy", &kozaskript::remoteCopy);
 }
 
@@ -178,7 +199,9 @@ void kozaskript::registerFields(FieldBuilder<kozaskript>& fields) {
       .add("objDole", &kozaskript::objDole)
       .add("player1", &kozaskript::player1)
       .add("joystick", &kozaskript::joystick)
-      .add("Kamera", &kozaskript::Kamera);
+      .add("Kamera", &kozaskript::Kamera)
+      .add("bot", &kozaskript::bot)
+      .add("utokBota", &kozaskript::utokBota);
 }
 
 bool kozaskript::single() const { return runtime().prefs().GetInt(keys::single) == 1; }
@@ -236,7 +259,7 @@ void kozaskript::resetChannels() {
 }
 
 void kozaskript::start() {
-  if (!single()) resetChannels();
+  if (!single() && !bot) resetChannels();
   reklamy = {ObjectRef(runtime().findWithTag("chartboost")), ObjectRef(runtime().findWithTag("applovin"))};
   if (Camera* cam = Kamera.get()) {
     switch (runtime().quality().qualityLevel()) {
@@ -269,8 +292,8 @@ void kozaskript::update() {
   CharacterController* cc = controller.get();
   if (attackk && cc) cc->simpleMove(transform().forward() * rychlostUtoku);
   // Online the room session takes Escape for its pause window (the room's clock cannot stop).
-  if (rt.input().getKeyDown("Escape") && single()) pauza();
-  if (rt.input().getKeyDown("Space")) attack();
+  if (!bot && rt.input().getKeyDown("Escape") && single()) pauza();
+  if (!bot && rt.input().getKeyDown("Space")) attack();
   if (timerr && timer >= 0.0f) {
     cass = timeText(timer);
     if (Label* l = odpocetCasuLabel.get()) l->text = cass;
@@ -359,9 +382,14 @@ Sequence kozaskript::Smycka() {
   PrefsStore& s = runtime().prefs();
   for (;;) {
     co_await stomp::wait(0.25);
-    if (s.GetInt(keys::skoreDomy) > 0) PridatScoreDomy(s.GetInt(keys::skoreDomy));
     const Joystick* j = joystick.get();
-    s.SetInt(keys::utok, j && std::fabs(j->vertical()) > 0.6f ? 1 : 0);
+    const int charging = j && std::fabs(j->vertical()) > 0.6f ? 1 : 0;
+    if (bot) {
+      utokBota = charging;
+      continue;
+    }
+    if (s.GetInt(keys::skoreDomy) > 0) PridatScoreDomy(s.GetInt(keys::skoreDomy));
+    s.SetInt(keys::utok, charging);
   }
 }
 
@@ -391,7 +419,8 @@ void kozaskript::remoteCopy() {
 
 void kozaskript::attack() {
   if (attackk) return;
-  runtime().prefs().SetInt(keys::utok, 2);
+  if (bot) utokBota = 2;
+  else runtime().prefs().SetInt(keys::utok, 2);
   attackk = true;
   skokk = true;
   invoke("skokDisabled", 0.5f);
@@ -409,7 +438,8 @@ void kozaskript::attack2() {
   setAnimatorBool("attack", false);
   if (hejbeSe) setAnimatorBool("run", true);
   cancelInvoke("attack2");
-  runtime().prefs().SetInt(keys::utok, 0);
+  if (bot) utokBota = 0;
+  else runtime().prefs().SetInt(keys::utok, 0);
 }
 
 void kozaskript::exploze() {
@@ -431,13 +461,20 @@ void kozaskript::damagePlayers() {
     while (holder && !(victim = holder->getComponent("PlayerDamage"))) holder = holder->parent();
     if (!victim || holder == &gameObject()) continue;
     const auto* view = holder->getComponent<NetworkedObject>();
-    if (!view || view->isMine()) continue;
+    // Another peer's dinosaur; on the master also its bots and its own, which a bot may hit
+    // and be hit by.
+    if (!view) continue;
+    const auto* other = holder->getComponent<kozaskript>();
+    if (view->isMine() && !bot && !(other && other->bot)) continue;
     const float d = blastFalloff(glm::length(c->closestPoint(p) - p), explosionRadius) * explosionDamage;
     auto at = std::find_if(hits.begin(), hits.end(), [&](const auto& h) { return h.first == victim; });
     if (at == hits.end()) hits.emplace_back(victim, d);
     else at->second = std::max(at->second, d);
   }
-  for (auto& [victim, d] : hits) victim->call("TotalDamage", {d});
+  for (auto& [victim, d] : hits) {
+    if (bot) victim->call("TotalDamageBy", {d, gameObject().handle()});
+    else victim->call("TotalDamage", {d});
+  }
 }
 
 // [SECTION] contacts and the combo
@@ -470,6 +507,8 @@ void kozaskript::DoselBonus() {
 }
 
 void kozaskript::showCombo() {
+  // A bot's combo counts all the same, but its panel is not on this screen.
+  if (bot) return;
   if (GameObject* panel = objDole.get()) {
     if (Sprite* s = panel->getComponent<Sprite>()) s->setEnabled(true);
     panel->setActive(true);
@@ -526,7 +565,7 @@ void kozaskript::PridatScoreDomy(int score) {
   cancelInvoke("vypniDolniLabel");
   invoke("vypniDolniLabel", 2.0f);
   showComboText();
-  runtime().prefs().SetInt(keys::skoreDomy, 0);
+  if (!bot) runtime().prefs().SetInt(keys::skoreDomy, 0);
 }
 
 void kozaskript::vypniDolniLabel() {
@@ -544,7 +583,8 @@ void kozaskript::vypniDolniLabel2() {
   if (Label* l = label(0)) l->setEnabled(false);
   posun = false;
   konecnySkore = saturated(int64_t{konecnySkore} + int64_t{nasobek} * aktualniSkore);
-  if (runtime().prefs().GetInt(keys::single) == 0)
+  // A bot's score is the room's to publish, not the local player's.
+  if (runtime().prefs().GetInt(keys::single) == 0 && !bot)
     runtime().sendMessage(gameObject(), "prenos", {konecnySkore}, MessageOptions::DontRequireReceiver);
   showTotal();
   nasobek = 1;

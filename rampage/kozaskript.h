@@ -64,6 +64,15 @@ inline constexpr std::array<const char*, 4> kHints = {
     "EAT THE MEAT THAT APPEARS FOR A SPEED BONUS"};
 inline constexpr float kHintSeconds = 5.0f;
 
+// The attack state ("utok": 0 none, 1 charging, 2 attacking) of the dinosaur a collider of
+// `toucher` belongs to: a bot's own, otherwise the store's (the local player's). -1 when
+// the toucher is no dinosaur that wrecks things here (not tagged "Player" or "Bot").
+int attackStateOf(GameObject& toucher, PrefsStore& store);
+inline constexpr const char* kBotTag = "Bot";
+// Pays a wreck's points to the bot the collider belongs to, as "SkoreDomy" pays the player;
+// false when it is no bot's.
+bool payBotPoints(GameObject* toucher, int points);
+
 // The tag of the object carrying the advert components.
 inline constexpr const char* kAdvertHolderTag = "Reklamy";
 
@@ -132,6 +141,10 @@ class kozaskript : public Component {
   std::vector<Ref<Label>> konecRadky;
   Ref<Label> bonusLabel;
   ObjectRef napoveda;  // the hint panel; its label is in its children
+  // A bot's dinosaur, driven through its own stick and attack by the room's master: no key
+  // reaches it, and it keeps its attack state (what "utok" is for the player) to itself.
+  bool bot = false;
+  int utokBota = 0;
 
   // [SECTION] callbacks
   void awake() override;
@@ -157,6 +170,7 @@ class kozaskript : public Component {
   void vypniDolniLabel();
   void vypniDolniLabel2();
   void dupaniFunkce();
+  void asBot() { bot = true; }
   // Makes this another player's copy: switched off, and its blasts send no damage.
   void remoteCopy();
 

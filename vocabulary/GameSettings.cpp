@@ -17,6 +17,8 @@ GameSettings GameSettings::from(const Settings& file) {
   s.advertLoadSeconds = file.getNumber("advertLoadSeconds", s.advertLoadSeconds);
   s.advertLengthSeconds = file.getNumber("advertLengthSeconds", s.advertLengthSeconds);
   s.advertTestMode = file.getBool("advertTestMode", s.advertTestMode);
+  const double bots = file.getNumber("roomBots", s.roomBots);
+  if (bots >= -1.0 && bots <= 16.0) s.roomBots = static_cast<int>(bots);
   return s;
 }
 

@@ -23,6 +23,9 @@ struct GameSettings {
   double advertLoadSeconds = 0.5;
   double advertLengthSeconds = 5.0;
   bool advertTestMode = true;
+  // Online: how many dinosaurs bots fill a room this copy creates to; -1 the mode's own (4 in
+  // deathmatch, even teams in team deathmatch), 0 no bots.
+  int roomBots = -1;
 
   // The fields as a settings file gives them, over the defaults.
   static GameSettings from(const Settings& file);

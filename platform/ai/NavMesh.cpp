@@ -228,6 +228,29 @@ bool NavMesh::nearestPoint(const Vec3& p, float reach, Vec3* out, uint64_t* poly
   return true;
 }
 
+bool NavMesh::findPath(const Vec3& from, const Vec3& to, float reach, std::vector<Vec3>& corners, int maxCorners) const {
+  corners.clear();
+  Vec3 a, b;
+  uint64_t startRef = 0, endRef = 0;
+  if (maxCorners <= 0 || !nearestPoint(from, reach, &a, &startRef) || !nearestPoint(to, reach, &b, &endRef)) return false;
+  constexpr int kMaxPolys = 256;
+  dtPolyRef polys[kMaxPolys];
+  int count = 0;
+  if (dtStatusFailed(query_->findPath(static_cast<dtPolyRef>(startRef), static_cast<dtPolyRef>(endRef), &a.x, &b.x,
+                                      filter_.get(), polys, &count, kMaxPolys)) ||
+      count == 0)
+    return false;
+  // A partial path ends on its last polygon: head for the point of it nearest the goal.
+  Vec3 end = b;
+  if (polys[count - 1] != static_cast<dtPolyRef>(endRef)) query_->closestPointOnPoly(polys[count - 1], &b.x, &end.x, nullptr);
+  std::vector<float> points(static_cast<size_t>(maxCorners) * 3);
+  int made = 0;
+  if (dtStatusFailed(query_->findStraightPath(&a.x, &end.x, polys, count, points.data(), nullptr, nullptr, &made, maxCorners)))
+    return false;
+  for (int i = 0; i < made; ++i) corners.emplace_back(points[3 * i], points[3 * i + 1], points[3 * i + 2]);
+  return !corners.empty();
+}
+
 bool NavMesh::contains(const Vec3& p, float tolerance) const {
   Vec3 q;
   if (!nearestPoint(p, std::max(tolerance, 0.01f), &q)) return false;

@@ -91,6 +91,9 @@ class NavMesh {
   bool randomPoint(Random& random, uint8_t area, Vec3* out) const;
   /// The same within `radius` of `centre`, reachable from it.
   bool randomPointAround(Random& random, const Vec3& centre, float radius, uint8_t area, Vec3* out) const;
+  /// The corners of the cheapest path from `from` to `to` (both snapped to the surface within
+  /// `reach`), ending at the reachable point nearest `to`; false when either end is off it.
+  bool findPath(const Vec3& from, const Vec3& to, float reach, std::vector<Vec3>& corners, int maxCorners = 24) const;
 
   /// Cost per metre of road (ground costs 1), so characters keep to the pavements.
   static constexpr float kRoadCost = 6.0f;

@@ -55,7 +55,7 @@ void Joystick::update() {
   const float radius = std::max(1.0f, std::min(r.width, r.height) * 0.5f);
   const Vec2 m = in.mousePosition();
 
-  if (in.getMouseButtonDown(MouseButton::Left) && glm::length(m - center) <= radius) {
+  if (!scriptOnly && in.getMouseButtonDown(MouseButton::Left) && glm::length(m - center) <= radius) {
     // A control of the immediate-mode pass drawn over the stick keeps the press.
     const GuiSystem* gui = rt.system<GuiSystem>();
     if (!gui || !const_cast<GuiSystem*>(gui)->gui().pointerOverControl()) mouseDrag_ = true;
@@ -71,6 +71,7 @@ void Joystick::update() {
   } else if (script_) {
     a = scriptValue_;
     held = true;
+  } else if (scriptOnly) {
   } else if (in.padStick() != Vec2(0.0f)) {
     a = in.padStick();  // analogue, its dead zone already applied
     held = true;
@@ -107,6 +108,7 @@ std::string Joystick::shownText() const {
 }
 
 void Joystick::draw(Painter& p, const Rect& r) const {
+  if (scriptOnly) return;
   const Vec2 c = r.center();
   const float radius = std::min(r.width, r.height) * 0.5f;
   p.fillCircle(c, radius, {0.1f, 0.1f, 0.12f, 0.45f});

@@ -26,6 +26,8 @@ class Joystick : public Widget {
   bool keyboard = true;            ///< W/A/S/D drive it while nothing else does
   /// Deflections smaller than this on an axis count as none.
   float deadZone = 0.02f;
+  /// A stick no hand holds (a bot's): scriptInput alone drives it, and it is never drawn.
+  bool scriptOnly = false;
   /// Called when a move begins.
   std::vector<WidgetBinding> onMoveStart;
   /// Called when a move ends.

@@ -498,7 +498,11 @@ struct RoomServer::Impl {
       if (entry->second.writer == Writer::Master && !isMaster(p))
         return refuse(p, m.type, "a write of " + quotedForLog(k) + " by a player who is not the master");
     }
-    for (const auto& [k, v] : m.props) p->room->props[k] = v;
+    for (const auto& [k, v] : m.props) {
+      p->room->props[k] = v;
+      // The lobby lists a room's lobby keys as they are now.
+      if (std::find(p->room->lobbyKeys.begin(), p->room->lobbyKeys.end(), k) != p->room->lobbyKeys.end()) lobbyDirty = true;
+    }
     Message out;
     out.type = MsgType::RoomPropsChanged;
     out.actor = p->actor;

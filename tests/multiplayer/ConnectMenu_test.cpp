@@ -71,7 +71,11 @@ TEST(ConnectMenu, TheFormsRoomCarriesItsTownModeAndDurationAsLobbyProperties) {
   EXPECT_EQ(o.customProperties.at("MapName"), net::NetValue(std::string("Hra 3")));
   EXPECT_EQ(o.customProperties.at("GameMode"), net::NetValue(std::string("DM")));
   EXPECT_EQ(o.customProperties.at("RoundDuration"), net::NetValue(int32_t{420}));
-  EXPECT_EQ(o.lobbyProperties, (std::vector<std::string>{"MapName", "RoundDuration", "GameMode"}));
+  // The lobby also counts the room's bots apart from its players.
+  EXPECT_EQ(o.lobbyProperties, (std::vector<std::string>{"MapName", "RoundDuration", "GameMode", "BotCount"}));
+  // Bots by the mode's own fill unless the settings say otherwise, at the creator's difficulty.
+  EXPECT_EQ(o.customProperties.at("BotFill"), net::NetValue(int32_t{-1}));
+  EXPECT_EQ(o.customProperties.at("Difficulty"), net::NetValue(int32_t{1}));
   // Every key the form sends is one the server's vocabulary knows.
   for (const auto& [key, value] : o.customProperties) EXPECT_EQ(gameProtocol().roomProps.count(key), 1u) << key;
   b.menu->selectedMap = 9;  // past a shorter list

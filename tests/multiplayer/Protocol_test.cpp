@@ -9,6 +9,8 @@
 #include <fstream>
 #include <regex>
 
+#include "platform/store/PrefsStore.h"
+#include "vocabulary/StoreKeys.h"
 #include "support/OwnedProcess.h"
 
 using namespace stomp;
@@ -105,4 +107,36 @@ TEST(NetworkedRun, TenSecondsOfAnOnlineHeadlessRunTakeTenSecondsOfWallTime) {
   EXPECT_GE(process, wall);
   EXPECT_NE(text.find("net: state joined"), std::string::npos) << text;
   std::filesystem::remove_all(dir);
+}
+
+TEST(LobbyHeadCount, BotsAreCountedApartFromPlayers) {
+  struct Case {
+    net::Props props;
+    const char* want;
+  } cases[] = {
+      {{}, "1/4"},
+      {{{"BotCount", int32_t{0}}}, "1/4"},
+      {{{"BotCount", int32_t{3}}}, "1/4 +3 BOTS"},
+      {{{"BotCount", std::string("3")}}, "1/4"},  // not a count
+      {{{"BotCount", int32_t{-2}}}, "1/4"},
+  };
+  for (const Case& c : cases) {
+    net::RoomInfo r;
+    r.name = "CITY  1";
+    r.players = 1;
+    r.maxPlayers = 4;
+    r.props = c.props;
+    EXPECT_EQ(protocol::headCount(r), c.want);
+  }
+}
+
+TEST(RoomDifficulty, TheCreatorsStoredDifficultyAndMediumWhenThereIsNone) {
+  PrefsStore store;
+  EXPECT_EQ(protocol::roomDifficulty(store), 1);
+  for (int d : {0, 1, 2}) {
+    store.SetInt(keys::obtiznost, d);
+    EXPECT_EQ(protocol::roomDifficulty(store), d);
+  }
+  store.SetInt(keys::obtiznost, 7);
+  EXPECT_EQ(protocol::roomDifficulty(store), 1);
 }

@@ -651,3 +651,37 @@ TEST(RoomServerProgram, PrintsTheFreePortItListensOnAndStopsOnSigterm) {
   EXPECT_EQ(server.waitMatch("^stopping: told 1 connections$", 0), "stopping: told 1 connections") << server.output();
   EXPECT_EQ(server.waitMatch("^stopped$", 0), "stopped") << server.output();
 }
+
+// A lobby key the master changes after creation (the room's bot count) reaches the lobby.
+TEST(RoomServerLobby, ALobbyKeyChangedInTheRoomIsPushedToTheLobby) {
+  TestServer server(gameProtocol());
+  RawClient master(server.port()), lobby(server.port());
+  ASSERT_TRUE(master.hello("DINO 1"));
+  ASSERT_TRUE(lobby.hello("DINO 2"));
+  Message make;
+  make.type = MsgType::CreateRoom;
+  make.text = "CITY  4";
+  make.byte = 4;
+  make.props = {{"MapName", std::string("Hra")}};
+  make.keys = {"MapName", "BotCount"};
+  master.send(make);
+  ASSERT_TRUE(master.waitFor(MsgType::ReplayDone));
+  auto botsListed = [](RawClient& c, int32_t want) {
+    for (int i = 0; i < 30; ++i) {
+      c.pump(100);
+      for (const Message& m : c.inbox)
+        if (m.type == MsgType::RoomList && m.rooms.size() == 1)
+          if (auto it = m.rooms[0].props.find("BotCount"); it != m.rooms[0].props.end() && it->second == net::NetValue(want))
+            return true;
+    }
+    return false;
+  };
+  Message set;
+  set.type = MsgType::SetRoomProps;
+  set.props = {{"BotCount", int32_t{3}}};
+  master.send(set);
+  EXPECT_TRUE(botsListed(lobby, 3));
+  set.props = {{"BotCount", int32_t{1}}};
+  master.send(set);
+  EXPECT_TRUE(botsListed(lobby, 1));
+}
