@@ -1,11 +1,13 @@
 #pragma once
-// Every sound of the game, synthesised at start-up from a seed: footsteps and splashes in
+// Every sound of the game, synthesised from a seed: footsteps and splashes in
 // four sizes, bites, gulps, chewing, sniffs, snores, wind, the calls of the voices the game
 // gives it (one per species, from the species table in content/), and the town's sounds (house and car hits, crashes, explosions, collapses, screams, bleats,
 // eating, menu clicks). Each clip has its own generator seeded from the bank's seed and the
-// clip's name, so a clip is the same whatever else is made and in whatever order.
+// clip's name, so a clip is the same whatever else is made and in whatever order. A clip is
+// made the first time it is asked for (a headless run plays none), then kept.
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,8 @@ class SoundBank {
   bool has(std::string_view name) const;
   std::vector<std::string> names() const;
   size_t size() const { return clips_.size(); }
+  /// How many clips have been made so far.
+  size_t synthesized() const;
   uint64_t seed() const { return seed_; }
 
   /// Every name a bank with these voices makes.
@@ -41,7 +45,10 @@ class SoundBank {
 
  private:
   uint64_t seed_;
-  std::map<std::string, AudioClipRef, std::less<>> clips_;
+  std::vector<Voice> voices_;
+  // Every name the bank makes; a clip stays null until first asked for.
+  mutable std::map<std::string, AudioClipRef, std::less<>> clips_;
+  mutable std::mutex mutex_;
 };
 
 }  // namespace stomp

@@ -31,8 +31,9 @@ class Renderer : public Component {
   Material* materialAt(int i) const;
   void setMaterial(std::shared_ptr<Material> m);
 
-  // Drawn by some camera last frame. Headless this is still kept up to date by RenderSystem.
-  bool isVisible() const { return visible_; }
+  // Drawn by some camera last frame. Headless this is still kept up to date by RenderSystem
+  // (asked of it on demand, when it keeps no flags).
+  bool isVisible() const;
   void setVisible(bool v) { visible_ = v; }
 
   // World-space box around the mesh; empty at the object's position without a mesh.

@@ -70,3 +70,18 @@ TEST(SoundBank, AnUnknownNameIsLoggedAndGivesNoClip) {
   EXPECT_TRUE(log.contains("no clip 'Rap7'"));
   EXPECT_EQ(SoundBank::synthesize("Rap7", 1, kVoices), nullptr);
 }
+
+TEST(SoundBank, MakesAClipOnlyWhenFirstAskedForAndKeepsIt) {
+  const SoundBank fresh(7, kVoices);
+  EXPECT_EQ(fresh.synthesized(), 0u);
+  EXPECT_TRUE(fresh.has("Carn2"));
+  EXPECT_EQ(fresh.names().size(), fresh.size());
+  const AudioClipRef first = fresh.get("Carn2");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(fresh.synthesized(), 1u);
+  EXPECT_EQ(fresh.get("Carn2"), first) << "made once, then the same clip";
+  EXPECT_EQ(fresh.synthesized(), 1u);
+  const AudioClipRef alone = SoundBank::synthesize("Carn2", 7, kVoices);
+  ASSERT_EQ(alone->frames(), first->frames());
+  EXPECT_TRUE(std::equal(alone->data(), alone->data() + alone->frames(), first->data()));
+}
