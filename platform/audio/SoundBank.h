@@ -3,8 +3,8 @@
 // four sizes, bites, gulps, chewing, sniffs, snores, wind, the calls of the voices the game
 // gives it (one per species, from the species table in content/), and the town's sounds (house and car hits, crashes, explosions, collapses, screams, bleats,
 // eating, menu clicks). Each clip has its own generator seeded from the bank's seed and the
-// clip's name, so a clip is the same whatever else is made and in whatever order. A clip is
-// made the first time it is asked for (a headless run plays none), then kept.
+// clip's name, so a clip is the same whatever else is made and in whatever order. A clip's
+// samples are made the first time they are read (a headless run plays few), then kept.
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -34,7 +34,7 @@ class SoundBank {
   bool has(std::string_view name) const;
   std::vector<std::string> names() const;
   size_t size() const { return clips_.size(); }
-  /// How many clips have been made so far.
+  /// How many clips' samples have been made so far.
   size_t synthesized() const;
   uint64_t seed() const { return seed_; }
 

@@ -37,7 +37,7 @@ class GameObject {
   /// Its tag ("Player", "Untagged" by default).
   const std::string& tag() const { return tag_; }
   /// Retags it.
-  void setTag(std::string t) { tag_ = std::move(t); }
+  void setTag(std::string t);
   /// Its tag is exactly `t`.
   bool compareTag(std::string_view t) const { return tag_ == t; }
   /// Its layer (0 … 31), for physics filters and camera masks.
@@ -140,6 +140,7 @@ class GameObject {
   Scene* scene_ = nullptr;
   std::string name_;
   std::string tag_ = "Untagged";
+  uint64_t seq_ = 0;  // creation order, for the runtime's lists by tag
   std::string templateName_;
   int layer_ = 0;
   bool activeSelf_ = true;
