@@ -58,6 +58,8 @@ struct PhysicsEntry {
   // Pose last taken from or written to the transform, to notice moves made by game code.
   Vec3 lastPosition{0.0f};
   Quat lastRotation = kIdentityRotation;
+  // The transform's world version when that pose was taken: unchanged, the pose is too.
+  uint32_t poseVersion = 0;
   // Controllers: the capsule grown by the skin, to find what the real one is touching.
   std::unique_ptr<btCollisionShape> probeShape;
   std::unique_ptr<btCollisionObject> probe;
