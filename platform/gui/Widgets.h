@@ -55,6 +55,8 @@ class Widget : public Component {
   /// Short kind name for the dump ("label", "button" ...) and the text the widget shows.
   virtual std::string_view kind() const = 0;
   virtual std::string shownText() const { return {}; }
+  /// The same into `out`, reusing its room: the GUI snapshots every visible widget each frame.
+  virtual void writeShownText(std::string& out) const { out = shownText(); }
   virtual bool isInteractable() const { return false; }
   virtual void draw(Painter& p, const Rect& r) const = 0;
 
@@ -75,6 +77,7 @@ class Label : public Widget {
 
   std::string_view kind() const override { return "label"; }
   std::string shownText() const override { return text; }
+  void writeShownText(std::string& out) const override { out.assign(text); }
   void draw(Painter& p, const Rect& r) const override;
 };
 
@@ -150,6 +153,7 @@ class Toggle : public Widget {
 
   std::string_view kind() const override { return "toggle"; }
   std::string shownText() const override { return text; }
+  void writeShownText(std::string& out) const override { out.assign(text); }
   bool isInteractable() const override { return interactable; }
   void draw(Painter& p, const Rect& r) const override;
   void pointerUp(Vec2 pos, const Rect& r, bool inside) override {
@@ -182,6 +186,7 @@ class Button : public Widget {
 
   std::string_view kind() const override { return "button"; }
   std::string shownText() const override { return text; }
+  void writeShownText(std::string& out) const override { out.assign(text); }
   bool isInteractable() const override { return interactable; }
   void draw(Painter& p, const Rect& r) const override;
   void pointerUp(Vec2 pos, const Rect& r, bool inside) override {

@@ -731,9 +731,16 @@ void PhysicsSystem::dispatch() {
 std::vector<Collider*> PhysicsSystem::overlapSphere(const Vec3& center, float radius, uint32_t layerMask,
                                                     TriggerQuery triggers) {
   std::vector<Collider*> out;
+  overlapSphere(center, radius, out, layerMask, triggers);
+  return out;
+}
+
+void PhysicsSystem::overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out, uint32_t layerMask,
+                                  TriggerQuery triggers) {
+  out.clear();
   if (!finite(center) || !std::isfinite(radius) || radius < 0.0f) {
     Log::error("overlapSphere: centre and radius must be finite and the radius not negative");
-    return out;
+    return;
   }
   syncForQuery();
   btSphereShape sphere(std::max(radius, 1e-4f));
@@ -764,7 +771,6 @@ std::vector<Collider*> PhysicsSystem::overlapSphere(const Vec3& center, float ra
   cb.triggers = triggers;
   cb.out = &out;
   world_->world.contactTest(&probe, cb);
-  return out;
 }
 
 bool PhysicsSystem::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
