@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -84,7 +86,7 @@ class GameObject {
   T* getComponent() const {
     for (auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = as<T>(c.get())) return t;
     return nullptr;
   }
   /// All its live components that are a T.
@@ -93,7 +95,7 @@ class GameObject {
     std::vector<T*> out;
     for (auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = as<T>(c.get())) out.push_back(t);
     return out;
   }
   /// Depth first, this object first; inactive children only when includeInactive.
@@ -126,6 +128,13 @@ class GameObject {
 
  private:
   friend class Runtime;
+  // A final class is matched by its exact type, much cheaper than a cast through the tree
+  // (physics asks every contact for its rigid body).
+  template <class T>
+  static T* as(Component* c) {
+    if constexpr (std::is_final_v<T>) return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else return dynamic_cast<T*>(c);
+  }
   template <class T>
   void collectInChildren(std::vector<T*>& out, bool includeInactive) {
     if (!includeInactive && !activeInHierarchy_) return;

@@ -35,7 +35,7 @@ enum RigidbodyConstraints : uint32_t {
   FreezeAll = FreezePosition | FreezeRotation,
 };
 
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
   STOMP_COMPONENT(Rigidbody)
  public:
   Rigidbody() = default;

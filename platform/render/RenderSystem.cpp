@@ -882,11 +882,13 @@ bool RenderSystem::visibleNow(const Renderer& r) const {
   const Bounds b = r.gpuSkinned() ? r.bounds() : r.sharedMesh()->bounds().transformed(obj.transform().localToWorld());
   for (const View& v : views_) {
     if (obj.layer() >= 0 && obj.layer() < 32 && !(v.mask & (1u << obj.layer()))) continue;
+    if (!Frustum(v.viewProj).intersects(b)) continue;
+    if (terrain && !terrain->allows(r, glm::length(b.center - v.eye))) continue;
     // As in cull: a renderer some group lists is drawn when any group listing it allows it.
     // Only live groups are read; the kept ones are matched to them, never dereferenced.
     bool listed = false, allowed = false;
     for (LODGroup* g : Registry<LODGroup>::of(*viewsOf_).items()) {
-      if (allowed) break;
+      if (allowed || lodGroups_.empty()) break;
       if (&g->runtime() != viewsOf_ || g->destroyed() || !g->contains(&r)) continue;
       const ObjectHandle h = g->gameObject().handle();
       for (size_t i = 0; i < lodGroups_.size(); ++i) {
@@ -898,8 +900,6 @@ bool RenderSystem::visibleNow(const Renderer& r) const {
       }
     }
     if (listed && !allowed) continue;
-    if (!Frustum(v.viewProj).intersects(b)) continue;
-    if (terrain && !terrain->allows(r, glm::length(b.center - v.eye))) continue;
     return true;
   }
   return false;
