@@ -8,7 +8,7 @@
 #include "app/Setup.h"
 #include "platform/ads/LocalAdService.h"
 #include "platform/store/PrefsStore.h"
-#include "shell/StoreKeys.h"
+#include "vocabulary/StoreKeys.h"
 
 namespace stomp {
 

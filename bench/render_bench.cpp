@@ -49,10 +49,9 @@ void buildTown(Runtime& rt) {
 void BM_Render2000Meshes(benchmark::State& state) {
   Window window;
   if (!bench::openBenchWindow(state, window)) return;
-  RenderSettings::reset();
-  RenderSettings::get().fog = true;
   {
     Runtime rt;
+    RenderSettings::of(rt).fog = true;
     rt.setScreenSize(window.size());
     RenderSystem* rs = rt.addSystem<RenderSystem>(&window);
     buildTown(rt);

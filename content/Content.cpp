@@ -2,7 +2,7 @@
 #include "content/PromoContent.h"
 #include "multiplayer/ConnectMenu.h"
 
-#include "shell/Roster.h"
+#include "vocabulary/Roster.h"
 
 namespace stomp {
 

@@ -6,7 +6,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
-#include "shell/Roster.h"
+#include "vocabulary/Roster.h"
 
 namespace stomp {
 

@@ -15,9 +15,9 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/rewards/RewardPanel.h"
 #include "platform/store/Settings.h"
-#include "shell/GameSettings.h"
+#include "vocabulary/GameSettings.h"
 #include "shell/GetMemory.h"
-#include "shell/Roster.h"
+#include "vocabulary/Roster.h"
 #include "shell/menuskript.h"
 
 namespace stomp {
@@ -61,7 +61,7 @@ GameObject* speciesModel(Runtime& rt, GameObject* parent, int i) {
 // The backdrop the camera shows: grass, a road, houses, trees and the species pedestal.
 void menuWorld(Runtime& rt) {
   GameObject* world = rt.createObject("MenuWorld");
-  applyTownAtmosphere(0);
+  applyTownAtmosphere(rt, 0);
   auto grass = Material::make("grass", Vec4(0.36f, 0.62f, 0.27f, 1));
   auto road = Material::make("road", Vec4(0.3f, 0.3f, 0.32f, 1));
   auto trunk = Material::make("trunk", Vec4(0.45f, 0.3f, 0.18f, 1));

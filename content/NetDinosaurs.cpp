@@ -31,7 +31,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "rampage/WallSlide.h"
 #include "rampage/kozaskript.h"
-#include "shell/Roster.h"
+#include "vocabulary/Roster.h"
 
 namespace stomp {
 

@@ -11,8 +11,8 @@
 #include "promo/InterstitialAd.h"
 #include "promo/Poutac.h"
 #include "promo/RewardedAdsButton.h"
-#include "shell/GameSettings.h"
-#include "shell/Roster.h"
+#include "vocabulary/GameSettings.h"
+#include "vocabulary/Roster.h"
 
 namespace stomp {
 

@@ -2,9 +2,9 @@
 #include "content/PromoContent.h"
 #include "content/Widgets.h"
 #include "platform/store/Settings.h"
-#include "shell/GameSettings.h"
 #include "shell/Loading.h"
 #include "shell/PoutacStart.h"
+#include "vocabulary/GameSettings.h"
 
 namespace stomp {
 

@@ -23,6 +23,7 @@
 #include "rampage/RespawnController.h"
 #include "rampage/StaticBatching.h"
 #include "rampage/explozeDestroy.h"
+#include "rampage/kozaskript.h"
 #include "rampage/ocas.h"
 #include "rampage/screenshots.h"
 #include "rampage/zapniParticle.h"
@@ -131,10 +132,14 @@ void bonusTreat(Runtime& rt, const Vec3& at) {
   treat->addComponent<explozeDestroy>();
   GameObject* holder = rt.createObject("TreatDispenser");
   holder->addComponent<zapniPredmet>()->obj = treat;
-  // Under the score, clear of the stick and the attack button.
-  if (GameObject* canvas = rt.find("TownCanvas"))
-    addButton(rt, canvas, "TreatButton", "TREAT", Anchor::TopLeft, Vec2(20, 76), Vec2(120, 40), holder,
-              "zapniPredmet", "zapniObj");
+  // Under the score, clear of the stick and the attack button; the game-over panel hides it.
+  GameObject* canvas = rt.find("TownCanvas");
+  if (!canvas) return;
+  Button* button = addButton(rt, canvas, "TreatButton", "TREAT", Anchor::TopLeft, Vec2(20, 76), Vec2(120, 40), holder,
+                             "zapniPredmet", "zapniObj");
+  if (GameObject* dinos = rt.find("Dinosaurs"))
+    for (GameObject* dino : dinos->children())
+      if (auto* k = dino->getComponent<kozaskript>()) k->hiddenAtEnd.emplace_back(&button->gameObject());
 }
 
 }  // namespace

@@ -136,9 +136,9 @@ void blob(Runtime& rt, GameObject* parent, const Vec3& at, float radius) {
 
 }  // namespace
 
-void applyTownAtmosphere(int town) {
+void applyTownAtmosphere(Runtime& rt, int town) {
   const Atmosphere& a = kAtmospheres[static_cast<size_t>(std::clamp(town, 0, 5))];
-  RenderSettings& rs = RenderSettings::get();
+  RenderSettings& rs = RenderSettings::of(rt);
   rs = RenderSettings();
   rs.skyGradient = true;
   rs.skyColor = Vec4(a.zenith, 1.0f);
@@ -179,7 +179,7 @@ void dressStraightRoad(Runtime& rt, GameObject* parent, int town, float width, f
 }
 
 void buildTownDressing(Runtime& rt, int town, const StreetGrid& grid) {
-  applyTownAtmosphere(town);
+  applyTownAtmosphere(rt, town);
   const StreetColours& col = kStreet[static_cast<size_t>(std::clamp(town, 0, 5))];
   std::mt19937 gen(0xd7e55u + static_cast<uint32_t>(town) * 131u);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);

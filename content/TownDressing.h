@@ -34,6 +34,6 @@ void dressStraightRoad(Runtime& rt, GameObject* parent, int town, float width, f
                        float firstLamp, float lampEvery);
 
 // The sky and light of a town (0 … 5); the menu uses town 0's.
-void applyTownAtmosphere(int town);
+void applyTownAtmosphere(Runtime& rt, int town);
 
 }  // namespace stomp

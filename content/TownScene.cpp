@@ -26,7 +26,7 @@
 #include "rampage/Minimap.h"
 #include "rampage/kozaskript.h"
 #include "rampage/vypniPostavu.h"
-#include "shell/Roster.h"
+#include "vocabulary/Roster.h"
 #include "shell/typhry.h"
 
 namespace stomp {

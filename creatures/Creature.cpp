@@ -377,11 +377,19 @@ void FixedStepCreature::fixedUpdate() {
   cueSeen_ = currframe;
 }
 
+namespace {
+
+// One list of groups per species, shared by every creature of that kind in a runtime
+// (rt.service<SpeciesGroups>()), so two runtimes, or threads running them, share nothing.
+struct SpeciesGroups {
+  std::map<std::string_view, std::shared_ptr<const std::vector<FixedStepCreature::Group>>> bySpecies;
+};
+
+}  // namespace
+
 const std::vector<FixedStepCreature::Group>& FixedStepCreature::groups() {
   if (!groups_) {
-    // One list per species, shared by every creature of that kind.
-    static std::map<std::string_view, std::shared_ptr<const std::vector<Group>>> cache;
-    auto& slot = cache[row().prefix];
+    auto& slot = runtime().service<SpeciesGroups>().bySpecies[row().prefix];
     if (!slot) slot = std::make_shared<const std::vector<Group>>(groupsFor(row()));
     groups_ = slot;
   }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/Roster.h"
+#include "vocabulary/Roster.h"
 
 // Rows leave their trailing members to the defaults the structs declare.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"

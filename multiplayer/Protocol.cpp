@@ -1,6 +1,6 @@
 #include "multiplayer/Protocol.h"
 
-#include "shell/Roster.h"
+#include "vocabulary/Roster.h"
 
 namespace stomp {
 

@@ -16,7 +16,7 @@
 #include "platform/net/NetworkedObject.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/store/PrefsStore.h"
-#include "shell/StoreKeys.h"
+#include "vocabulary/StoreKeys.h"
 
 namespace stomp {
 

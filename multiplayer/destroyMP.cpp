@@ -6,7 +6,7 @@
 #include "platform/net/NetSession.h"
 #include "platform/net/NetworkedObject.h"
 #include "platform/store/PrefsStore.h"
-#include "shell/StoreKeys.h"
+#include "vocabulary/StoreKeys.h"
 
 namespace stomp {
 

@@ -1,13 +1,30 @@
 #include "multiplayer/skriptnaMP.h"
 
+#include <string>
+#include <string_view>
+#include <variant>
+
 #include "multiplayer/Replication.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
-#include "rampage/kozaskript.h"
 
 namespace stomp {
+
+namespace {
+
+// A bool field of the controller; false when there is none or it has no such field.
+bool flag(const Component* c, std::string_view name) {
+  if (!c) return false;
+  const Field* f = c->fields().find(name);
+  if (!f) return false;
+  const Value v = f->read(*c);
+  const bool* b = std::get_if<bool>(&v);
+  return b && *b;
+}
+
+}  // namespace
 
 void skriptnaMP::registerFields(FieldBuilder<skriptnaMP>& f) {
   f.add("kozaskript", &skriptnaMP::kozaskript_)
@@ -30,9 +47,11 @@ void skriptnaMP::start() {
   // Entries 0 … 2 are the owner's interface; any further ones are owner-only too.
   for (ObjectRef& entry : obj)
     if (GameObject* o = entry.get()) o->setActive(false);
-  if (kozaskript* k = kozaskript_.get()) {
-    k->setEnabled(false);
-    k->isRemote = true;
+  if (Component* k = kozaskript_.get()) {
+    const CallStatus status = k->call("remoteCopy");
+    if (status != CallStatus::Ok)
+      Log::error("skriptnaMP: the controller " + std::string(k->typeName()) + " refused remoteCopy (" +
+                 std::string(toString(status)) + ")");
   }
   // The copy is another player's: the camera, the town's characters and the houses follow
   // the local dinosaur alone.
@@ -45,7 +64,7 @@ void skriptnaMP::update() {
     animRun = a->hasParameter("run") && a->getBool("run");
     animAttack = a->hasParameter("attack") && a->getBool("attack");
   }
-  const kozaskript* k = kozaskript_.get();
+  const Component* k = kozaskript_.get();
   controllerOn = k && k->enabled();
   GameObject* p = player.get();
   if (!p) return;
@@ -58,11 +77,11 @@ void skriptnaMP::update() {
 void skriptnaMP::onSerializeView(NetStream& s) {
   if (s.writing()) {
     const GameObject* p = player.get();
-    const kozaskript* k = kozaskript_.get();
+    const Component* k = kozaskript_.get();
     s.values_.emplace_back(std::in_place_type<Vec3>, p ? p->transform().position() : Vec3(0.0f));
     s.values_.emplace_back(std::in_place_type<Quat>, p ? p->transform().rotation() : kIdentityRotation);
-    s.values_.emplace_back(std::in_place_type<bool>, k && k->hejbeSe);
-    s.values_.emplace_back(std::in_place_type<bool>, k && k->attackk);
+    s.values_.emplace_back(std::in_place_type<bool>, flag(k, "hejbeSe"));
+    s.values_.emplace_back(std::in_place_type<bool>, flag(k, "attackk"));
     return;
   }
   Vec3 pos;

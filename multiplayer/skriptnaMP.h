@@ -11,7 +11,6 @@
 
 namespace stomp {
 
-class kozaskript;
 class Animator;
 
 class skriptnaMP : public Component, public NetStreamed {
@@ -19,7 +18,9 @@ class skriptnaMP : public Component, public NetStreamed {
  public:
   static void registerFields(FieldBuilder<skriptnaMP>& fields);
 
-  Ref<kozaskript> kozaskript_;  // the field "kozaskript"
+  // The field "kozaskript": the dinosaur's controller, reached by its operations and fields
+  // alone ("remoteCopy", "hejbeSe", "attackk") so that multiplayer/ needs none of rampage/.
+  Ref<Component> kozaskript_;
   // Owner-only: [0] the interface, [1] the joystick, [2] the attack button, then any others
   // (the town's activation colliders), all switched off on a remote copy.
   std::vector<ObjectRef> obj;

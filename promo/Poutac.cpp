@@ -6,7 +6,7 @@
 #include "platform/input/Input.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/web/Links.h"
-#include "shell/StoreKeys.h"
+#include "vocabulary/StoreKeys.h"
 
 namespace stomp {
 

@@ -4,7 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/store/PrefsStore.h"
-#include "shell/Progression.h"
+#include "vocabulary/Progression.h"
 
 namespace stomp {
 

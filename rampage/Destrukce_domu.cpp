@@ -13,7 +13,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/store/PrefsStore.h"
 #include "rampage/ChaseCamera.h"
-#include "shell/StoreKeys.h"
+#include "vocabulary/StoreKeys.h"
 
 namespace stomp {
 

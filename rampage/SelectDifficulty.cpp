@@ -3,7 +3,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/gui/Widgets.h"
 #include "platform/store/PrefsStore.h"
-#include "shell/StoreKeys.h"
+#include "vocabulary/StoreKeys.h"
 
 namespace stomp {
 

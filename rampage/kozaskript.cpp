@@ -30,9 +30,9 @@
 #include "rampage/Blast.h"
 #include "rampage/SelectDifficulty.h"
 #include "rampage/vypniPostavu.h"
-#include "shell/Progression.h"
-#include "shell/Roster.h"
-#include "shell/StoreKeys.h"
+#include "vocabulary/Progression.h"
+#include "vocabulary/Roster.h"
+#include "vocabulary/StoreKeys.h"
 
 namespace stomp {
 
@@ -147,7 +147,8 @@ void kozaskript::registerOperations(OperationBuilder<kozaskript>& ops) {
       .add("DoselBonus", &kozaskript::DoselBonus)
       .add("vypniDolniLabel", &kozaskript::vypniDolniLabel)
       .add("vypniDolniLabel2", &kozaskript::vypniDolniLabel2)
-      .add("dupaniFunkce", &kozaskript::dupaniFunkce);
+      .add("dupaniFunkce", &kozaskript::dupaniFunkce)
+      .add("remoteCopy", &kozaskript::remoteCopy);
 }
 
 // What a script may read: the score and combo, the clock, the mode flags and the attack.
@@ -312,6 +313,8 @@ void kozaskript::endGame() {
   const float gain = static_cast<float>(runtime().random().range(100, 500)) * 0.001f;
   const GameEnd end = bankGame(s, konecnySkore, gain);
   setControlsShown(false);
+  for (ObjectRef& r : hiddenAtEnd)
+    if (GameObject* o = r.get()) o->setActive(false);
   if (GameObject* o = entry(konecHry, 0)) o->setActive(true);
   konec = true;
   if (GameObject* o = entry(konecHry, 1))
@@ -379,6 +382,11 @@ void kozaskript::pohyb2() {
 void kozaskript::dupaniFunkce() {
   if (footStepKlipy.empty()) return;
   playOneShot(dupani.get(), footStepKlipy[static_cast<size_t>(runtime().random().range(0, static_cast<int>(footStepKlipy.size())))]);
+}
+
+void kozaskript::remoteCopy() {
+  isRemote = true;
+  setEnabled(false);
 }
 
 void kozaskript::attack() {

@@ -83,6 +83,7 @@ class kozaskript : public Component {
   bool pauzaBool = false;
   bool reklama2 = true;
   std::vector<ObjectRef> ovladani;  // [0] joystick, [1] attack button
+  std::vector<ObjectRef> hiddenAtEnd;  // other HUD buttons, gone under the game-over panel (TREAT)
   std::vector<ObjectRef> pauseObj;  // [0] pause panel, [1] [2] HUD items
   bool skokk = false;
   bool skokkk = false;
@@ -156,6 +157,8 @@ class kozaskript : public Component {
   void vypniDolniLabel();
   void vypniDolniLabel2();
   void dupaniFunkce();
+  // Makes this another player's copy: switched off, and its blasts send no damage.
+  void remoteCopy();
 
  private:
   Sequence odpocet();

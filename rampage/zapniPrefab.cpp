@@ -4,7 +4,7 @@
 
 #include "platform/core/Fields.h"
 #include "platform/store/PrefsStore.h"
-#include "shell/StoreKeys.h"
+#include "vocabulary/StoreKeys.h"
 
 namespace stomp {
 

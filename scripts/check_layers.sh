@@ -1,18 +1,16 @@
 #!/bin/bash
 # Fails when a source file includes across a layer it must not reach. The runtime's floors:
-#   platform/        never includes the game (shell rampage creatures ambient multiplayer
-#                    promo content app)
+#   platform/        never includes the game (vocabulary shell rampage creatures ambient
+#                    multiplayer promo content app)
 #   platform/core/   includes only platform/core/
 # The game's floors, bottom up:
-#   the vocabulary   (shell/StoreKeys.h, Roster, Progression, GameSettings: the store keys,
-#                    roster, progression and settings every subsystem shares) includes only
+#   vocabulary/      the store keys, roster, progression and settings every subsystem shares:
 #                    platform/ and itself
-#   rampage/ creatures/ ambient/ promo/
-#                    include platform/, the vocabulary and their own folder, not one another
-#   multiplayer/     the same, and reaches rampage/ through operations; the one include of
-#                    rampage/ it has today is listed below and no other is let in
-#   the menu and start-up (the rest of shell/)
-#                    sit above promo/ and multiplayer/: platform/, shell/, promo/, multiplayer/
+#   rampage/ creatures/ ambient/ promo/ multiplayer/
+#                    include platform/, vocabulary/ and their own folder, not one another
+#                    (multiplayer/ reaches rampage/ through its operations and fields)
+#   shell/           the menu and start-up, above promo/ and multiplayer/: platform/,
+#                    vocabulary/, shell/, promo/, multiplayer/
 #   content/         anything but app/;   app/  anything
 # Every include is resolved the way the compiler would find it (beside the including file, then
 # from the repository root), so a relative path or angle brackets cannot hide an edge; lines
@@ -20,11 +18,8 @@
 #   check_layers.sh [ROOT]
 set -u
 ROOT=$(cd "${1:-$(dirname "$0")/..}" && pwd)
-GAME_DIRS="shell rampage creatures ambient multiplayer promo content app"
+GAME_DIRS="vocabulary shell rampage creatures ambient multiplayer promo content app"
 TOP_DIRS="platform $GAME_DIRS"
-VOCABULARY="shell/StoreKeys.h shell/Roster.h shell/Roster.cpp shell/Progression.h shell/Progression.cpp shell/GameSettings.h shell/GameSettings.cpp"
-# Crossings that exist today and are meant to go; listed so that no new one comes in.
-KNOWN="multiplayer/skriptnaMP.cpp>rampage/kozaskript.h"
 status=0
 
 # Prints the repository-relative path an include names, or nothing when it is not ours.
@@ -52,7 +47,6 @@ inList() {  # inList WORD LIST...
   for x in "$@"; do [ "$w" = "$x" ] && return 0; done
   return 1
 }
-vocabulary() { inList "$1" $VOCABULARY; }
 
 # Why `file` may not include `target`, or nothing when it may.
 crossing() {
@@ -71,17 +65,13 @@ crossing() {
   [ "$to" = platform ] && return
   [ "$own" = content ] && return
   [ "$to" = content ] && { echo "only app/ sits above content/"; return; }
-  if vocabulary "$file"; then
-    vocabulary "$target" || echo "the vocabulary includes only platform/ and itself"
-    return
-  fi
-  vocabulary "$target" && return
-  inList "$file>$target" $KNOWN && return
   case "$own" in
+    vocabulary)
+      [ "$to" = vocabulary ] || echo "the vocabulary includes only platform/ and itself" ;;
     rampage|creatures|ambient|promo|multiplayer)
-      [ "$to" = "$own" ] || echo "$own/ includes only platform/, the vocabulary and itself" ;;
+      inList "$to" "$own" vocabulary || echo "$own/ includes only platform/, the vocabulary and itself" ;;
     shell)
-      inList "$to" shell promo multiplayer || echo "the menu and start-up sit above promo/ and multiplayer/ only" ;;
+      inList "$to" shell vocabulary promo multiplayer || echo "the menu and start-up sit above promo/ and multiplayer/ only" ;;
   esac
 }
 

@@ -6,7 +6,7 @@
 #include "platform/gui/Widgets.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/store/PrefsStore.h"
-#include "shell/StoreKeys.h"
+#include "vocabulary/StoreKeys.h"
 
 namespace stomp {
 

@@ -10,7 +10,7 @@
 #include "platform/web/Http.h"
 #include "promo/Catalogue.h"
 #include "shell/SceneLoading.h"
-#include "shell/StoreKeys.h"
+#include "vocabulary/StoreKeys.h"
 
 namespace stomp {
 

@@ -14,11 +14,11 @@
 #include "platform/store/PrefsStore.h"
 #include "platform/store/Settings.h"
 #include "platform/web/Links.h"
-#include "shell/GameSettings.h"
-#include "shell/Progression.h"
-#include "shell/Roster.h"
+#include "vocabulary/GameSettings.h"
+#include "vocabulary/Progression.h"
+#include "vocabulary/Roster.h"
 #include "shell/SceneLoading.h"
-#include "shell/StoreKeys.h"
+#include "vocabulary/StoreKeys.h"
 
 namespace stomp {
 

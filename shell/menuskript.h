@@ -15,7 +15,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/gui/Widgets.h"
-#include "shell/Roster.h"
+#include "vocabulary/Roster.h"
 
 namespace stomp {
 

@@ -8,8 +8,8 @@
 #include "platform/core/Runtime.h"
 #include "platform/store/PrefsStore.h"
 #include "shell/QualityScript.h"
-#include "shell/Roster.h"
-#include "shell/StoreKeys.h"
+#include "vocabulary/Roster.h"
+#include "vocabulary/StoreKeys.h"
 
 namespace stomp {
 

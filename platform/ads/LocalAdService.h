@@ -18,22 +18,27 @@
 
 namespace stomp {
 
+/// How the local advert service behaves: tests set failures, fill and timings.
 struct LocalAdConfig {
+  /// isSupported() answers this.
   bool supported = true;
+  /// Initialisation fails (AdInitError::Internal) when set.
   bool failInitialization = false;
-  double fill = 1.0;           // share of loads that fill: 0 never, 1 always
-  double loadSeconds = 0.5;    // from load to loaded (or no fill)
-  double lengthSeconds = 5.0;  // a shown advert's length; 0 completes on the next frame
-  // The game's own adverts, shown in turn (a plain fallback when empty).
+  double fill = 1.0;           ///< share of loads that fill: 0 never, 1 always
+  double loadSeconds = 0.5;    ///< from load to loaded (or no fill)
+  double lengthSeconds = 5.0;  ///< a shown advert's length; 0 completes on the next frame
+  /// The game's own adverts, shown in turn (a plain fallback when empty).
   std::vector<std::string> houseAdverts;
 };
 
+/// The local advert service: a full-screen placeholder video drawn over a suspended game.
 class LocalAdService : public Component, public AdService {
   STOMP_COMPONENT(LocalAdService)
  public:
+  /// "skip", for the skip button and scripts.
   static void registerOperations(OperationBuilder<LocalAdService>& ops) { ops.add("skip", &LocalAdService::skip); }
 
-  // The service of this runtime, made on first use with the runtime's LocalAdConfig service.
+  /// The service of this runtime, made on first use with the runtime's LocalAdConfig service.
   static LocalAdService& of(Runtime& rt);
 
   void setMetaData(const std::string& category, const Record& values) override;
@@ -43,13 +48,18 @@ class LocalAdService : public Component, public AdService {
   void load(const std::string& placementId, Component* listener) override;
   void show(const std::string& placementId, Component* listener) override;
 
+  /// The skip button shows after this many seconds of an advert.
   static constexpr double kSkipAfterSeconds = 3.0;
 
-  // The skip button.
+  /// The skip button.
   void skip();
+  /// An advert is showing now.
   bool showing() const { return !showing_.placement.empty(); }
+  /// The placement showing now; empty when none.
   const std::string& shownPlacement() const { return showing_.placement; }
+  /// The metadata record stored under `category`; null when none.
   const Record* metaData(const std::string& category) const;
+  /// The placement has loaded and not been shown since.
   bool loaded(const std::string& placementId) const { return loaded_.count(placementId) > 0; }
 
   void update() override;

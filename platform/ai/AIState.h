@@ -13,12 +13,17 @@ namespace stomp {
 class AIStateMachine;
 class AITrigger;
 
+/// Base of an AI state; the machine calls enter, tick and exit.
 class AIState : public Component {
  public:
+  /// Asked in order each evaluation; the first that fires switches to its transition.
   std::vector<Ref<AITrigger>> triggers;
 
+  /// When the machine switches to this state.
   virtual void enter(AIStateMachine&) {}
+  /// Each frame while this state is current.
   virtual void tick(AIStateMachine&) {}
+  /// When the machine leaves this state.
   virtual void exit(AIStateMachine&) {}
 };
 

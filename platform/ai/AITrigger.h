@@ -13,11 +13,15 @@ namespace stomp {
 
 class AIStateMachine;
 
+/// Base of a trigger: when evaluate() fires, the machine switches to `transition`.
 class AITrigger : public Component {
  public:
+  /// A trigger with a finder of its own.
   AITrigger() : finder(std::make_unique<ObjectFinder>()) {}
 
+  /// The state the machine switches to when this fires.
   Ref<AIState> transition;
+  /// Finds what the trigger looks for.
   std::unique_ptr<ObjectFinder> finder;
 
   /// A readable name of the kind of trigger.

@@ -14,18 +14,24 @@ namespace stomp {
 
 class NavAgent;
 
+/// The crowd the agents of one surface walk in, stepped once a frame with local avoidance.
 class NavCrowd : public Component {
   STOMP_COMPONENT(NavCrowd)
  public:
+  /// An empty crowd with no surface yet.
   NavCrowd();
   ~NavCrowd() override;
 
+  /// Most agents one crowd holds.
   static constexpr int kMaxAgents = 256;
 
   /// Binds the surface; agents already in the crowd are dropped and join again.
   void setMesh(std::shared_ptr<NavMesh> mesh);
+  /// The surface it walks on.
   const std::shared_ptr<NavMesh>& mesh() const { return mesh_; }
+  /// The underlying Detour crowd; null before a surface is set.
   dtCrowd* crowd() const { return crowd_; }
+  /// Agents in the crowd now.
   int agentCount() const { return static_cast<int>(agents_.size()) - free_; }
 
   /// Steps the crowd by dt (fixedUpdate does this each fixed step).

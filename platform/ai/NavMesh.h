@@ -22,28 +22,40 @@ class Runtime;
 /// Area ids of the surface; 0 is Recast's "not walkable".
 enum NavArea : uint8_t { kNavAreaGround = 1, kNavAreaRoad = 2 };
 
+/// A polygon of bake input with its height span and area id.
 struct NavPolygon {
-  std::vector<Vec3> points;  // convex, in order around the polygon (either winding)
-  float yMin = 0.0f;         // for footprints and area marks: the height span they cover
+  std::vector<Vec3> points;  ///< convex, in order around the polygon (either winding)
+  float yMin = 0.0f;         ///< for footprints and area marks: the height span they cover
+  /// Top of the height span.
   float yMax = 0.0f;
+  /// The area id it marks (walkable and area marks).
   uint8_t area = kNavAreaGround;
 };
 
+/// What to bake a surface from.
 struct NavBakeInput {
-  std::vector<NavPolygon> walkable;   // flat surfaces agents stand on
-  std::vector<NavPolygon> obstacles;  // footprints carved out of the surface
-  std::vector<NavPolygon> areas;      // marks of an area id over the surface
+  std::vector<NavPolygon> walkable;   ///< flat surfaces agents stand on
+  std::vector<NavPolygon> obstacles;  ///< footprints carved out of the surface
+  std::vector<NavPolygon> areas;      ///< marks of an area id over the surface
 };
 
+/// How the surface is baked: cell size and the agents it is made for.
 struct NavBakeSettings {
+  /// Horizontal cell size in metres.
   float cellSize = 0.5f;
+  /// Vertical cell size in metres.
   float cellHeight = 0.2f;
+  /// Headroom the agents need.
   float agentHeight = 1.8f;
+  /// Clearance from walls.
   float agentRadius = 0.4f;
+  /// Step height the agents can climb.
   float agentClimb = 0.5f;
+  /// Steepest walkable slope.
   float maxSlopeDegrees = 40.0f;
 };
 
+/// A baked navigation surface with its query and cost filter.
 class NavMesh {
  public:
   ~NavMesh();
@@ -54,12 +66,17 @@ class NavMesh {
   static std::shared_ptr<NavMesh> bake(const NavBakeInput& input, const NavBakeSettings& settings = {},
                                        std::string* error = nullptr);
 
+  /// The Detour mesh.
   dtNavMesh* detour() const { return mesh_; }
+  /// The Detour query on it.
   dtNavMeshQuery* query() const { return query_; }
   /// Ground costs 1 a metre, road kRoadCost; every query and the crowd use this filter.
   const dtQueryFilter& filter() const { return *filter_; }
+  /// What it was baked with.
   const NavBakeSettings& settings() const { return settings_; }
+  /// How long the bake took.
   float bakeMilliseconds() const { return bakeMs_; }
+  /// Polygons in the surface.
   int polygonCount() const { return polygons_; }
 
   /// The nearest point of the surface within `reach` horizontally and twice the agent height
@@ -75,6 +92,7 @@ class NavMesh {
   /// The same within `radius` of `centre`, reachable from it.
   bool randomPointAround(Random& random, const Vec3& centre, float radius, uint8_t area, Vec3* out) const;
 
+  /// Cost per metre of road (ground costs 1), so characters keep to the pavements.
   static constexpr float kRoadCost = 6.0f;
 
  private:

@@ -14,11 +14,13 @@ class GameObject;
 class Runtime;
 class Transform;
 
+/// When a finder refreshes its cache.
 enum class CachePoint { OnCreation = 0, OnStateChange = 1, EveryFrame = 2 };
 
 /// Active objects by tag, scanned at most once a frame per tag.
 class TagCache {
  public:
+  /// The handles of active objects with this tag, scanned at most once a frame.
   const std::vector<ObjectHandle>& find(Runtime& rt, const std::string& tag);
 
  private:
@@ -31,11 +33,14 @@ class TagCache {
   std::vector<GameObject*> scratch_;
 };
 
+/// Finds active objects by tag, with a cache refreshed at one cache point.
 class ObjectFinder {
  public:
   virtual ~ObjectFinder() = default;
 
+  /// The tags it looks for.
   std::vector<std::string> tags;
+  /// When it refreshes its cache.
   CachePoint cachePoint = CachePoint::OnCreation;
 
   /// Fills the cache now when `point` is this finder's cache point.
@@ -43,6 +48,7 @@ class ObjectFinder {
   /// The cached transforms of objects still alive and active; a fresh search while nothing
   /// has been cached.
   const std::vector<Transform*>& transforms(Runtime& rt);
+  /// Something has been cached.
   bool cached() const { return cached_; }
 
  private:

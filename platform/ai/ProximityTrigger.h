@@ -5,10 +5,13 @@
 
 namespace stomp {
 
+/// Fires when something its finder finds is within `distance` (or, with whenNear false, once nothing is).
 class ProximityTrigger : public AITrigger {
   STOMP_COMPONENT(ProximityTrigger)
  public:
+  /// Radius it looks within.
   float distance = 8.0f;
+  /// Fires when something is near; false: when nothing is.
   bool whenNear = true;
 
   std::string displayName() const override { return whenNear ? "Near" : "Far"; }

@@ -13,16 +13,23 @@ namespace stomp {
 class Animator;
 class LegacyAnimation;
 
+/// Steps a runtime's animators and clip players after the per-frame callbacks.
 class AnimationSystem : public RuntimeSystem {
  public:
   void animate(Runtime& rt, float dt) override;
   void objectDestroyed(Runtime& rt, GameObject& obj) override;
 
+  /// Steps `a` from now on (an Animator does this itself as it wakes).
   void add(Animator* a);
+  /// Stops stepping `a`.
   void remove(Animator* a);
+  /// Steps `a` from now on.
   void add(LegacyAnimation* a);
+  /// Stops stepping `a`.
   void remove(LegacyAnimation* a);
+  /// Animators stepped.
   size_t animatorCount() const;
+  /// Clip players stepped.
   size_t clipPlayerCount() const;
 
  private:

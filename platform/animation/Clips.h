@@ -17,6 +17,7 @@ ClipGenerator rest();
 ClipGenerator idle(float breath = 1.0f);
 /// One full stride per cycle (two footfalls). A negative stride walks backwards.
 ClipGenerator walk(float stride = 1.0f);
+/// A run cycle: one full stride per cycle, with a flight phase.
 ClipGenerator run(float stride = 1.0f);
 /// Side steps; +1 to the right, -1 to the left.
 ClipGenerator strafe(float side = 1.0f);

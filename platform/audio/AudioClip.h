@@ -12,17 +12,24 @@
 
 namespace stomp {
 
+/// A sound in memory: mono samples at a sample rate, with a name.
 class AudioClip {
  public:
+  /// Takes mono `pcm` samples (-1 … 1) at `sampleRate`.
   AudioClip(std::string name, std::vector<float> pcm, int sampleRate = 44100);
+  /// Makes its samples with `recipe` the first time they are read.
   AudioClip(std::string name, std::function<std::vector<float>()> recipe, int sampleRate = 44100);
 
+  /// The name sources and the sound bank know it by.
   const std::string& name() const { return name_; }
+  /// Samples per second.
   int sampleRate() const { return sampleRate_; }
+  /// Samples, guard frames not counted (a recipe's clip makes them first).
   size_t frames() const {
     make();
     return frames_;
   }
+  /// Length in seconds.
   float length() const {
     return sampleRate_ > 0 ? static_cast<float>(frames()) / static_cast<float>(sampleRate_) : 0.0f;
   }
@@ -32,6 +39,7 @@ class AudioClip {
     make();
     return pcm_.data();
   }
+  /// Silent samples after the last frame.
   static constexpr size_t kGuardFrames = 8;
   /// Whether the samples exist yet (a recipe's clip before anything read it: false).
   bool made() const { return made_.load(std::memory_order_acquire); }
@@ -51,6 +59,7 @@ class AudioClip {
   int sampleRate_;
 };
 
+/// A clip shared by the sources that play it.
 using AudioClipRef = std::shared_ptr<const AudioClip>;
 
 }  // namespace stomp

@@ -19,9 +19,12 @@ namespace stomp {
 
 class AudioSource;
 
+/// The mixer: every voice of every source, mixed on SDL's audio thread (or silently headless).
 class AudioSystem : public RuntimeSystem {
  public:
+  /// Output samples per second.
   static constexpr int kSampleRate = 44100;
+  /// Output channels (stereo).
   static constexpr int kChannels = 2;
 
   AudioSystem() = default;
@@ -32,22 +35,30 @@ class AudioSystem : public RuntimeSystem {
   /// Opens the default SDL audio device. Returns false, with a logged note, when there is
   /// none; the mixer then keeps running silently.
   bool openDevice();
+  /// Closes the device; mixing goes on silently.
   void closeDevice();
+  /// An SDL device is open.
   bool deviceOpen() const { return device_ != 0; }
 
   /// Starts a voice; returns its id (never 0). sourceId ties it to an AudioSource
   /// component (0 for none); oneShot voices survive the source's next play().
   uint64_t playClip(const AudioClipRef& clip, float volume = 1.0f, float pitch = 1.0f, bool loop = false,
                     uint64_t sourceId = 0, bool oneShot = true);
+  /// Stops one voice.
   void stopVoice(uint64_t voice);
+  /// Stops every voice a source started.
   void stopSource(uint64_t sourceId);
+  /// The voice still sounds.
   bool voicePlaying(uint64_t voice) const;
+  /// Some voice of the source still sounds.
   bool sourcePlaying(uint64_t sourceId) const;
   /// Seconds into a voice's clip.
   float voiceTime(uint64_t voice) const;
+  /// Voices sounding now.
   int voiceCount() const { return static_cast<int>(voices_.size()); }
   /// Oldest one-shots are dropped beyond this many voices.
   int maxVoices = 128;
+  /// Factor on every voice, 0 … 1.
   float masterVolume = 1.0f;
 
   /// Spatial sources are heard from this object (usually the camera).

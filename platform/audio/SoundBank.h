@@ -18,24 +18,34 @@ namespace stomp {
 
 /// A voice's calls are named prefix + 1 … prefix + calls ("Rap1" … "Rap6").
 struct Voice {
+  /// Names the calls: prefix + 1 … prefix + calls.
   std::string prefix;
+  /// How many calls the voice has.
   int calls = 0;
-  float f0 = 100.0f;       // pitch: big animals low, small ones high
+  float f0 = 100.0f;       ///< pitch: big animals low, small ones high
+  /// Centre of the moving formant in Hz.
   float formant = 700.0f;
+  /// Share of noise in the source: 0 clean, 1 all breath.
   float rasp = 0.3f;
 };
 
+/// The game's sounds, synthesised at start-up from a seed: effects and each species' calls.
 class SoundBank {
  public:
+  /// Synthesises every effect and the calls of `voices`; the same seed gives the same samples.
   explicit SoundBank(uint64_t seed = 1, std::vector<Voice> voices = {});
 
   /// The named clip; null (with a logged error naming the clip) when the bank has none.
   AudioClipRef get(std::string_view name) const;
+  /// The bank holds a clip of that name.
   bool has(std::string_view name) const;
+  /// Every clip name, sorted.
   std::vector<std::string> names() const;
+  /// How many clips it holds.
   size_t size() const { return clips_.size(); }
   /// How many clips' samples have been made so far.
   size_t synthesized() const;
+  /// The seed it was made from.
   uint64_t seed() const { return seed_; }
 
   /// Every name a bank with these voices makes.

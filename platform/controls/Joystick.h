@@ -12,31 +12,43 @@
 
 namespace stomp {
 
+/// The on-screen stick: dragged (or W/A/S/D) it turns and moves its target and reports moves.
 class Joystick : public Widget {
   STOMP_COMPONENT(Joystick)
  public:
+  /// "scriptRelease", for scripts.
   static void registerOperations(OperationBuilder<Joystick>& ops) { ops.add("scriptRelease", &Joystick::scriptRelease); }
+  /// A stick with its default look and speeds.
   Joystick();
 
-  float speedVertical = 8.5f;      // units per second at full deflection
-  float speedHorizontal = 120.0f;  // degrees per second at full deflection
-  bool keyboard = true;            // W/A/S/D drive it while nothing else does
+  float speedVertical = 8.5f;      ///< units per second at full deflection
+  float speedHorizontal = 120.0f;  ///< degrees per second at full deflection
+  bool keyboard = true;            ///< W/A/S/D drive it while nothing else does
+  /// Deflections smaller than this on an axis count as none.
   float deadZone = 0.02f;
+  /// Called when a move begins.
   std::vector<WidgetBinding> onMoveStart;
+  /// Called when a move ends.
   std::vector<WidgetBinding> onMoveEnd;
+  /// The object it drives.
   ObjectHandle target;
-  // Applies a displacement to the target; the default moves the target's transform. Set it to
-  // the target's character controller so walls and slopes apply.
+  /// Applies a displacement to the target; the default moves the target's transform. Set it to
+  /// the target's character controller so walls and slopes apply.
   std::function<void(Vec3 displacement)> mover;
 
+  /// Forward deflection, -1 … 1.
   float vertical() const { return axis_.y; }
+  /// Sideways deflection, -1 … 1.
   float horizontal() const { return axis_.x; }
+  /// Both deflections (x sideways, y forward).
   Vec2 axis() const { return axis_; }
+  /// A move is under way.
   bool moving() const { return moving_; }
 
-  // Holds the stick at this deflection (clamped to the unit circle) until scriptRelease,
-  // exactly as a drag would.
+  /// Holds the stick at this deflection (clamped to the unit circle) until scriptRelease,
+  /// exactly as a drag would.
   void scriptInput(Vec2 value);
+  /// Lets go of a scripted deflection.
   void scriptRelease();
 
   void update() override;
@@ -55,12 +67,15 @@ class Joystick : public Widget {
   bool moving_ = false;
 };
 
-// The joystick and an attack button beside it (a pad's A or right trigger presses it), on two new objects under `parent` (or at the
-// root). Both are created active; the caller binds and positions them further as it likes.
+/// The joystick and an attack button beside it (a pad's A or right trigger presses it), on two new objects under `parent` (or at the
+/// root). Both are created active; the caller binds and positions them further as it likes.
 struct OnScreenControls {
+  /// The stick.
   Joystick* joystick = nullptr;
+  /// The attack button.
   Button* attack = nullptr;
 };
+/// Creates the stick, driving `target`, and the attack button, calling `attack`.
 OnScreenControls createOnScreenControls(Runtime& rt, ObjectHandle target, WidgetBinding attack, GameObject* parent = nullptr);
 
 }  // namespace stomp

@@ -22,6 +22,7 @@ class Runtime;
 class Collider;
 struct Collision;
 
+/// Base of every behaviour; see the callback order at the top of this file.
 class Component {
  public:
   virtual ~Component() = default;
@@ -76,8 +77,8 @@ class Component {
   virtual void onDisable() {}
   /// Last callback, when it or its object is destroyed.
   virtual void onDestroy() {}
-  // True for the few components that keep their per-frame, late and GUI callbacks while the
-  // game is suspended (the full-screen advert that suspends it).
+  /// True for the few components that keep their per-frame, late and GUI callbacks while the
+  /// game is suspended (the full-screen advert that suspends it).
   virtual bool runsWhileSuspended() const { return false; }
 
   /// Contacts, delivered in the fixed step: another collider entered a trigger of its object.

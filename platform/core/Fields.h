@@ -13,17 +13,24 @@ namespace stomp {
 
 class Component;
 
+/// One readable field of a class: its name, type and how to read it.
 struct Field {
+  /// The name scripts read it by ("nasobek").
   std::string name;
+  /// The type its reads return.
   ValueType type = ValueType::None;
-  // Object references read as the handle of the object they name (an empty handle for none).
+  /// Object references read as the handle of the object they name (an empty handle for none).
   std::function<Value(const Component&)> read;
 };
 
+/// The fields of one component class, by name.
 class FieldTable {
  public:
+  /// The field of that name; null when there is none.
   const Field* find(std::string_view name) const;
+  /// Every field, in the order they were added.
   const std::vector<Field>& all() const { return fields_; }
+  /// Adds a field (registerFields does, through FieldBuilder).
   void add(Field f) { fields_.push_back(std::move(f)); }
 
  private:
@@ -36,11 +43,14 @@ std::string formatFieldValue(const Field& f, const Component& c);
 /// One line per field: "<Class>.<field> = <value>\n".
 std::string dumpFields(const Component& c);
 
+/// Fills a class's FieldTable from data members, in its registerFields.
 template <class C>
 class FieldBuilder {
  public:
+  /// Adds to `table`.
   explicit FieldBuilder(FieldTable& table) : table_(table) {}
 
+  /// Lists `member` under `name`; enums read as ints, Refs as the handle of their object.
   template <class T>
   FieldBuilder& add(std::string name, T C::*member) {
     Field f;
@@ -72,6 +82,7 @@ class FieldBuilder {
 template <class C>
 concept HasFields = requires(FieldBuilder<C>& b) { C::registerFields(b); };
 
+/// The field table of class C, built once from C::registerFields.
 template <class C>
 const FieldTable& fieldsOf() {
   static const FieldTable table = [] {

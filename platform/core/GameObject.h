@@ -17,6 +17,7 @@ namespace stomp {
 class Runtime;
 struct Scene;
 
+/// A scene object: a name, tag, layer, active flag, a transform and its components.
 class GameObject {
  public:
   /// Made by Runtime::createObject only.

@@ -11,13 +11,19 @@
 
 namespace stomp {
 
+/// How serious a line is: warnings and errors carry a "warning: " or "error: " prefix.
 enum class LogLevel { Info, Warning, Error };
 
+/// The program's log: every call writes one line through the sink.
 class Log {
  public:
+  /// Writes a line.
   static void info(std::string_view text);
+  /// Writes a line prefixed "warning: ".
   static void warning(std::string_view text);
+  /// Writes a line prefixed "error: ".
   static void error(std::string_view text);
+  /// Writes a line at `level`.
   static void write(LogLevel level, std::string_view text);
 
   /// Reads a clock for the prefix: scaled time and frame number.
@@ -25,9 +31,11 @@ class Log {
   /// Watches `clock` for the prefix until it is destroyed (a runtime does this as it steps).
   static void setClock(std::weak_ptr<const ClockFn> clock);
 
+  /// Receives every formatted line in place of standard output.
   using SinkFn = std::function<void(LogLevel, const std::string& line)>;
   /// Replaces the sink; an empty function restores standard output.
   static void setSink(SinkFn sink);
+  /// The line as written: the clock prefix, the level's prefix and the text.
   static std::string format(LogLevel level, std::string_view text);
 };
 
@@ -41,11 +49,16 @@ std::string quotedForLog(std::string_view text);
 /// Collects log lines for tests while it lives.
 class LogCapture {
  public:
+  /// Captures every line from now on in place of the sink.
   LogCapture();
   ~LogCapture();
+  /// The lines captured so far.
   const std::vector<std::string>& lines() const { return lines_; }
+  /// Some captured line contains `fragment`.
   bool contains(std::string_view fragment) const;
+  /// How many captured lines contain `fragment`.
   int count(std::string_view fragment) const;
+  /// Forgets the lines captured so far.
   void clear() { lines_.clear(); }
 
  private:

@@ -17,21 +17,29 @@ namespace stomp {
 
 class Component;
 
+/// How a call by name ended.
 enum class CallStatus { Ok, NoSuchOperation, BadArguments, NoReceiver, NotRemotelyCallable };
+/// The status as logs write it ("no such operation").
 std::string_view toString(CallStatus s);
 
+/// One operation of a class: its name, parameter types and how to call it.
 struct Operation {
+  /// The name it is called by ("PridatScoreDomy").
   std::string name;
+  /// The types its arguments must have (after coercion).
   std::vector<ValueType> params;
-  // Arguments are already checked and coerced to `params` when this runs.
+  /// Arguments are already checked and coerced to `params` when this runs.
   std::function<void(Component&, const Args&)> invoke;
   /// Reachable from the network. Plain operations (menu, pause, kill) never are.
   bool remote = false;
 };
 
+/// The operations of one component class, by name.
 class OperationTable {
  public:
+  /// The operation of that name; null when there is none.
   const Operation* find(std::string_view name) const;
+  /// Every operation, in the order they were added.
   const std::vector<Operation>& all() const { return ops_; }
   /// Checks and coerces args, then calls. Sequences returned by an operation are started
   /// on the component.
@@ -48,13 +56,17 @@ class OperationTable {
   std::vector<Operation> ops_;
 };
 
+/// Starts a sequence an operation returned on its component.
 void startSequenceOn(Component& c, Sequence s);
 
+/// Fills a class's OperationTable from member functions, in its registerOperations.
 template <class C>
 class OperationBuilder {
  public:
+  /// Adds to `table`.
   explicit OperationBuilder(OperationTable& table) : table_(table) {}
 
+  /// An operation called locally only (delayed calls, messages, bindings, scripts).
   template <class R, class... A>
   OperationBuilder& add(std::string name, R (C::*fn)(A...)) {
     addOne(std::move(name), fn);
@@ -92,6 +104,7 @@ class OperationBuilder {
 template <class C>
 concept HasOperations = requires(OperationBuilder<C>& b) { C::registerOperations(b); };
 
+/// The operation table of class C, built once from C::registerOperations.
 template <class C>
 const OperationTable& operationsOf() {
   static const OperationTable table = [] {

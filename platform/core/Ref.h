@@ -8,16 +8,18 @@
 
 namespace stomp {
 
+/// A field naming another object (T = GameObject) or component; null once the target is gone.
 template <class T>
 class Ref {
  public:
   Ref() = default;
-  Ref(T* target) { set(target); }  // NOLINT: implicit, so fields read like plain pointers
+  Ref(T* target) { set(target); }  ///< NOLINT: implicit, so fields read like plain pointers
   Ref& operator=(T* target) {
     set(target);
     return *this;
   }
 
+  /// The target, or null when it is unset or destroyed.
   T* get() const {
     if (!runtime_) return nullptr;
     if constexpr (std::is_same_v<T, GameObject>) {
@@ -27,7 +29,9 @@ class Ref {
       return c && !c->destroyed() ? static_cast<T*>(c) : nullptr;
     }
   }
+  /// The target's members; check get() first when it may be gone.
   T* operator->() const { return get(); }
+  /// The target is set and alive.
   explicit operator bool() const { return get() != nullptr; }
   bool operator==(const T* other) const { return get() == other; }
 
@@ -48,6 +52,7 @@ class Ref {
   uint64_t id_ = 0;
 };
 
+/// A field naming another object.
 using ObjectRef = Ref<GameObject>;
 
 }  // namespace stomp

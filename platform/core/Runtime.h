@@ -62,6 +62,7 @@ class RuntimeSystem {
 /// Whether a message without a receiver is logged as an error.
 enum class MessageOptions { RequireReceiver, DontRequireReceiver };
 
+/// One game world: objects, scenes, clock, services and systems, stepped frame by frame.
 class Runtime {
  public:
   /// Uses `prefs` as its store when given (it must outlive the runtime), else an in-memory one.
@@ -166,6 +167,7 @@ class Runtime {
   std::vector<GameObject*> allObjects() const;
 
   // [SECTION] lookups
+  /// The first active object with this tag, in creation order; null when there is none.
   GameObject* findWithTag(std::string_view tag) const;
   /// Every active object with this tag, in creation order.
   std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
@@ -181,6 +183,7 @@ class Runtime {
         if (auto* t = dynamic_cast<T*>(c)) return t;
     return nullptr;
   }
+  /// The first active and enabled component whose class is named `typeName`; null when none.
   Component* findComponent(std::string_view typeName) const;
   /// Every live T whose object is active, in creation order (disabled ones included).
   template <class T>
@@ -202,6 +205,7 @@ class Runtime {
                          MessageOptions opt = MessageOptions::RequireReceiver);
 
   // [SECTION] templates
+  /// Builds a template's object; returns it (or null on failure).
   using TemplateBuilder = std::function<GameObject*(Runtime&)>;
   /// Registers a builder under a name or path ("CatMeal", "Effects/ExplosionDefault_Prefab").
   void registerTemplate(std::string nameOrPath, TemplateBuilder build);
@@ -213,6 +217,7 @@ class Runtime {
   GameObject* instantiate(const GameObject& obj, const Vec3& pos, const Quat& rot);
 
   // [SECTION] scenes
+  /// Registers a scene builder under a build index and a name.
   void registerScene(int buildIndex, std::string name, SceneBuilder build);
   /// The registered scene with this build index, or null.
   const SceneEntry* sceneEntry(int buildIndex) const;
@@ -246,6 +251,7 @@ class Runtime {
   /// Begins/ends a build: objects made meanwhile get their creation callbacks when the
   /// outermost build ends, after their fields are set.
   void beginBuild() { ++buildDepth_; }
+  /// Ends a build; the outermost end delivers the creation callbacks.
   void endBuild();
 
  private:

@@ -17,24 +17,34 @@
 
 namespace stomp {
 
+/// The delayed calls of one runtime, keyed by owner (a component id) and operation name.
 class Scheduler {
  public:
+  /// A call that came due: whose, and which operation.
   struct Due {
+    /// The id of the component the call belongs to.
     uint64_t owner = 0;
-    std::string_view op;  // interned: valid as long as the scheduler
+    std::string_view op;  ///< interned: valid as long as the scheduler
   };
 
+  /// Calls `op` on `owner` at scaled time `due`, then every `period` seconds when period > 0.
   void schedule(uint64_t owner, std::string_view op, double due, float period);
+  /// Cancels the owner's calls of `op`.
   void cancel(uint64_t owner, std::string_view op);
+  /// Cancels every call of the owner.
   void cancelAll(uint64_t owner);
+  /// The owner has a call of `op` waiting.
   bool pending(uint64_t owner, std::string_view op) const;
+  /// The owner has some call waiting.
   bool pending(uint64_t owner) const;
+  /// Live (not cancelled) calls waiting.
   size_t size() const { return live_; }
 
   /// Pops the next call due at or before now that was scheduled before `seqLimit` (calls
   /// scheduled while due calls run wait for the next frame), rescheduling repeating calls.
   /// Returns false when nothing more is due.
   bool popDue(double now, Due& out, uint64_t seqLimit = UINT64_MAX);
+  /// The sequence number the next scheduled call gets (a popDue limit for this frame).
   uint64_t nextSequence() const { return nextSeq_; }
 
  private:

@@ -5,6 +5,7 @@
 
 namespace stomp {
 
+/// The window switches a runtime's game may use (rt.service<ScreenControls>()).
 struct ScreenControls {
   /// Full screen on and off; empty when there is no window.
   std::function<void()> fullscreenToggle;

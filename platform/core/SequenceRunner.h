@@ -11,14 +11,20 @@ namespace stomp {
 /// Owns running sequences and steps them once per frame.
 class SequenceRunner {
  public:
+  /// Names one started sequence.
   using SequenceId = uint64_t;
 
   /// Starts s at once (it runs up to its first wait) on behalf of owner.
   SequenceId start(uint64_t owner, Sequence s, double now, long long frame);
+  /// Stops (destroys) one sequence and the ones it awaits.
   void stop(SequenceId id);
+  /// Stops every sequence of the owner.
   void stopAllOf(uint64_t owner);
+  /// The sequence has not ended.
   bool running(SequenceId id) const { return roots_.count(id) != 0; }
+  /// Running sequences.
   size_t count() const { return roots_.size(); }
+  /// Running sequences of one owner.
   size_t countOf(uint64_t owner) const;
 
   /// Resumes every sequence whose wait is over. `paused` owners (inactive objects) are skipped.
@@ -27,6 +33,7 @@ class SequenceRunner {
 
   /// Called by SequenceWait::await_suspend.
   void registerWait(std::coroutine_handle<> h, const SequenceWait& w);
+  /// The runner stepping right now (a sequence's wait registers with it); null outside.
   static SequenceRunner* current() { return current_; }
 
   ~SequenceRunner();

@@ -4,6 +4,7 @@
 
 namespace stomp {
 
+/// What the machine offers, for choosing the default quality.
 struct SystemInfo {
   /// Total memory in MB: meminfo's MemTotal, else the page count; 0 if neither can be read.
   static int totalMemoryMB(const std::string& meminfo = "/proc/meminfo");

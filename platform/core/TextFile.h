@@ -7,6 +7,7 @@
 
 namespace stomp {
 
+/// readTextFile's default limit (1 MiB): a bigger file is refused.
 inline constexpr size_t kMaxTextFileBytes = 1 << 20;
 
 /// True with the whole file in `text`; false with a short reason in `error` ("does not

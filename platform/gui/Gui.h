@@ -23,31 +23,44 @@ namespace stomp {
 class Input;
 class Runtime;
 
+/// How a control looks: font, colours, alignment, background and padding.
 struct GuiStyle {
+  /// Its name in the skin.
   std::string name;
+  /// The font's name ("CartoonFont", "ruskyFont").
   std::string font = "CartoonFont";
+  /// Text size in pixels.
   float fontSize = 14.0f;
+  /// Text colour.
   Vec4 textColor{1.0f};
+  /// Where text sits in the control.
   TextAlign alignment = TextAlign::MiddleLeft;
-  Vec4 background{0.0f};  // alpha 0: nothing drawn behind
+  Vec4 background{0.0f};  ///< alpha 0: nothing drawn behind
+  /// Background under the pointer; alpha 0: the plain background.
   Vec4 hoverBackground{0.0f};
+  /// Drawn stretched over the control's background; null for none.
   std::shared_ptr<const Image> backgroundImage;
+  /// Space between the rectangle's edge and its content, in pixels.
   float padding = 4.0f;
+  /// Breaks text into lines at the control's width.
   bool wordWrap = false;
-  bool bold = false;  // drawn with a one-pixel double strike
-  float fixedHeight = 0.0f;  // 0: from the content
+  bool bold = false;  ///< drawn with a one-pixel double strike
+  float fixedHeight = 0.0f;  ///< 0: from the content
 };
 
 /// A set of named styles. The built-in ones are "label", "button", "box", "textfield", "toggle",
 /// "window", "horizontalslider" and "scrollview"; content adds its own ("guiSKin1" ...).
 class GuiSkin {
  public:
+  /// A skin with the built-in styles.
   GuiSkin();
   /// The style of that name, created from "label" when missing.
   GuiStyle& style(std::string_view name);
+  /// The style of that name; null when there is none.
   const GuiStyle* find(std::string_view name) const;
   /// Sets the font of every style (the menus switch between CartoonFont and ruskyFont).
   void setFont(std::string_view font);
+  /// The built-in styles, shared.
   static const GuiSkin& builtIn();
 
  private:
@@ -58,12 +71,19 @@ class GuiSkin {
 class StyleRef {
  public:
   StyleRef() = default;
+  /// The style of that name in the current skin.
   StyleRef(const char* name) : name_(name) {}
+  /// The style of that name in the current skin.
   StyleRef(std::string_view name) : name_(name) {}
+  /// The style of that name in the current skin.
   StyleRef(const std::string& name) : name_(name) {}
+  /// This style itself.
   StyleRef(const GuiStyle& s) : style_(&s) {}
+  /// The style given directly; null when given by name.
   const GuiStyle* style() const { return style_; }
+  /// The style's name; empty when given directly.
   std::string_view name() const { return name_; }
+  /// Neither a name nor a style: the control's default style.
   bool empty() const { return !style_ && name_.empty(); }
 
  private:
@@ -74,36 +94,54 @@ class StyleRef {
 /// Options of a laid-out control: fixed width or height (negative: from content) and whether it
 /// stretches (-1: the control's default).
 struct LayoutOpts {
+  /// Fixed width in pixels; negative: from the content.
   float width = -1.0f;
+  /// Fixed height in pixels; negative: from the content.
   float height = -1.0f;
+  /// 1 stretches to the width left, 0 does not; -1: the control's default.
   int expandWidth = -1;
+  /// 1 stretches to the height left, 0 does not; -1: the control's default.
   int expandHeight = -1;
 };
 
 /// One recorded control of a pass.
 struct GuiControl {
-  std::string kind;  // label, box, button, textfield, toggle, slider, texture, window, area, scrollview, group
+  std::string kind;  ///< label, box, button, textfield, toggle, slider, texture, window, area, scrollview, group
+  /// Its rectangle on screen, in pixels.
   Rect rect;
+  /// The text it shows.
   std::string text;
+  /// It takes input.
   bool enabled = true;
+  /// Lower depth draws on top.
   int depth = 0;
-  int window = -1;  // id of the window it sits in
+  int window = -1;  ///< id of the window it sits in
+  /// Matches the same control from pass to pass (kind, text and occurrence).
   uint32_t id = 0;
   /// Drawing.
   Vec4 background{1.0f};
+  /// Text and image tint.
   Vec4 content{1.0f};
+  /// The style it was drawn with.
   GuiStyle style;
+  /// Only the part inside `clip` shows.
   bool clipped = false;
+  /// Its scroll view's rectangle, when clipped.
   Rect clip;
-  float value = 0.0f;  // toggle on (1/0), slider position 0..1
+  float value = 0.0f;  ///< toggle on (1/0), slider position 0..1
+  /// The text field has the keyboard focus.
   bool focused = false;
+  /// It reacts to the pointer (buttons, fields, toggles, sliders).
   bool interactive = false;
+  /// The picture drawTexture shows; null for other controls.
   std::shared_ptr<const Image> image;
-  int order = 0;  // emission order
+  int order = 0;  ///< emission order
 };
 
+/// One immediate-mode GUI pass: controls described every frame, recorded and matched to input.
 class Gui {
  public:
+  /// A GUI outside any pass.
   Gui();
   ~Gui();
   Gui(const Gui&) = delete;
@@ -114,16 +152,21 @@ class Gui {
   static Gui& of(Runtime& rt);
 
   // [SECTION] state (reset at the start of every pass)
-  Vec4 color{1.0f};            // tints everything, alpha is the opacity
-  Vec4 contentColor{1.0f};     // text
-  Vec4 backgroundColor{1.0f};  // backgrounds of boxes and buttons
+  Vec4 color{1.0f};            ///< tints everything, alpha is the opacity
+  Vec4 contentColor{1.0f};     ///< text
+  Vec4 backgroundColor{1.0f};  ///< backgrounds of boxes and buttons
+  /// Controls after this take no input and draw greyed.
   bool enabled = true;
-  int depth = 0;  // lower depth draws on top
+  int depth = 0;  ///< lower depth draws on top
+  /// Styles named from now on come from `skin` (null: the built-in one).
   void setSkin(const GuiSkin* skin) { skin_ = skin; }
+  /// The skin styles are looked up in.
   const GuiSkin& skin() const { return skin_ ? *skin_ : GuiSkin::builtIn(); }
+  /// The screen's size in pixels.
   Vec2 screenSize() const { return screen_; }
   /// Did a control change its value in this pass (typing, toggling, sliding)?
   bool changed() const { return changed_; }
+  /// Sets or clears the changed flag.
   void setChanged(bool c) { changed_ = c; }
   /// Colours, enabled, depth and skin back to their defaults (between components' passes).
   void resetState() {
@@ -134,47 +177,81 @@ class Gui {
   }
 
   // [SECTION] controls at rectangles (relative to the enclosing area, window or scroll view)
+  /// A text at `r`.
   void label(const Rect& r, std::string_view text, StyleRef style = {});
+  /// A framed box at `r`, with an optional title.
   void box(const Rect& r, std::string_view text = {}, StyleRef style = {});
+  /// A button at `r`; true in the pass it is clicked.
   bool button(const Rect& r, std::string_view text, StyleRef style = {});
+  /// A text field at `r`; returns its value after this pass's typing (maxLength 0: no limit).
   std::string textField(const Rect& r, std::string_view value, int maxLength = 0, StyleRef style = {});
+  /// A check box at `r`; returns its value after this pass's click.
   bool toggle(const Rect& r, bool value, std::string_view text, StyleRef style = {});
+  /// A slider at `r`; returns its value after this pass's drag.
   float horizontalSlider(const Rect& r, float value, float min, float max);
+  /// A picture stretched over `r`.
   void drawTexture(const Rect& r, std::shared_ptr<const Image> image);
   /// Draws a window and calls fn(id) for its contents; returns its rectangle.
   Rect window(int id, const Rect& r, const std::function<void(int)>& fn, std::string_view title, StyleRef style = {});
+  /// A scroll view over `content` shown through `view`; returns the scroll position after this pass.
   Vec2 beginScrollView(const Rect& view, Vec2 scroll, const Rect& content);
+  /// Ends the scroll view begun last.
   void endScrollView();
 
   // [SECTION] layout
+  /// Starts an area at `r`: controls after it are placed inside it.
   void beginArea(const Rect& r, StyleRef style = {});
+  /// The same with a text (its title).
   void beginArea(const Rect& r, std::string_view text, StyleRef style);
+  /// Ends the area begun last.
   void endArea();
+  /// Starts a row: laid-out controls after it go left to right.
   void beginHorizontal(StyleRef style = {}, LayoutOpts o = {});
+  /// Starts a row with these layout options.
   void beginHorizontal(LayoutOpts o) { beginHorizontal(StyleRef{}, o); }
+  /// Ends the row begun last.
   void endHorizontal();
+  /// Starts a column: laid-out controls after it go top to bottom.
   void beginVertical(StyleRef style = {}, LayoutOpts o = {});
+  /// Starts a column with these layout options.
   void beginVertical(LayoutOpts o) { beginVertical(StyleRef{}, o); }
+  /// Ends the column begun last.
   void endVertical();
+  /// A laid-out scroll view (closed by endScrollView); returns the scroll position after this pass.
   Vec2 beginScrollView(Vec2 scroll, LayoutOpts o = {});
+  /// A fixed gap of `px` in the row or column.
   void space(float px);
+  /// A gap that takes the room left in the row or column.
   void flexibleSpace();
+  /// A laid-out text.
   void label(std::string_view text, StyleRef style = {}, LayoutOpts o = {});
+  /// A laid-out text.
   void label(std::string_view text, LayoutOpts o) { label(text, StyleRef{}, o); }
+  /// A laid-out framed box.
   void box(std::string_view text, StyleRef style = {}, LayoutOpts o = {});
+  /// A laid-out framed box.
   void box(std::string_view text, LayoutOpts o) { box(text, StyleRef{}, o); }
+  /// A laid-out button; true in the pass it is clicked.
   bool button(std::string_view text, StyleRef style = {}, LayoutOpts o = {});
+  /// A laid-out button; true in the pass it is clicked.
   bool button(std::string_view text, LayoutOpts o) { return button(text, StyleRef{}, o); }
+  /// A laid-out text field; returns its value after this pass's typing.
   std::string textField(std::string_view value, int maxLength = 0, StyleRef style = {}, LayoutOpts o = {});
+  /// A laid-out text field; returns its value after this pass's typing.
   std::string textField(std::string_view value, int maxLength, LayoutOpts o) { return textField(value, maxLength, StyleRef{}, o); }
+  /// A laid-out check box; returns its value after this pass's click.
   bool toggle(bool value, std::string_view text, StyleRef style = {}, LayoutOpts o = {});
+  /// A laid-out slider; returns its value after this pass's drag.
   float horizontalSlider(float value, float min, float max, LayoutOpts o = {});
 
   // [SECTION] the pass (driven by GuiSystem)
   /// With a runtime, the pass is what Gui::of(rt) returns until endPass.
   void beginPass(Vec2 screen, const Input* input, Runtime* rt = nullptr);
+  /// Ends the pass: resolves the layout and keeps the controls for dumps, drawing and the next pass.
   void endPass();
+  /// A pass is in progress.
   bool inPass() const { return inPass_; }
+  /// The controls of the last finished pass.
   const std::vector<GuiControl>& controls() const { return done_; }
   /// Presses, in the next pass, the first enabled button showing this text.
   void queueClick(std::string text) { pendingClick_ = std::move(text); }
@@ -182,6 +259,7 @@ class Gui {
   bool queueText(std::string_view text);
   /// True when a control of the previous pass is under the pointer (widgets below it don't get it).
   bool pointerOverControl() const { return hot_ != 0; }
+  /// The id of the text field with the keyboard focus; 0 when none.
   uint32_t focusedField() const { return focus_; }
 
  private:

@@ -21,16 +21,23 @@ namespace stomp {
 /// A visible widget as the last pass saw it. It names the widget by component id: a scene
 /// unload frees widgets between passes, and a stale snapshot must not reach them.
 struct WidgetSnapshot {
+  /// The widget's class name ("Button", "Label" …).
   std::string kind;
+  /// Where it is on screen, in pixels.
   Rect rect;
+  /// The text it shows.
   std::string text;
+  /// It takes presses.
   bool enabled = true;
+  /// It is a button (scripts may click it).
   bool button = false;
-  uint64_t widget = 0;  // component id; resolves to nothing once the widget is destroyed
+  uint64_t widget = 0;  ///< component id; resolves to nothing once the widget is destroyed
 };
 
+/// Runs the GUI pass: immediate-mode controls and widgets, drawn by ImGui when windowed, recorded for dumps and scripts.
 class GuiSystem : public RuntimeSystem {
  public:
+  /// A GUI pass with no window (recording only).
   GuiSystem();
   ~GuiSystem() override;
 
@@ -40,7 +47,9 @@ class GuiSystem : public RuntimeSystem {
 
   /// Sets up ImGui's SDL2 and OpenGL 3 back ends on a window with a current GL 3.3 context.
   bool attachWindow(SDL_Window* window, void* glContext);
+  /// Drops ImGui's back ends; drawing stops, recording goes on.
   void detachWindow();
+  /// Has a window to draw into.
   bool windowed() const { return imgui_ != nullptr; }
   /// Window events; true when the GUI took it (text typed into a focused field).
   bool processEvent(const SDL_Event& e);
@@ -52,22 +61,27 @@ class GuiSystem : public RuntimeSystem {
   bool typeText(std::string_view text);
   /// One line per recorded control and visible widget: kind, rectangle, text, enabled.
   std::string dump() const;
+  /// The controls recorded in the last pass.
   const std::vector<GuiControl>& controls() const { return gui_.controls(); }
+  /// The widgets visible in the last pass.
   const std::vector<WidgetSnapshot>& widgets() const { return widgets_; }
   /// First recorded control of a kind showing this text (null: none).
   const GuiControl* findControl(std::string_view kind, std::string_view text) const;
+  /// The immediate-mode GUI components draw with.
   Gui& gui() { return gui_; }
 
   /// A line of diagnostics drawn above everything (the frame-time overlay); empty: none.
   void setOverlay(std::string text) { overlay_ = std::move(text); }
+  /// The overlay line; empty when none.
   const std::string& overlay() const { return overlay_; }
 
   /// Draws the last pass (widgets, then the immediate-mode controls above them).
   void paint(Painter& p) const;
 
-  // A game controller's focus: the d-pad moves it between the buttons and toggles on screen
-  // (widgets and immediate-mode ones alike), A presses the one it is on. Empty rect: none.
+  /// A game controller's focus: the d-pad moves it between the buttons and toggles on screen
+  /// (widgets and immediate-mode ones alike), A presses the one it is on. Empty rect: none.
   Rect padFocus() const { return focusRect_; }
+  /// Text of the control the pad's focus is on; empty when none.
   std::string padFocusText() const { return focusText_; }
 
  private:

@@ -9,11 +9,14 @@
 
 namespace stomp {
 
+/// The images the GUI knows by name.
 class GuiTextures {
  public:
+  /// Registers `image` under `name`; an empty or malformed image is logged and not added.
   static void add(std::string name, std::shared_ptr<const Image> image);
   /// Null (and one logged error per name) when the name is unknown.
   static const Image* find(std::string_view name);
+  /// Forgets the image of that name.
   static void remove(std::string_view name);
 };
 

@@ -13,6 +13,7 @@ namespace stomp {
 
 class Input;
 
+/// The game controllers SDL sees, fed into Input as one merged pad.
 class Gamepads {
  public:
   Gamepads() = default;
@@ -20,17 +21,19 @@ class Gamepads {
   Gamepads(const Gamepads&) = delete;
   Gamepads& operator=(const Gamepads&) = delete;
 
-  // Starts SDL's game controller subsystem and opens the pads already attached (their
-  // device-added events also arrive, and are ignored for pads already open). False, with the
-  // reason logged, when SDL refuses.
+  /// Starts SDL's game controller subsystem and opens the pads already attached (their
+  /// device-added events also arrive, and are ignored for pads already open). False, with the
+  /// reason logged, when SDL refuses.
   bool start();
+  /// Closes every pad and SDL's game controller subsystem.
   void stop();
-  // Device added or removed, button, stick and trigger events; anything else is ignored.
+  /// Device added or removed, button, stick and trigger events; anything else is ignored.
   void handleEvent(const SDL_Event& e, Input& input);
+  /// Pads open now.
   int connected() const { return static_cast<int>(pads_.size()); }
 
-  static constexpr float kDeadZone = 0.2f;     // of the stick's reach
-  static constexpr float kTriggerDown = 0.5f;  // of the trigger's travel; released below 0.3
+  static constexpr float kDeadZone = 0.2f;     ///< of the stick's reach
+  static constexpr float kTriggerDown = 0.5f;  ///< of the trigger's travel; released below 0.3
 
  private:
   struct Pad {

@@ -28,33 +28,38 @@ struct redisContext;
 
 namespace stomp::net {
 
+/// How a server reaches its fleet's Redis directory.
 struct DirectoryConfig {
-  std::string url;        // redis://HOST:PORT
-  std::string advertise;  // HOST:PORT players reach this server at; port 0: the bound port
+  std::string url;        ///< redis://HOST:PORT
+  std::string advertise;  ///< HOST:PORT players reach this server at; port 0: the bound port
+  /// Prefix of every key this fleet writes.
   std::string prefix = "stomptown:";
-  int heartbeatMs = 1000;  // refresh of this server's keys
-  int ttlMs = 3000;        // a silent server's keys live this long
-  int refreshMs = 500;     // reading of the fleet's rooms
-  int retryMs = 500;       // reconnection while Redis is out of reach
-  int holdMs = 10000;      // a name claimed for another server waits this long for its creator
+  int heartbeatMs = 1000;  ///< refresh of this server's keys
+  int ttlMs = 3000;        ///< a silent server's keys live this long
+  int refreshMs = 500;     ///< reading of the fleet's rooms
+  int retryMs = 500;       ///< reconnection while Redis is out of reach
+  int holdMs = 10000;      ///< a name claimed for another server waits this long for its creator
+  /// The longest one Redis command may take.
   int commandTimeoutMs = 1000;
-  // Sent with AUTH after each connect when not empty. Taken from the environment
-  // (STOMPTOWN_REDIS_PASSWORD) by the server, never from its command line, where any local
-  // user could read it.
+  /// Sent with AUTH after each connect when not empty. Taken from the environment
+  /// (STOMPTOWN_REDIS_PASSWORD) by the server, never from its command line, where any local
+  /// user could read it.
   std::string password;
-  // Every log line; empty: standard output.
+  /// Every log line; empty: standard output.
   std::function<void(const std::string&)> log;
 };
 
-// "redis://HOST:PORT" (port 6379 when left out); false with a reason.
+/// "redis://HOST:PORT" (port 6379 when left out); false with a reason.
 bool parseRedisUrl(const std::string& url, std::string& host, int& port, std::string& why);
-// "HOST:PORT" with a port 0 … 65535; false with a reason.
+/// "HOST:PORT" with a port 0 … 65535; false with a reason.
 bool parseHostPort(const std::string& text, std::string& host, int& port, std::string& why);
 
+/// The fleet link through Redis: publishes this server's rooms and load, reads the others', settles name claims.
 class Directory : public FleetLink {
  public:
-  // Checks the configuration; the thread starts with started(). Null with a reason.
+  /// Checks the configuration; the thread starts with started(). Null with a reason.
   static std::shared_ptr<Directory> create(DirectoryConfig config, std::string& why);
+  /// A directory that has not started (create() checks the configuration first).
   explicit Directory(DirectoryConfig config);
   ~Directory() override;
   Directory(const Directory&) = delete;
@@ -70,10 +75,11 @@ class Directory : public FleetLink {
   std::shared_ptr<const FleetSnapshot> snapshot() const override;
   bool changed() override;
 
-  // Stops the thread; with `cleanly`, first removes this server and its rooms from Redis.
+  /// Stops the thread; with `cleanly`, first removes this server and its rooms from Redis.
   void stop(bool cleanly = true);
+  /// The directory's connection to Redis is up.
   bool connectedNow() const;
-  // How long the last reading of the fleet's rooms took, in ms (for the benchmarks).
+  /// How long the last reading of the fleet's rooms took, in ms (for the benchmarks).
   double lastRefreshMs() const;
 
  private:

@@ -16,32 +16,38 @@ namespace stomp {
 class NetSession;
 class NetStreamed;
 
+/// Keeps the copies of one object in step on every peer: a view id, an owner, streams and remote calls.
 class NetworkedObject : public Component, public NetworkedObjectHandle {
   STOMP_COMPONENT(NetworkedObject)
  public:
+  /// Lists the view id and owner for scripts and dumps.
   static void registerFields(FieldBuilder<NetworkedObject>& fields);
 
+  /// Unique in the room; 0 until the session assigns one.
   int viewId = 0;
-  int owner = 0;  // actor number; 0 for a scene view
-  // In write order; empty: every NetStreamed component of the object, in component order.
+  int owner = 0;  ///< actor number; 0 for a scene view
+  /// In write order; empty: every NetStreamed component of the object, in component order.
   std::vector<NetStreamed*> observed;
 
   void awake() override;
   void start() override;
   void onDestroy() override;
 
+  /// This peer owns the object (its owner, or the master for a scene view).
   bool isMine() const;
+  /// Sends a remote call of `method` to `target`; every copy runs it through its operations.
   void rpc(std::string_view method, net::Target target, const Args& args = {});
   void rpcAllBuffered(std::string_view method, const Args& args = {}) override;
   bool callSentHere() const override;
+  /// The components whose state rides in its stream, in write order.
   std::vector<NetStreamed*> streamed() const;
 
  private:
   NetSession* session_ = nullptr;
 };
 
-// The remote-call handle of `obj` for a component that keeps it in a field: it forwards while
-// the networked object exists and does nothing once it is gone, so the field never dangles.
+/// The remote-call handle of `obj` for a component that keeps it in a field: it forwards while
+/// the networked object exists and does nothing once it is gone, so the field never dangles.
 std::shared_ptr<NetworkedObjectHandle> handleOf(NetworkedObject& obj);
 
 }  // namespace stomp

@@ -31,11 +31,16 @@ namespace stomp::net {
 // waits behind it (a copy once got 4 of 60 calls in 18 s while connected). Resends come at
 // least every kMaxResendMs; a command's limit comes down with it, so a dead peer still times
 // out after the minimum time-out as before.
+// The handshake is bounded too: a client counts itself connected once the server's verify
+// arrives, but the server waits for the client's ack of it, and drops the client's messages
+// until then. When that ack was lost, the server's next verify came after 0.5, 1.5, 3.5 s,
+// while the client's first message, resent every 400 ms without an answer, timed out at 5 s:
+// under 20 % loss about one connection in forty hung and failed.
 void boundResends(_ENetHost* host) {
   constexpr enet_uint32 kMaxResendMs = 400;
   for (size_t i = 0; i < host->peerCount; ++i) {
     ENetPeer& peer = host->peers[i];
-    if (peer.state != ENET_PEER_STATE_CONNECTED && peer.state != ENET_PEER_STATE_DISCONNECT_LATER) continue;
+    if (peer.state == ENET_PEER_STATE_DISCONNECTED || peer.state == ENET_PEER_STATE_ZOMBIE) continue;
     for (ENetListIterator it = enet_list_begin(&peer.sentReliableCommands); it != enet_list_end(&peer.sentReliableCommands);
          it = enet_list_next(it)) {
       auto* c = reinterpret_cast<ENetOutgoingCommand*>(it);

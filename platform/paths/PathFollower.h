@@ -9,22 +9,29 @@
 
 namespace stomp {
 
+/// Moves its object along a polyline of points at a steady speed, in the fixed step (the cars).
 class PathFollower : public Component {
   STOMP_COMPONENT(PathFollower)
  public:
+  /// Lists speed, loop and the distance travelled for scripts and dumps.
   static void registerFields(FieldBuilder<PathFollower>& fields);
 
-  float speed = 8.0f;  // units per second
-  bool loop = true;    // after the last point, on to the first
+  float speed = 8.0f;  ///< units per second
+  bool loop = true;    ///< after the last point, on to the first
 
+  /// Follows `points` from the first, from the start.
   void setPath(std::vector<Vec3> points);
+  /// Forgets the path; the object stays where it is.
   void clearPath();
+  /// The points it follows.
   const std::vector<Vec3>& path() const { return points_; }
+  /// At least two points to follow.
   bool hasPath() const { return points_.size() >= 2; }
   /// Distance travelled along the path since it was set.
   float travelled() const { return travelled_; }
   /// Puts the object `distance` units along the path (wrapped on a loop, clamped otherwise).
   void placeAt(float distance);
+  /// The path's length (with the closing leg on a loop).
   float length() const;
 
   void fixedUpdate() override;

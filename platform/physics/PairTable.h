@@ -9,18 +9,24 @@
 
 namespace stomp {
 
+/// Names the contact of two colliders, solid or as a trigger.
 struct PairKey {
-  uint64_t a = 0, b = 0;  // collider ids, a < b
+  uint64_t a = 0, b = 0;  ///< collider ids, a < b
+  /// The contact is a trigger overlap, not a solid one.
   bool trigger = false;
   bool operator==(const PairKey&) const = default;
+  /// Orders keys by ids, then by kind.
   bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b != o.b ? b < o.b : trigger < o.trigger; }
 };
 
+/// Open-addressing map from a PairKey to a small value; clear() is a stamp bump.
 template <class V>
 class PairTable {
  public:
+  /// Entries held.
   size_t size() const { return live_; }
 
+  /// Forgets every entry without touching the array (unless the stamp wraps).
   void clear() {
     live_ = 0;
     used_ = 0;
@@ -30,6 +36,7 @@ class PairTable {
     }
   }
 
+  /// The value under `k`; null when there is none.
   V* find(const PairKey& k) {
     if (slots_.empty()) return nullptr;
     for (size_t i = index(k);; i = (i + 1) & mask()) {
@@ -38,9 +45,10 @@ class PairTable {
       if (!s.dead && s.key == k) return &s.value;
     }
   }
+  /// The value under `k`; null when there is none.
   const V* find(const PairKey& k) const { return const_cast<PairTable*>(this)->find(k); }
 
-  // Inserts or returns the existing value; `fresh` says which.
+  /// Inserts or returns the existing value; `fresh` says which.
   V& emplace(const PairKey& k, const V& v, bool& fresh) {
     if (V* found = find(k)) {
       fresh = false;
@@ -56,7 +64,7 @@ class PairTable {
     return slots_[i].value;
   }
 
-  // Erases every entry for which pred(key, value) holds.
+  /// Erases every entry for which pred(key, value) holds.
   template <class Pred>
   void eraseIf(Pred&& pred) {
     for (Slot& s : slots_)
@@ -66,12 +74,14 @@ class PairTable {
       }
   }
 
+  /// Calls fn(key, value) for every entry.
   template <class Fn>
   void forEach(Fn&& fn) const {
     for (const Slot& s : slots_)
       if (s.stamp == stamp_ && !s.dead) fn(s.key, s.value);
   }
 
+  /// Swaps contents with `o`, so last step's table is kept beside this one's.
   void swap(PairTable& o) noexcept {
     slots_.swap(o.slots_);
     std::swap(live_, o.live_);

@@ -23,46 +23,62 @@ class CharacterController;
 struct PhysicsEntry;
 struct PhysicsWorld;
 
+/// What a ray hit.
 struct RaycastHit {
+  /// Where it hit, in world space.
   Vec3 point{0.0f};
+  /// The surface's normal there.
   Vec3 normal{0.0f};
+  /// Distance from the ray's origin.
   float distance = 0.0f;
+  /// The collider hit.
   Collider* collider = nullptr;
+  /// That collider's rigid body; null when it has none.
   Rigidbody* rigidbody = nullptr;
+  /// The object of the collider hit.
   GameObject* gameObject() const;
 };
 
+/// Whether queries hit triggers.
 enum class TriggerQuery { Collide, Ignore };
 
+/// The layer-mask bit of a layer 0 … 31; 0 for anything else.
 inline uint32_t layerBit(int layer) { return layer >= 0 && layer < 32 ? 1u << layer : 0u; }
 
+/// The Bullet world of a runtime: bodies, colliders, queries and contacts, stepped once per fixed step.
 class PhysicsSystem : public RuntimeSystem {
  public:
+  /// An empty world with the default gravity.
   PhysicsSystem();
   ~PhysicsSystem() override;
 
-  // The physics system of a runtime, or null when it has none.
+  /// The physics system of a runtime, or null when it has none.
   static PhysicsSystem* of(Runtime& rt);
 
+  /// Acceleration applied to bodies that use gravity.
   Vec3 gravity() const { return gravity_; }
+  /// Sets gravity for every body.
   void setGravity(const Vec3& g);
 
-  // Every collider touching the sphere, triggers included, the caller's own as well.
+  /// Every collider touching the sphere, triggers included, the caller's own as well.
   std::vector<Collider*> overlapSphere(const Vec3& center, float radius, uint32_t layerMask = ~0u,
                                        TriggerQuery triggers = TriggerQuery::Collide);
-  // The same into `out` (cleared first), so a caller that probes every step reuses its buffer.
+  /// The same into `out` (cleared first), so a caller that probes every step reuses its buffer.
   void overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out, uint32_t layerMask = ~0u,
                      TriggerQuery triggers = TriggerQuery::Collide);
-  // Nearest hit along the ray. An infinite distance reaches kMaxRayDistance.
+  /// Nearest hit along the ray. An infinite distance reaches kMaxRayDistance.
   bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance = std::numeric_limits<float>::infinity(),
                uint32_t layerMask = ~0u, RaycastHit* hit = nullptr, TriggerQuery triggers = TriggerQuery::Collide);
+  /// How far an infinite ray reaches.
   static constexpr float kMaxRayDistance = 20000.0f;
 
-  // Pushes transform changes made by game code into the world now. Steps do this, and queries
-  // do it once per frame; call it to query objects moved earlier in the same frame.
+  /// Pushes transform changes made by game code into the world now. Steps do this, and queries
+  /// do it once per frame; call it to query objects moved earlier in the same frame.
   void syncTransforms();
 
+  /// Fixed steps the world has taken.
   long long stepCount() const { return steps_; }
+  /// Bodies in the world.
   int bodyCount() const;
 
   void physicsStep(Runtime& rt, float dt) override;

@@ -9,18 +9,22 @@
 
 namespace stomp {
 
+/// The live components of one kind in one runtime, in creation order.
 template <class T>
 class Registry {
  public:
+  /// The list of this runtime.
   static Registry& of(Runtime& rt) { return rt.service<Registry>(); }
 
+  /// Adds `t` once.
   void add(T* t) {
     if (std::find(items_.begin(), items_.end(), t) == items_.end()) items_.push_back(t);
   }
+  /// Removes `t` when it is there.
   void remove(T* t) {
     if (auto it = std::find(items_.begin(), items_.end(), t); it != items_.end()) items_.erase(it);
   }
-  // Creation order is kept so that draws and "first camera" lookups are stable.
+  /// Creation order is kept so that draws and "first camera" lookups are stable.
   std::vector<T*>& items() { return items_; }
 
  private:

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Runtime.h"
+
 namespace stomp {
 
-RenderSettings& RenderSettings::get() {
-  static RenderSettings s;
-  return s;
-}
+RenderSettings& RenderSettings::of(Runtime& rt) { return rt.service<RenderSettings>(); }
 
 float RenderSettings::fogVisibility(float distance) const {
   if (!fog) return 1.0f;

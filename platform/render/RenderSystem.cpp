@@ -927,7 +927,7 @@ void RenderSystem::render(Runtime& rt) {
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
   if (cameras.empty()) {
-    const Vec4 sky = RenderSettings::get().skyColor;
+    const Vec4 sky = RenderSettings::of(rt).skyColor;
     glClearColor(sky.r, sky.g, sky.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
@@ -962,7 +962,7 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
   glViewport(vx, vy, vw, vh);
   glScissor(vx, vy, vw, vh);
   glEnable(GL_SCISSOR_TEST);
-  const RenderSettings& rs = RenderSettings::get();
+  const RenderSettings& rs = RenderSettings::of(rt);
   switch (cam.clearFlags) {
     case CameraClear::Sky:
     case CameraClear::SolidColor: {
@@ -1118,7 +1118,7 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
     const GLint row = std::max(static_cast<GLint>(std::floor((bottom * 0.5f + 0.5f) * static_cast<float>(vh))) - 2, 0);
     if (row < vh) {
       glScissor(vx, vy + row, vw, vh - row);
-      drawSky(viewProj);
+      drawSky(rs, viewProj);
       glScissor(vx, vy, vw, vh);
     }
   }
@@ -1216,9 +1216,8 @@ float RenderSystem::horizonBottom(const Mat4& viewProj, const Vec3& forward) {
   return std::clamp(lowest, -1.0f, 1.0f);
 }
 
-void RenderSystem::drawSky(const Mat4& viewProj) {
+void RenderSystem::drawSky(const RenderSettings& rs, const Mat4& viewProj) {
   Gpu& g = *gpu_;
-  const RenderSettings& rs = RenderSettings::get();
   const Mat4 inv = glm::inverse(viewProj);
   glUseProgram(g.skyProgram);
   glUniformMatrix4fv(g.sInvViewProj, 1, GL_FALSE, &inv[0][0]);
@@ -1235,7 +1234,7 @@ void RenderSystem::drawSky(const Mat4& viewProj) {
 
 void RenderSystem::drawBlobShadows(Runtime& rt, const Mat4& viewProj) {
   Gpu& g = *gpu_;
-  const float strength = RenderSettings::get().shadowStrength;
+  const float strength = RenderSettings::of(rt).shadowStrength;
   g.blobData.clear();
   for (BlobShadow* b : Registry<BlobShadow>::of(rt).items()) {
     if (&b->runtime() != &rt || b->destroyed() || !b->isActiveAndEnabled()) continue;

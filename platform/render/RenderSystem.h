@@ -26,73 +26,90 @@ class Camera;
 class Renderer;
 class Material;
 struct QualityLevel;
+struct RenderSettings;
 
-// Compiles and links a GL program in the current context; 0, logged, when a stage fails to
-// compile or the pair fails to link, leaving no shader object behind.
+/// Compiles and links a GL program in the current context; 0, logged, when a stage fails to
+/// compile or the pair fails to link, leaving no shader object behind.
 unsigned linkShaderProgram(const char* vertexSource, const char* fragmentSource);
 
+/// What the renderer did in the last frame.
 struct RenderStats {
+  /// Cameras drawn.
   int cameras = 0;
-  int renderers = 0;       // active, enabled renderers with a mesh
-  int visible = 0;         // drawn by at least one camera
+  int renderers = 0;       ///< active, enabled renderers with a mesh
+  int visible = 0;         ///< drawn by at least one camera
+  /// Renderers outside every camera's view.
   int culledByFrustum = 0;
+  /// Renderers skipped by their level-of-detail group.
   int culledByLod = 0;
-  int batches = 0;         // instanced draws of meshes
+  int batches = 0;         ///< instanced draws of meshes
+  /// Triangles drawn.
   int triangles = 0;
+  /// Particles drawn.
   int particles = 0;
-  int shadowCasters = 0;  // instances drawn into the sun's shadow map
+  int shadowCasters = 0;  ///< instances drawn into the sun's shadow map
+  /// Blob shadows drawn.
   int blobShadows = 0;
 };
 
-// One instanced draw: a submesh of a mesh with a material, at many places.
+/// One instanced draw: a submesh of a mesh with a material, at many places.
 struct DrawBatch {
+  /// The material drawn with.
   Material* material = nullptr;
+  /// The mesh drawn.
   std::shared_ptr<Mesh> mesh;
+  /// Which of its submeshes.
   int submesh = 0;
+  /// One model matrix per instance.
   std::vector<Mat4> models;
 };
 
+/// Culls and draws the cameras' views (headless: culls only) and keeps the frame's stats.
 class RenderSystem : public RuntimeSystem {
  public:
-  // Headless: visibility bookkeeping only.
+  /// Headless: visibility bookkeeping only.
   RenderSystem();
-  // Draws into the window's GL context (which must be current on this thread).
+  /// Draws into the window's GL context (which must be current on this thread).
   explicit RenderSystem(Window* window);
   ~RenderSystem() override;
 
   void render(Runtime& rt) override;
   void endFrame(Runtime& rt) override;
 
+  /// Has a window to draw into.
   bool windowed() const { return window_ != nullptr; }
 
-  // Headless only: render() culls nothing and raises no visibility flags; visibleNow answers
-  // Renderer::isVisible from the views the cameras had in the last render. Stats stay zero.
+  /// Headless only: render() culls nothing and raises no visibility flags; visibleNow answers
+  /// Renderer::isVisible from the views the cameras had in the last render. Stats stay zero.
   void setVisibilityOnDemand(bool on) { onDemand_ = on && !window_; }
+  /// Whether visibility is worked out only when asked for.
   bool visibilityOnDemand() const { return onDemand_; }
-  // Whether r would have been drawn by a camera of the last render, at its pose now.
+  /// Whether r would have been drawn by a camera of the last render, at its pose now.
   bool visibleNow(const Renderer& r) const;
 
-  // A line of sight from `from` to `to`: renderers marked fadeInSightLine that stand within
-  // `radius` of it, on the near side of `to`, are drawn thinned out so what lies behind them
-  // shows. Set once per frame by whoever owns the view; a radius of 0 switches it off.
+  /// A line of sight from `from` to `to`: renderers marked fadeInSightLine that stand within
+  /// `radius` of it, on the near side of `to`, are drawn thinned out so what lies behind them
+  /// shows. Set once per frame by whoever owns the view; a radius of 0 switches it off.
   void setSightLine(const Vec3& from, const Vec3& to, float radius) {
     sightFrom_ = from;
     sightTo_ = to;
     sightRadius_ = radius;
   }
+  /// The sight line's radius; 0 when there is none.
   float sightRadius() const { return sightRadius_; }
-  // Whether r would be thinned out this frame (its bounds meet the sight line's cylinder).
+  /// Whether r would be thinned out this frame (its bounds meet the sight line's cylinder).
   bool inSightLine(const Renderer& r) const;
+  /// What the last frame drew.
   const RenderStats& stats() const { return stats_; }
 
-  // The culling pass for one camera: the batches it would draw, and visibility flags raised
-  // on the renderers in them. `screen` is the size used for the camera's aspect.
+  /// The culling pass for one camera: the batches it would draw, and visibility flags raised
+  /// on the renderers in them. `screen` is the size used for the camera's aspect.
   std::vector<DrawBatch> collect(Runtime& rt, Camera& cam, const Vec2& screen);
 
-  // Writes the back buffer as it is now to a PNG. Headless: false, and says so in the log.
+  /// Writes the back buffer as it is now to a PNG. Headless: false, and says so in the log.
   bool screenshot(const std::string& path);
-  // Saves the frame once the GUI has drawn over it (at the end of this frame, before the
-  // swap). False when headless.
+  /// Saves the frame once the GUI has drawn over it (at the end of this frame, before the
+  /// swap). False when headless.
   bool requestScreenshot(const std::string& path);
 
  private:
@@ -132,21 +149,23 @@ class RenderSystem : public RuntimeSystem {
   void drawParticles(Runtime& rt, Camera& cam, const Mat4& viewProj);
   // The sun's view for one camera: an orthographic box around what the camera looks at.
  public:
+  /// The sun's view for one camera.
   struct ShadowView {
+    /// World to the shadow map's clip space.
     Mat4 viewProj{1.0f};
-    float texel = 0.0f;  // metres per shadow-map texel
+    float texel = 0.0f;  ///< metres per shadow-map texel
   };
  private:
   static ShadowView shadowView(Camera& cam, const Vec3& sunDirection, const QualityLevel& q);
  public:
-  // The lowest point, in normalised device y (-1 … 1), of the horizon across a camera's view:
-  // every view ray through a row below it points down. -1 when the camera looks straight up
-  // or down.
+  /// The lowest point, in normalised device y (-1 … 1), of the horizon across a camera's view:
+  /// every view ray through a row below it points down. -1 when the camera looks straight up
+  /// or down.
   static float horizonBottom(const Mat4& viewProj, const Vec3& forward);
  private:
   void drawShadowMap(const Mat4& lightViewProj);
   void uploadPalette(int location, const Run& run);
-  void drawSky(const Mat4& viewProj);
+  void drawSky(const RenderSettings& rs, const Mat4& viewProj);
   void drawBlobShadows(Runtime& rt, const Mat4& viewProj);
   void markAllInvisible(Runtime& rt);
   void keepViews(Runtime& rt, const Vec2& screen);

@@ -10,13 +10,14 @@ namespace stomp {
 class GameObject;
 class Runtime;
 
+/// What mergeStatic did.
 struct StaticMergeResult {
-  int renderersMerged = 0;  // renderers that stopped drawing
-  int meshesMade = 0;       // combined meshes (one per material)
+  int renderersMerged = 0;  ///< renderers that stopped drawing
+  int meshesMade = 0;       ///< combined meshes (one per material)
 };
 
-// Merges the single-material mesh renderers of `objects` and their descendants (active,
-// enabled ones) under `root`. Renderers with several materials are left as they are.
+/// Merges the single-material mesh renderers of `objects` and their descendants (active,
+/// enabled ones) under `root`. Renderers with several materials are left as they are.
 StaticMergeResult mergeStatic(Runtime& rt, GameObject& root, const std::vector<GameObject*>& objects);
 
 }  // namespace stomp

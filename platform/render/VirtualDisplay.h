@@ -10,6 +10,7 @@
 
 namespace stomp {
 
+/// A private Xvfb display for windowed tests and benchmarks; stopped when destroyed.
 class VirtualDisplay {
  public:
   VirtualDisplay() = default;
@@ -17,13 +18,17 @@ class VirtualDisplay {
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
-  // Whether an Xvfb executable is on PATH.
+  /// Whether an Xvfb executable is on PATH.
   static bool available();
-  // Starts Xvfb :N -screen 0 WxHx24; false (with error() set) when it cannot.
+  /// Starts Xvfb :N -screen 0 WxHx24; false (with error() set) when it cannot.
   bool start(int width = 1280, int height = 720);
+  /// Stops the server and restores DISPLAY.
   void stop();
+  /// The server is running.
   bool running() const { return pid_ > 0; }
+  /// Its display number (":N").
   int displayNumber() const { return display_; }
+  /// Why the last start failed.
   const std::string& error() const { return error_; }
 
  private:

@@ -16,22 +16,27 @@
 
 namespace stomp {
 
+/// One day's reward of the daily cycle.
 struct DailyReward {
+  /// How much the day pays.
   int amount = 0;
+  /// What it pays in (shown after the amount).
   std::string unit = "XP";
 };
 
+/// The daily reward (a seven-day cycle) and the timed reward, with their state in the store.
 class RewardPanel : public Component {
   STOMP_COMPONENT(RewardPanel)
  public:
+  /// "claimDaily" and "claimTimed", for its buttons.
   static void registerOperations(OperationBuilder<RewardPanel>& ops) {
     ops.add("claimDaily", &RewardPanel::claimDaily).add("claimTimed", &RewardPanel::claimTimed);
   }
 
   /// Store keys of the panel.
   static constexpr const char* kLastDayKey = "rewards.dailyLastDay";  // int, local day number of the last claim
-  static constexpr const char* kNextKey = "rewards.dailyNext";        // int, cycle position of the next claim
-  static constexpr const char* kTimedKey = "rewards.timedNext";       // string, unix seconds when the gift is back
+  static constexpr const char* kNextKey = "rewards.dailyNext";        ///< int, cycle position of the next claim
+  static constexpr const char* kTimedKey = "rewards.timedNext";       ///< string, unix seconds when the gift is back
 
   /// The labels' text size; a text too wide for its label is drawn smaller.
   static constexpr float kTextSize = 18.0f;
@@ -39,31 +44,40 @@ class RewardPanel : public Component {
   /// Configuration.
   std::vector<DailyReward> days = {{100, "XP"}, {150, "XP"}, {200, "XP"}, {250, "XP"},
                                    {300, "XP"}, {400, "XP"}, {500, "XP"}};
+  /// How long after a timed claim the next one opens.
   int timedPeriodSeconds = 30 * 60;
-  int timedMin = 30;   // drawn from timedMin … timedMax - 1
+  int timedMin = 30;   ///< drawn from timedMin … timedMax - 1
+  /// Upper bound (exclusive) of the timed reward.
   int timedMax = 200;
-  // Wall clock in unix seconds; the system clock when empty.
+  /// Wall clock in unix seconds; the system clock when empty.
   std::function<int64_t()> clock;
 
-  // The game's side of a claim.
+  /// The game's side of a claim.
   std::function<void(const DailyReward&)> onDailyClaim;
+  /// Pays a timed claim of `amount`.
   std::function<void(int amount)> onTimedClaim;
 
   /// Widgets the panel keeps up to date (any may be unset).
   Ref<Label> dailyLabel;
+  /// The button that claims the daily reward.
   Ref<Button> dailyButton;
+  /// Shows the timed reward's countdown.
   Ref<Label> timedLabel;
+  /// The button that claims the timed reward.
   Ref<Button> timedButton;
 
   /// State.
   bool dailyAvailable() const;
   /// Cycle position the next daily claim pays (0 when the cycle restarts).
   int nextDailyIndex() const;
+  /// A timed reward can be claimed now.
   bool timedAvailable() const;
+  /// Seconds until the timed reward opens; 0 when it is open.
   int64_t timedSecondsLeft() const;
 
   /// Claims, as the panel's buttons call them. False (nothing changes) when not available.
   bool claimDaily();
+  /// Claims the timed reward.
   bool claimTimed();
 
   /// Local calendar day of a unix time, counted from 1970-01-01.

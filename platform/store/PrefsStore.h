@@ -47,6 +47,7 @@ class PrefsStore {
 
   /// Opens (or creates) the store in `path`; ":memory:" keeps it in memory.
   explicit PrefsStore(const std::string& path = ":memory:");
+  /// The same, with how long to wait for another connection's lock.
   PrefsStore(const std::string& path, Options options);
   ~PrefsStore();
   PrefsStore(const PrefsStore&) = delete;
@@ -103,8 +104,8 @@ class PrefsStore {
   /// "key = int 3" / "key = float 0.5" / "key = string \"x\"", one line per key.
   std::string dump() const;
 
-  // Called after each write has reached SQLite, with its key; lets a test stop the process
-  // between two writes.
+  /// Called after each write has reached SQLite, with its key; lets a test stop the process
+  /// between two writes.
   std::function<void(std::string_view key)> afterWrite;
 
   /// The data directory: an absolute $XDG_DATA_HOME/stomptown, else ~/.local/share/stomptown.

@@ -27,30 +27,45 @@
 
 namespace stomp {
 
+/// How long and how far a request may go before it fails.
 struct HttpLimits {
+  /// Time to connect, capped by what is left of the total.
   long connectTimeoutMs = 5000;
+  /// Time for the whole request, redirects included.
   long totalTimeoutMs = 20000;
+  /// A transfer slower than this for lowSpeedSeconds fails.
   long lowSpeedBytesPerSecond = 1;
+  /// How long the transfer may stay under lowSpeedBytesPerSecond.
   long lowSpeedSeconds = 5;
+  /// Redirects followed before the request fails.
   int maxRedirects = 3;
+  /// A decoded image wider or taller than this fails.
   int maxImageSide = 2048;
 };
 
+/// One GET: its address, and, once done, the status and body (or decoded image) or an error.
 class HttpRequest {
  public:
+  /// Text keeps the body; Image decodes it too.
   enum class Kind { Text, Image };
   ~HttpRequest();
 
+  /// The address asked for.
   const std::string& url() const { return url_; }
+  /// Text or image.
   Kind kind() const { return kind_; }
   /// Set on the main thread by Http::poll; until then nothing else here is meaningful.
   bool isDone() const { return done_; }
   /// Empty when the request succeeded (a 2xx answer within every limit, and for an image a
   /// decoded picture).
   const std::string& error() const { return error_; }
+  /// Done without an error.
   bool ok() const { return done_ && error_.empty(); }
+  /// The HTTP status of the last answer; 0 when none came.
   long status() const { return status_; }
+  /// The answer's body (at most the request's byte cap).
   const std::string& body() const { return body_; }
+  /// The decoded picture of an image request.
   const Image& image() const { return image_; }
 
   /// The worker's side of a request.
@@ -68,17 +83,23 @@ class HttpRequest {
   std::shared_ptr<Job> job_;
 };
 
+/// HTTP GETs on one worker thread, finished on the main thread by poll() (rt.service<Http>()).
 class Http {
  public:
+  /// Default byte cap of a text request.
   static constexpr size_t kTextCap = 256 * 1024;
+  /// Default byte cap of an image request.
   static constexpr size_t kImageCap = 4 * 1024 * 1024;
 
+  /// Starts the worker thread.
   Http();
   ~Http();  // cancels what is running and joins the worker
   Http(const Http&) = delete;
   Http& operator=(const Http&) = delete;
 
+  /// Queues a GET whose body is kept as text; it fails past `maxBytes`.
   std::shared_ptr<HttpRequest> getText(std::string url, size_t maxBytes = kTextCap);
+  /// Queues a GET whose body is decoded as a PNG or JPEG image; it fails past `maxBytes`.
   std::shared_ptr<HttpRequest> getImage(std::string url, size_t maxBytes = kImageCap);
 
   /// Main thread: finished requests become done. Dropping the last reference to a request
@@ -87,9 +108,13 @@ class Http {
   /// Requests queued or running.
   size_t pending() const;
 
+  /// Limits for requests queued from now on.
   void setLimits(const HttpLimits& l);
+  /// The limits new requests get.
   HttpLimits limits() const;
+  /// Refuses, from now on, any address whose host is not the local machine.
   void setLoopbackOnly(bool on) { loopbackOnly_ = on; }
+  /// Only the local machine is reached.
   bool loopbackOnly() const { return loopbackOnly_; }
 
   /// "http://" or "https://" in any letter case.
@@ -129,8 +154,8 @@ bool writeFileAtomic(const std::string& path, const void* data, size_t size, std
 
 /// The persistent data directory: the folder of the store's file (empty for an in-memory store).
 std::string dataDirectory(Runtime& rt);
-// Where downloads are kept: the runtime's DataDirs cache (the XDG cache directory, or
-// --data-dir), else the data directory.
+/// Where downloads are kept: the runtime's DataDirs cache (the XDG cache directory, or
+/// --data-dir), else the data directory.
 std::string cacheDirectory(Runtime& rt);
 
 }  // namespace stomp

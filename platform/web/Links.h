@@ -21,6 +21,7 @@ class Links {
 
   /// Launching is off until the windowed game turns it on.
   void setLaunching(bool on) { launching_ = on; }
+  /// Whether open() launches the opener.
   bool launching() const { return launching_; }
 
   /// Whether an address may be handed to the opener: scheme "http", "https" or "market",

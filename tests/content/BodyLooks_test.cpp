@@ -20,9 +20,9 @@ class BodyLooks : public stomp::testing::WindowedTest<480, 320> {};
 
 TEST_F(BodyLooks, EverySpeciesFillsItsFrameAsOneSolidShadedBody) {
   rt->addSystem<AnimationSystem>();
-  RenderSettings::get().skyColor = Vec4(0.1f, 0.1f, 0.6f, 1);
-  RenderSettings::get().skyGradient = false;
-  RenderSettings::get().fog = false;
+  RenderSettings::of(*rt).skyColor = Vec4(0.1f, 0.1f, 0.6f, 1);
+  RenderSettings::of(*rt).skyGradient = false;
+  RenderSettings::of(*rt).fog = false;
   Camera* cam = camera({0, 0, 0});
   cam->clearFlags = CameraClear::SolidColor;
   cam->backgroundColor = Vec4(0.1f, 0.1f, 0.6f, 1);

@@ -11,7 +11,7 @@
 #include "creatures/CreatureFixture.h"
 #include "platform/render/LODGroup.h"
 #include "platform/render/SkinnedMeshRenderer.h"
-#include "shell/Roster.h"
+#include "vocabulary/Roster.h"
 
 using namespace stomp;
 using stomp::test::animOf;

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "content/Sounds.h"
-#include "shell/Roster.h"
+#include "vocabulary/Roster.h"
 #include "creatures/CreatureFixture.h"
 
 using namespace stomp;

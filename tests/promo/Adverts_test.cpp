@@ -11,9 +11,9 @@
 #include "promo/AdsPlay.h"
 #include "promo/InterstitialAd.h"
 #include "promo/RewardedAdsButton.h"
-#include "shell/Progression.h"
 #include "support/NetCopy.h"
 #include "support/NetTestKit.h"
+#include "vocabulary/Progression.h"
 
 using namespace stomp;
 

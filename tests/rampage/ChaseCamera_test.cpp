@@ -27,7 +27,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/gui/Widgets.h"
-#include "shell/Roster.h"
+#include "vocabulary/Roster.h"
 #include "shell/typhry.h"
 #include "platform/store/PrefsStore.h"
 

@@ -18,7 +18,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/store/PrefsStore.h"
-#include "shell/Roster.h"
+#include "vocabulary/Roster.h"
 
 using namespace stomp;
 

@@ -12,7 +12,7 @@ failures=0
 tree() {
   local t="$WORK/$1"
   mkdir -p "$t/platform/core" "$t/platform/input" "$t/platform/render" "$t/shell" "$t/content" "$t/app" \
-    "$t/rampage" "$t/creatures" "$t/multiplayer" "$t/promo"
+    "$t/vocabulary" "$t/rampage" "$t/creatures" "$t/ambient" "$t/multiplayer" "$t/promo"
   printf '#pragma once\n#include <vector>\n' >"$t/platform/core/Time.h"
   printf '#include "platform/core/Time.h"\n#include "Time.h"\n' >"$t/platform/core/Runtime.cpp"
   printf '#pragma once\n#include "platform/core/Time.h"\n' >"$t/platform/input/Input.h"
@@ -20,15 +20,15 @@ tree() {
   printf '#pragma once\n#include "platform/render/Mesh.h"\n' >"$t/shell/Menu.h"
   printf '#include "shell/Menu.h"\n' >"$t/content/Scene.cpp"
   printf '#include "content/Scene.h"\n#include "platform/core/Time.h"\n' >"$t/app/Game.cpp"
-  printf '#pragma once\n#include "platform/core/Time.h"\n' >"$t/shell/StoreKeys.h"
-  printf '#include "shell/StoreKeys.h"\n' >"$t/shell/Roster.cpp"
-  printf '#pragma once\n#include "shell/StoreKeys.h"\n#include "platform/input/Input.h"\n' >"$t/rampage/Dino.h"
+  printf '#pragma once\n#include "platform/core/Time.h"\n' >"$t/vocabulary/StoreKeys.h"
+  printf '#include "vocabulary/StoreKeys.h"\n' >"$t/vocabulary/Roster.cpp"
+  printf '#pragma once\n#include "vocabulary/StoreKeys.h"\n#include "platform/input/Input.h"\n' >"$t/rampage/Dino.h"
   printf '#include "rampage/Dino.h"\n' >"$t/rampage/Dino.cpp"
-  printf '#include "shell/StoreKeys.h"\n' >"$t/creatures/Legs.cpp"
-  printf '#include "shell/StoreKeys.h"\n' >"$t/promo/Ads.cpp"
-  printf '#include "shell/StoreKeys.h"\n#include "multiplayer/Room.h"\n' >"$t/multiplayer/Room.cpp"
-  printf '#include "rampage/kozaskript.h"\n' >"$t/multiplayer/skriptnaMP.cpp"
-  printf '#include "promo/Ads.h"\n#include "multiplayer/Room.h"\n#include "shell/Menu.h"\n' >"$t/shell/menuskript.cpp"
+  printf '#include "vocabulary/StoreKeys.h"\n' >"$t/creatures/Legs.cpp"
+  printf '#include "vocabulary/StoreKeys.h"\n#include "Birds.h"\n' >"$t/ambient/Birds.cpp"
+  printf '#include "vocabulary/StoreKeys.h"\n' >"$t/promo/Ads.cpp"
+  printf '#include "vocabulary/StoreKeys.h"\n#include "multiplayer/Room.h"\n' >"$t/multiplayer/Room.cpp"
+  printf '#include "vocabulary/Roster.h"\n#include "promo/Ads.h"\n#include "multiplayer/Room.h"\n#include "shell/Menu.h"\n' >"$t/shell/menuskript.cpp"
   printf '#include "rampage/Dino.h"\n#include "creatures/Legs.h"\n#include "shell/menuskript.h"\n' >"$t/content/Town.cpp"
   echo "$t"
 }
@@ -76,8 +76,12 @@ expect core_beside_itself 0
 
 # The game's own floors.
 t=$(tree vocabulary_to_menu)
-echo '#include "shell/Menu.h"' >>"$t/shell/StoreKeys.h"
-expect vocabulary_to_menu 1 'shell/StoreKeys.h:3: includes shell/Menu.h: the vocabulary includes only platform/ and itself'
+echo '#include "shell/Menu.h"' >>"$t/vocabulary/StoreKeys.h"
+expect vocabulary_to_menu 1 'vocabulary/StoreKeys.h:3: includes shell/Menu.h: the vocabulary includes only platform/ and itself'
+
+t=$(tree vocabulary_to_rampage)
+echo '#include "../rampage/Dino.h"' >>"$t/vocabulary/Roster.cpp"
+expect vocabulary_to_rampage 1 'vocabulary/Roster.cpp:2: includes rampage/Dino.h: the vocabulary includes only'
 
 t=$(tree rampage_to_creatures)
 echo '#include "creatures/Legs.h"' >>"$t/rampage/Dino.cpp"
@@ -91,13 +95,29 @@ t=$(tree multiplayer_to_rampage)
 echo '#include "rampage/Dino.h"' >>"$t/multiplayer/Room.cpp"
 expect multiplayer_to_rampage 1 'multiplayer/Room.cpp:3: includes rampage/Dino.h: multiplayer/ includes only'
 
-t=$(tree known_crossing_elsewhere)
-echo '#include "rampage/kozaskript.h"' >>"$t/multiplayer/Room.cpp"
-expect known_crossing_elsewhere 1 'multiplayer/Room.cpp:3: includes rampage/kozaskript.h'
+t=$(tree multiplayer_controller)
+printf '#include "rampage/kozaskript.h"\n' >"$t/multiplayer/skriptnaMP.cpp"
+expect multiplayer_controller 1 'multiplayer/skriptnaMP.cpp:1: includes rampage/kozaskript.h: multiplayer/ includes only'
+
+t=$(tree ambient_to_creatures)
+echo '#include <creatures/Legs.h>' >>"$t/ambient/Birds.cpp"
+expect ambient_to_creatures 1 'ambient/Birds.cpp:3: includes creatures/Legs.h: ambient/ includes only'
+
+t=$(tree creatures_to_promo)
+echo '#include "promo/Ads.h"' >>"$t/creatures/Legs.cpp"
+expect creatures_to_promo 1 'creatures/Legs.cpp:2: includes promo/Ads.h: creatures/ includes only'
+
+t=$(tree promo_to_multiplayer)
+echo '#include "multiplayer/Room.h"' >>"$t/promo/Ads.cpp"
+expect promo_to_multiplayer 1 'promo/Ads.cpp:2: includes multiplayer/Room.h: promo/ includes only'
+
+t=$(tree multiplayer_to_menu)
+echo '#include "shell/Menu.h"' >>"$t/multiplayer/Room.cpp"
+expect multiplayer_to_menu 1 'multiplayer/Room.cpp:3: includes shell/Menu.h: multiplayer/ includes only'
 
 t=$(tree menu_to_rampage)
 echo '#include "rampage/Dino.h"' >>"$t/shell/menuskript.cpp"
-expect menu_to_rampage 1 'shell/menuskript.cpp:4: includes rampage/Dino.h: the menu and start-up'
+expect menu_to_rampage 1 'shell/menuskript.cpp:5: includes rampage/Dino.h: the menu and start-up'
 
 t=$(tree game_to_content)
 echo '#include "content/Town.h"' >>"$t/multiplayer/Room.cpp"
@@ -117,7 +137,7 @@ printf '# \\\ninclude "shell/Menu.h"\n' >>"$t/rampage/Dino.cpp"
 expect continued_directive 1 'rampage/Dino.cpp:2: includes shell/Menu.h'
 
 t=$(tree continued_comment_line)
-printf '// a comment that goes on \\\n#include "app/Game.h"\n' >>"$t/shell/Roster.cpp"
+printf '// a comment that goes on \\\n#include "app/Game.h"\n' >>"$t/vocabulary/Roster.cpp"
 expect continued_comment_line 0
 
 [ "$failures" = 0 ]

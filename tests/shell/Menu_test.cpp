@@ -5,9 +5,9 @@
 #include "platform/render/Camera.h"
 #include "platform/rewards/RewardPanel.h"
 #include "platform/web/Links.h"
-#include "shell/GameSettings.h"
 #include "shell/MenuFixture.h"
-#include "shell/Roster.h"
+#include "vocabulary/GameSettings.h"
+#include "vocabulary/Roster.h"
 
 using namespace stomp;
 using stomp::testing::MenuGame;

@@ -8,8 +8,8 @@
 #include "platform/core/Random.h"
 #include "platform/store/PrefsStore.h"
 #include "shell/PoutacStart.h"
-#include "shell/Roster.h"
 #include "shell/typhry.h"
+#include "vocabulary/Roster.h"
 
 using namespace stomp;
 

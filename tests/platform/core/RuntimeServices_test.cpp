@@ -11,6 +11,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Registry.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/store/Settings.h"
 
@@ -98,6 +99,23 @@ TEST(RuntimeServices, TwoRuntimesKeepTheirOwnSettingsAndStores) {
   c.prefs().SetInt("level", 5);
   EXPECT_EQ(&c.prefs(), &shared);
   EXPECT_EQ(shared.GetInt("level"), 5);
+}
+
+TEST(RuntimeServices, TwoRuntimesLightTheirOwnScenes) {
+  const RenderSettings defaults;
+  {
+    Runtime a, b;
+    RenderSettings::of(a).fog = true;
+    RenderSettings::of(a).skyColor = Vec4(0.1f, 0.2f, 0.3f, 1.0f);
+    EXPECT_EQ(&RenderSettings::of(a), &a.service<RenderSettings>());
+    EXPECT_FALSE(RenderSettings::of(b).fog);
+    EXPECT_EQ(RenderSettings::of(b).skyColor, defaults.skyColor);
+    EXPECT_TRUE(RenderSettings::of(a).fog);
+  }
+  // A runtime made after one that changed its lighting starts from the defaults.
+  Runtime c;
+  EXPECT_FALSE(RenderSettings::of(c).fog);
+  EXPECT_EQ(RenderSettings::of(c).skyColor, defaults.skyColor);
 }
 
 TEST(RuntimeServices, ComponentListsBelongToTheirRuntime) {

@@ -46,8 +46,25 @@ TEST_P(LossMatrix, ReliableEventsArriveOnceInOrderAndStreamsNeverGoBack) {
     copies.back()->buildHouse();
     all.push_back(copies.back().get());
   }
-  ASSERT_TRUE(enter(*copies[0], "R", true, 5));  // a place for the late joiner
-  for (int i = 1; i < 4; ++i) ASSERT_TRUE(enter(*copies[i], "R", false, 4, {all.begin(), all.begin() + i}));
+  // Under 20 % loss each way a dial can fail (about one in 360 hangs in the handshake and
+  // times out); a player would try again, and so does the stress case, at most three times.
+  auto enterOrRetry = [&](Copy& c, bool create, int maxPlayers, std::vector<Copy*> others) {
+    for (int attempt = 0; attempt < (cond.stress ? 3 : 1); ++attempt) {
+      if (enter(c, "R", create, maxPlayers, others)) return true;
+      std::printf("%s: attempt %d to enter failed\n", c.s.nick().c_str(), attempt + 1);
+      c.s.disconnect();
+      std::vector<Copy*> stepped = others;
+      stepped.push_back(&c);
+      until(stepped, [&] { return c.s.clientState() == ClientState::Disconnected; }, 6000);
+      // Leaving forgets the town's views, as a new town would be loaded: the house anew.
+      c.rt.destroy(&c.house->gameObject());
+      c.buildHouse();
+    }
+    for (const std::string& line : server.lines()) std::printf("server: %s\n", line.c_str());
+    return false;
+  };
+  ASSERT_TRUE(enterOrRetry(*copies[0], true, 5, {}));  // a place for the late joiner
+  for (int i = 1; i < 4; ++i) ASSERT_TRUE(enterOrRetry(*copies[i], false, 4, {all.begin(), all.begin() + i}));
   ASSERT_TRUE(until(all, [&] { return copies[0]->s.players().size() == 4; }, 10000));
   std::vector<int> views;
   for (auto& c : copies) views.push_back(c->s.instantiate("carno", Vec3(0.0f), kIdentityRotation));
@@ -117,13 +134,15 @@ TEST_P(LossMatrix, ReliableEventsArriveOnceInOrderAndStreamsNeverGoBack) {
   const int kept = std::min(buffered, static_cast<int>(ServerConfig{}.logPerView));
   Copy late(proxy.port(), "DINO 5");
   late.buildHouse();
-  ASSERT_TRUE(enter(late, "R", false, 4, all) || cond.stress);
+  ASSERT_TRUE(enterOrRetry(late, false, 4, all) || cond.stress);
   std::vector<Copy*> withLate = all;
   withLate.push_back(&late);
   until(withLate, [&] { return static_cast<int>(late.house->notes.size()) >= kept; }, 15000);
   if (!cond.stress) {
     EXPECT_EQ(static_cast<int>(late.house->notes.size()), kept);
   }
+  // Even the stress case delivers: a copy that entered again still hears the others.
+  EXPECT_FALSE(latencies.empty()) << "no call arrived anywhere";
   // Reliable latency, send to arrival (one clock: the copies share the process).
   std::sort(latencies.begin(), latencies.end());
   const double p99 = latencies.empty() ? 0.0 : latencies[latencies.size() * 99 / 100];

@@ -48,7 +48,7 @@ class Lighting : public stomp::testing::WindowedTest<320, 180> {
 }  // namespace
 
 TEST_F(Lighting, SkyFadesFromTheZenithColourToTheHorizonColour) {
-  RenderSettings& rs = RenderSettings::get();
+  RenderSettings& rs = RenderSettings::of(*rt);
   rs.skyGradient = true;
   rs.skyColor = Vec4(0.1f, 0.2f, 0.9f, 1.0f);
   rs.skyHorizonColor = Vec4(0.9f, 0.9f, 0.8f, 1.0f);
@@ -67,7 +67,7 @@ TEST_F(Lighting, SkyFadesFromTheZenithColourToTheHorizonColour) {
 }
 
 TEST_F(Lighting, HemisphericAmbientLightsFacesByWhichWayTheyLook) {
-  RenderSettings& rs = RenderSettings::get();
+  RenderSettings& rs = RenderSettings::of(*rt);
   rs.sunColor = Vec3(0.0f);
   rs.ambientColor = Vec3(0.2f, 0.4f, 1.0f);
   rs.groundAmbientColor = Vec3(1.0f, 0.6f, 0.2f);
@@ -93,7 +93,7 @@ TEST_F(Lighting, HemisphericAmbientLightsFacesByWhichWayTheyLook) {
 class SunShadow : public Lighting {
  protected:
   void scene() {
-    RenderSettings& rs = RenderSettings::get();
+    RenderSettings& rs = RenderSettings::of(*rt);
     rs.sunDirection = glm::normalize(Vec3(0.0f, -1.0f, 0.3f));
     rs.ambientColor = Vec3(0.3f);
     rs.sunColor = Vec3(0.7f);
@@ -150,7 +150,7 @@ TEST_F(SunShadow, LowestQualityDrawsNoMapButABlobUnderItsCarrier) {
 // The sky pass is cut to the rows above the horizon: whichever way the camera looks or rolls,
 // every pixel still shows the gradient its view ray should see.
 TEST_F(Lighting, SkyMatchesEachPixelsViewRayWhereverTheHorizonLies) {
-  RenderSettings& rs = RenderSettings::get();
+  RenderSettings& rs = RenderSettings::of(*rt);
   rs.skyGradient = true;
   rs.skyColor = Vec4(0.1f, 0.2f, 0.9f, 1.0f);
   rs.skyHorizonColor = Vec4(0.9f, 0.9f, 0.8f, 1.0f);
@@ -176,7 +176,7 @@ TEST_F(Lighting, SkyMatchesEachPixelsViewRayWhereverTheHorizonLies) {
 TEST_F(Lighting, ReducedRenderScaleStretchesTheSceneOverTheWholeWindow) {
   ASSERT_LT(QualitySettings::levels()[0].renderScale, 1.0f);
   ASSERT_EQ(QualitySettings::levels()[1].renderScale, 1.0f);
-  RenderSettings& rs = RenderSettings::get();
+  RenderSettings& rs = RenderSettings::of(*rt);
   rs.sunDirection = glm::normalize(Vec3(0.3f, -1.0f, 0.2f));
   Camera* cam = camera(Vec3(0, 6, -8), Vec3(0, 0, 4));
   place(Mesh::plane(Vec2(40.0f)), Vec4(0.3f, 0.7f, 0.3f, 1), Vec3(0));

@@ -15,12 +15,6 @@ struct RenderFixture {
   std::shared_ptr<Mesh> cube = Mesh::box();
   std::shared_ptr<Material> grey = Material::make("grey", Vec4(0.5f, 0.5f, 0.5f, 1.0f));
 
-  RenderFixture() {
-    RenderSettings::reset();
-  }
-  ~RenderFixture() {
-    RenderSettings::reset();
-  }
 
   // A camera at pos looking along +Z (or at target).
   Camera* camera(const Vec3& pos = Vec3(0.0f), const char* tag = "MainCamera") {

@@ -107,7 +107,7 @@ class SkinnedDrawing : public stomp::testing::WindowedTest<320, 240> {};
 // shadow goes with it.
 TEST_F(SkinnedDrawing, TheBentBarAndItsShadowMoveOnScreen) {
   rt->quality().setQualityLevel(4);
-  RenderSettings& rs = RenderSettings::get();
+  RenderSettings& rs = RenderSettings::of(*rt);
   rs.sunDirection = glm::normalize(Vec3(0.7f, -1.0f, 0.0f));
   rs.ambientColor = Vec3(0.3f);
   rs.sunColor = Vec3(0.7f);

@@ -40,8 +40,8 @@ class WindowedRender : public stomp::testing::WindowedTest<640, 360> {
 TEST_F(WindowedRender, DrawsATestSceneThatIsNeitherBlankNorUniform) {
   Camera* cam = camera({0, 3, -8});
   cam->transform().lookAt({0, 1, 0});
-  RenderSettings::get().fog = true;
-  RenderSettings::get().fogDensity = 0.02f;
+  RenderSettings::of(*rt).fog = true;
+  RenderSettings::of(*rt).fogDensity = 0.02f;
   auto ground = Material::make("ground", {0.35f, 0.6f, 0.25f, 1});
   ground->setMainTexture(Texture::checker(64, 8, Vec4(1), Vec4(0.8f, 0.8f, 0.8f, 1)));
   place(Mesh::plane({40, 40}, 4), ground, {0, 0, 0});
@@ -78,7 +78,7 @@ TEST_F(WindowedRender, DrawsATestSceneThatIsNeitherBlankNorUniform) {
   // Lit faces, fog, textures and glowing particles make many colours.
   EXPECT_GT(img.distinctColours(), 50);
   // The sky shows above the horizon, the red house where it stands.
-  const Vec4 sky = RenderSettings::get().skyColor;
+  const Vec4 sky = RenderSettings::of(*rt).skyColor;
   EXPECT_LT(glm::length(img.at(320, 3) - Vec3(sky)), 0.05f);
   const Vec2 h = pixelOf(cam, {-3, 1, 2});
   const Vec3 c = img.at(static_cast<int>(h.x), static_cast<int>(h.y));
@@ -91,7 +91,7 @@ TEST_F(WindowedRender, DrawsATestSceneThatIsNeitherBlankNorUniform) {
 }
 
 TEST_F(WindowedRender, FrontFacesAreDrawnAndBackFacesCulled) {
-  RenderSettings::get().skyColor = {0, 0, 0, 1};
+  RenderSettings::of(*rt).skyColor = {0, 0, 0, 1};
   Camera* cam = camera({0, 0, 0});
   auto white = Material::make("white", {1, 1, 1, 1});
   auto plane = Mesh::plane({2, 2});
@@ -105,7 +105,7 @@ TEST_F(WindowedRender, FrontFacesAreDrawnAndBackFacesCulled) {
 }
 
 TEST_F(WindowedRender, WireframeCameraDrawsOnlyEdges) {
-  RenderSettings::get().skyColor = {0, 0, 0, 1};
+  RenderSettings::of(*rt).skyColor = {0, 0, 0, 1};
   Camera* cam = camera({0, 0, -4});
   place(Mesh::box({2, 2, 2}), Material::make("green", {0, 1, 0, 1}), {0, 0, 0}, angleAxis(30.0f, {0, 1, 0}));
   auto lit = [](const Image& img) {
@@ -125,8 +125,8 @@ TEST_F(WindowedRender, WireframeCameraDrawsOnlyEdges) {
 TEST_F(WindowedRender, TextureLimitHalvesTextureResolution) {
   // Black and white alternate pixel by pixel: magnified at full size both colours show; at
   // half size every texel averages a 2x2 block, so the whole view turns one grey.
-  RenderSettings::get().ambientColor = Vec3(1.0f);
-  RenderSettings::get().sunColor = Vec3(0.0f);
+  RenderSettings::of(*rt).ambientColor = Vec3(1.0f);
+  RenderSettings::of(*rt).sunColor = Vec3(0.0f);
   Camera* cam = camera({0, 0, -1});
   cam->fieldOfView = 40.0f;
   auto mat = Material::make("checker");
@@ -149,8 +149,8 @@ TEST_F(WindowedRender, TextureLimitHalvesTextureResolution) {
 }
 
 TEST_F(WindowedRender, LodGroupDrawsOnlyTheChosenLevel) {
-  RenderSettings::get().skyColor = {0, 0, 0, 1};
-  RenderSettings::get().ambientColor = Vec3(1.0f);
+  RenderSettings::of(*rt).skyColor = {0, 0, 0, 1};
+  RenderSettings::of(*rt).ambientColor = Vec3(1.0f);
   rt->quality().setQualityLevel(3);
   Camera* cam = camera({0, 0, -3});
   GameObject* root = rt->createObject("model");

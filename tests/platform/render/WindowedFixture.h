@@ -75,7 +75,6 @@ class WindowedTest : public ::testing::Test {
     if (!VirtualDisplay::available())
       GTEST_SKIP() << "Xvfb is not on PATH (apt-get install xvfb); windowed drawing is not tested";
     ASSERT_NE(display_, nullptr) << "Xvfb would not start: " << startError_;
-    RenderSettings::reset();
     WindowOptions o;
     o.width = Width;
     o.height = Height;
@@ -89,7 +88,6 @@ class WindowedTest : public ::testing::Test {
   void TearDown() override {
     rt.reset();  // GL objects go while the context lives
     window.close();
-    RenderSettings::reset();
   }
 
   Camera* camera(const Vec3& pos) {

@@ -1,4 +1,4 @@
-#include "shell/Progression.h"
+#include "vocabulary/Progression.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "platform/core/Random.h"
 #include "platform/store/StoreFiles.h"
-#include "shell/Roster.h"
+#include "vocabulary/Roster.h"
 
 using namespace stomp;
 

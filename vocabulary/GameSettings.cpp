@@ -1,4 +1,4 @@
-#include "shell/GameSettings.h"
+#include "vocabulary/GameSettings.h"
 
 #include "platform/store/Settings.h"
 

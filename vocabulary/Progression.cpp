@@ -1,9 +1,9 @@
-#include "shell/Progression.h"
+#include "vocabulary/Progression.h"
 
 #include <climits>
 
 #include "platform/core/Random.h"
-#include "shell/StoreKeys.h"
+#include "vocabulary/StoreKeys.h"
 
 namespace stomp {
 

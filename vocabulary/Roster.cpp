@@ -1,4 +1,4 @@
-#include "shell/Roster.h"
+#include "vocabulary/Roster.h"
 
 namespace stomp {
 
