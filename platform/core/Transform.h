@@ -105,6 +105,7 @@ class Transform {
     (void)world();
     return version_;
   }
+  /// Whether the world pose is still the one worldVersion() returned `version` for.
   bool unchangedSince(uint32_t version) const { return !stale_ && version_ == version; }
 
   /// Marks this transform and everything under it stale; called by the owner on re-parenting.
