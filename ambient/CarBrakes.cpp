@@ -30,7 +30,8 @@ bool CarBrakes::laneBlocked() {
   if (!physics) return false;
   const Transform& t = transform();
   const Vec3 ahead = t.position() + t.forward() * (halfLength + lookAhead);
-  for (Collider* c : physics->overlapSphere(ahead, probeRadius, ~0u, TriggerQuery::Ignore)) {
+  physics->overlapSphere(ahead, probeRadius, ahead_, ~0u, TriggerQuery::Ignore);
+  for (Collider* c : ahead_) {
     Rigidbody* rb = c->attachedRigidbody();
     // Only loose things stand in a lane: the ground, kerbs and houses have no body, other
     // cars on their own loops are not waited for (two cars at a crossing would wait for ever).

@@ -3,9 +3,13 @@
 // pedestrian) and drive on when the lane is clear, instead of shoving it along at full speed.
 // A car kept waiting for long creeps forward at walking pace, nudging the thing aside, so a
 // prop left on the road never stops the traffic for good. The dinosaur is not waited for.
+#include <vector>
+
 #include "platform/core/Component.h"
 
 namespace stomp {
+
+class Collider;
 
 class CarBrakes : public Component {
   STOMP_COMPONENT(CarBrakes)
@@ -28,6 +32,7 @@ class CarBrakes : public Component {
  private:
   bool laneBlocked();
   float probeIn_ = 0.0f;
+  std::vector<Collider*> ahead_;  // the probe's finds, kept so a probe allocates nothing
 };
 
 }  // namespace stomp

@@ -81,6 +81,8 @@ GameServices::GameServices(Runtime& rt, const Options& options, std::string data
   rt_.addSystem<AnimationSystem>();
   audio_ = rt_.addSystem<AudioSystem>();
   render_ = window_ ? rt_.addSystem<RenderSystem>(window_) : rt_.addSystem<RenderSystem>();
+  // Nothing is drawn headless: a renderer's visibility is worked out only when asked for.
+  if (!window_) render_->setVisibilityOnDemand(true);
   gui_ = rt_.addSystem<GuiSystem>();
   // Downloads reach past loopback only for a person playing, never in tests or scripted runs.
   rt_.service<Http>().setLoopbackOnly(!rt_.service<Links>().launching());

@@ -268,10 +268,13 @@ void Creature::pose() {
   if (moveRoot) groundAndSlide();
 
   // 6. Renderers and LOD, reapplied so the viewer's changes show at once.
+  // Visibility is asked last: without a window it is worked out on demand, and the count
+  // rarely changes.
   for (SkinnedMeshRenderer* rr : rend)
-    if (rr->isVisible() && rr->sharedMesh()) {
+    if (rr->sharedMesh()) {
       const int tris = rr->sharedMesh()->triangleCount();
-      if (infos.empty() || std::atoi(infos.c_str()) != tris) infos = std::to_string(tris) + " triangles";
+      if ((infos.empty() || std::atoi(infos.c_str()) != tris) && rr->isVisible())
+        infos = std::to_string(tris) + " triangles";
     }
   applySkins();
   if (lods) {

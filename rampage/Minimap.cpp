@@ -1,6 +1,7 @@
 #include "rampage/Minimap.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -118,8 +119,27 @@ Vec2 Minimap::toMap(const Vec3& world, const Rect& r) const {
 }
 
 std::string Minimap::shownText() const {
-  return "houses " + std::to_string(housesStanding()) + " standing " + std::to_string(housesFallen()) + " fallen, cars " +
-         std::to_string(cars()) + ", food " + std::to_string(food()) + ", other players " + std::to_string(otherPlayers());
+  std::string out;
+  writeShownText(out);
+  return out;
+}
+
+void Minimap::writeShownText(std::string& out) const {
+  const auto number = [&out](int n) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, end);
+  };
+  out.assign("houses ");
+  number(housesStanding());
+  out += " standing ";
+  number(housesFallen());
+  out += " fallen, cars ";
+  number(cars());
+  out += ", food ";
+  number(food());
+  out += ", other players ";
+  number(otherPlayers());
 }
 
 void Minimap::draw(Painter& p, const Rect& r) const {

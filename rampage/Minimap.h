@@ -34,6 +34,7 @@ class Minimap : public Widget {
 
   std::string_view kind() const override { return "minimap"; }
   std::string shownText() const override;
+  void writeShownText(std::string& out) const override;
   void draw(Painter& p, const Rect& r) const override;
 
  private:

@@ -76,6 +76,8 @@ void AudioSystem::closeDevice() {
 uint64_t AudioSystem::playClip(const AudioClipRef& clip, float volume, float pitch, bool loop, uint64_t sourceId,
                                bool oneShot) {
   if (!clip) return 0;
+  // A clip made from a recipe is made here, not on the device's thread in the middle of a mix.
+  (void)clip->frames();
   if (static_cast<int>(voices_.size()) >= std::max(1, maxVoices)) {
     auto victim = std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.oneShot; });
     voices_.erase(victim != voices_.end() ? victim : voices_.begin());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 
 #include "platform/core/Log.h"
 
@@ -458,24 +459,46 @@ std::vector<std::string> makeNames(const std::vector<Voice>& voices) {
 
 std::vector<std::string> SoundBank::clipNames(const std::vector<Voice>& voices) { return makeNames(voices); }
 
-AudioClipRef SoundBank::synthesize(std::string_view name, uint64_t seed, const std::vector<Voice>& voices) {
+namespace {
+Buf samplesOf(std::string_view name, uint64_t seed, const std::vector<Voice>& voices) {
   Rng r(mixSeed(seed, name));
   Buf b = build(name, r, voices);
+  if (!b.empty()) normalize(b, 0.9f);
+  return b;
+}
+}  // namespace
+
+AudioClipRef SoundBank::synthesize(std::string_view name, uint64_t seed, const std::vector<Voice>& voices) {
+  Buf b = samplesOf(name, seed, voices);
   if (b.empty()) return nullptr;
-  normalize(b, 0.9f);
   return std::make_shared<AudioClip>(std::string(name), std::move(b), static_cast<int>(kRate));
 }
 
-SoundBank::SoundBank(uint64_t seed, std::vector<Voice> voices) : seed_(seed) {
-  for (const std::string& n : clipNames(voices))
-    if (AudioClipRef c = synthesize(n, seed, voices)) clips_.emplace(n, std::move(c));
+SoundBank::SoundBank(uint64_t seed, std::vector<Voice> voices) : seed_(seed), voices_(std::move(voices)) {
+  for (std::string& n : clipNames(voices_)) clips_.emplace(std::move(n), nullptr);
 }
 
 AudioClipRef SoundBank::get(std::string_view name) const {
+  const std::lock_guard<std::mutex> lock(mutex_);
   auto it = clips_.find(name);
-  if (it != clips_.end()) return it->second;
-  Log::error("sound bank: no clip '" + std::string(name) + "'");
-  return nullptr;
+  if (it == clips_.end()) {
+    Log::error("sound bank: no clip '" + std::string(name) + "'");
+    return nullptr;
+  }
+  // The samples wait for the first reader: most clips a run is handed are never played.
+  if (!it->second)
+    it->second = std::make_shared<AudioClip>(
+        it->first, std::function<std::vector<float>()>([n = it->first, seed = seed_, voices = voices_] {
+          return samplesOf(n, seed, voices);
+        }),
+        static_cast<int>(kRate));
+  return it->second;
+}
+
+size_t SoundBank::synthesized() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return static_cast<size_t>(
+      std::count_if(clips_.begin(), clips_.end(), [](const auto& c) { return c.second && c.second->made(); }));
 }
 
 bool SoundBank::has(std::string_view name) const { return clips_.find(name) != clips_.end(); }

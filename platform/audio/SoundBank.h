@@ -1,11 +1,13 @@
 #pragma once
-// Every sound of the game, synthesised at start-up from a seed: footsteps and splashes in
+// Every sound of the game, synthesised from a seed: footsteps and splashes in
 // four sizes, bites, gulps, chewing, sniffs, snores, wind, the calls of the voices the game
 // gives it (one per species, from the species table in content/), and the town's sounds (house and car hits, crashes, explosions, collapses, screams, bleats,
 // eating, menu clicks). Each clip has its own generator seeded from the bank's seed and the
-// clip's name, so a clip is the same whatever else is made and in whatever order.
+// clip's name, so a clip is the same whatever else is made and in whatever order. A clip's
+// samples are made the first time they are read (a headless run plays few), then kept.
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +43,8 @@ class SoundBank {
   std::vector<std::string> names() const;
   /// How many clips it holds.
   size_t size() const { return clips_.size(); }
+  /// How many clips' samples have been made so far.
+  size_t synthesized() const;
   /// The seed it was made from.
   uint64_t seed() const { return seed_; }
 
@@ -51,7 +55,10 @@ class SoundBank {
 
  private:
   uint64_t seed_;
-  std::map<std::string, AudioClipRef, std::less<>> clips_;
+  std::vector<Voice> voices_;
+  // Every name the bank makes; a clip stays null until first asked for.
+  mutable std::map<std::string, AudioClipRef, std::less<>> clips_;
+  mutable std::mutex mutex_;
 };
 
 }  // namespace stomp

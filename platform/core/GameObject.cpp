@@ -11,6 +11,12 @@ GameObject::GameObject(Runtime& rt, std::string name) : runtime_(&rt), name_(std
 
 GameObject::~GameObject() = default;
 
+void GameObject::setTag(std::string t) {
+  if (t == tag_) return;
+  runtime_->retag(*this, tag_, t);
+  tag_ = std::move(t);
+}
+
 void GameObject::attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   STOMP_ASSERT(raw->object_ == nullptr, "a component is attached to one object, once");

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -38,7 +40,7 @@ class GameObject {
   /// Its tag ("Player", "Untagged" by default).
   const std::string& tag() const { return tag_; }
   /// Retags it.
-  void setTag(std::string t) { tag_ = std::move(t); }
+  void setTag(std::string t);
   /// Its tag is exactly `t`.
   bool compareTag(std::string_view t) const { return tag_ == t; }
   /// Its layer (0 … 31), for physics filters and camera masks.
@@ -85,7 +87,7 @@ class GameObject {
   T* getComponent() const {
     for (auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = as<T>(c.get())) return t;
     return nullptr;
   }
   /// All its live components that are a T.
@@ -94,7 +96,7 @@ class GameObject {
     std::vector<T*> out;
     for (auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = as<T>(c.get())) out.push_back(t);
     return out;
   }
   /// Depth first, this object first; inactive children only when includeInactive.
@@ -127,6 +129,13 @@ class GameObject {
 
  private:
   friend class Runtime;
+  // A final class is matched by its exact type, much cheaper than a cast through the tree
+  // (physics asks every contact for its rigid body).
+  template <class T>
+  static T* as(Component* c) {
+    if constexpr (std::is_final_v<T>) return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else return dynamic_cast<T*>(c);
+  }
   template <class T>
   void collectInChildren(std::vector<T*>& out, bool includeInactive) {
     if (!includeInactive && !activeInHierarchy_) return;
@@ -141,6 +150,7 @@ class GameObject {
   Scene* scene_ = nullptr;
   std::string name_;
   std::string tag_ = "Untagged";
+  uint64_t seq_ = 0;  // creation order, for the runtime's lists by tag
   std::string templateName_;
   int layer_ = 0;
   bool activeSelf_ = true;

@@ -196,6 +196,7 @@ GameObject* Runtime::createObject(std::string name, GameObject* parent) {
   slot.obj = std::make_unique<GameObject>(*this, std::move(name));
   GameObject* obj = slot.obj.get();
   obj->handle_ = ObjectHandle{index, slot.generation};
+  obj->seq_ = nextSeq_++;
   if (parent && !parent->destroyed_) {
     obj->parent_ = parent;
     parent->children_.push_back(obj);
@@ -387,23 +388,50 @@ Component* Runtime::componentById(uint64_t id) const {
 
 // [SECTION] lookups
 
+namespace {
+constexpr std::string_view kUntagged = "Untagged";
+}  // namespace
+
+void Runtime::retag(GameObject& obj, std::string_view from, std::string_view to) {
+  const auto before = [](const GameObject* a, const GameObject* b) { return a->seq_ < b->seq_; };
+  if (from != kUntagged) {
+    if (auto it = tagged_.find(from); it != tagged_.end()) {
+      auto& list = it->second;
+      auto at = std::lower_bound(list.begin(), list.end(), &obj, before);
+      if (at != list.end() && *at == &obj) list.erase(at);
+    }
+  }
+  if (to == kUntagged) return;
+  auto it = tagged_.find(to);
+  if (it == tagged_.end()) it = tagged_.emplace(std::string(to), std::vector<GameObject*>()).first;
+  auto& list = it->second;
+  list.insert(std::upper_bound(list.begin(), list.end(), &obj, before), &obj);
+}
+
+const std::vector<GameObject*>* Runtime::tagged(std::string_view tag) const {
+  if (tag == kUntagged) return &order_;
+  auto it = tagged_.find(tag);
+  return it == tagged_.end() ? nullptr : &it->second;
+}
+
 GameObject* Runtime::findWithTag(std::string_view tag) const {
-  for (GameObject* o : order_)
-    if (o && !o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) return o;
+  if (const auto* list = tagged(tag))
+    for (GameObject* o : *list)
+      if (o && !o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) return o;
   return nullptr;
 }
 
 std::vector<GameObject*> Runtime::findAllWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
-  for (GameObject* o : order_)
-    if (o && !o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o);
+  findAllWithTag(tag, out);
   return out;
 }
 
 void Runtime::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
   out.clear();
-  for (GameObject* o : order_)
-    if (o && !o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o);
+  if (const auto* list = tagged(tag))
+    for (GameObject* o : *list)
+      if (o && !o->destroyed_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o);
 }
 
 GameObject* Runtime::find(std::string_view name) const {
@@ -660,6 +688,7 @@ void Runtime::endOfFrame() {
     std::erase_if(components_, [](Component* c) { return c->destroyed_; });
     std::erase_if(unstarted_, [](Component* c) { return c->destroyed_; });
     std::erase_if(order_, [](GameObject* o) { return !o || o->destroyed_; });
+    for (auto& [tag, list] : tagged_) std::erase_if(list, [](GameObject* o) { return o->destroyed_; });
     graveyard_.clear();
     componentGraveyard_.clear();
     compactNeeded_ = false;

@@ -329,6 +329,13 @@ class Runtime {
   std::vector<std::unique_ptr<GameObject>> graveyard_;
   std::vector<uint32_t> freeSlots_;
   std::vector<GameObject*> order_;  // creation order; nulls compacted at end of frame
+  // Objects by tag ("Untagged" is not kept), each list in creation order like order_; the
+  // destroyed leave at the end-of-frame compaction.
+  std::map<std::string, std::vector<GameObject*>, std::less<>> tagged_;
+  uint64_t nextSeq_ = 0;
+  friend class GameObject;
+  void retag(GameObject& obj, std::string_view from, std::string_view to);
+  const std::vector<GameObject*>* tagged(std::string_view tag) const;
   std::vector<Component*> components_;
   std::vector<Component*> unstarted_;      // creation order
   std::vector<Component*> lists_[kWalkCount];

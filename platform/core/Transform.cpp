@@ -53,6 +53,7 @@ void Transform::rebuild() const {
   }
   stale_ = false;
   inverseStale_ = true;
+  ++version_;
 }
 
 Mat4 Transform::worldToLocal() const {

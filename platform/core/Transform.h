@@ -99,6 +99,15 @@ class Transform {
   /// Turns it so that forward() points at `target`, keeping `up` as near up as it can.
   void lookAt(const Vec3& target, const Vec3& up = Vec3(0, 1, 0));
 
+  /// Counts the world pose's recomputations: a transform that is not stale and has the count it
+  /// had has not moved since (for those who copy poses out, as physics does).
+  uint32_t worldVersion() const {
+    (void)world();
+    return version_;
+  }
+  /// Whether the world pose is still the one worldVersion() returned `version` for.
+  bool unchangedSince(uint32_t version) const { return !stale_ && version_ == version; }
+
   /// Marks this transform and everything under it stale; called by the owner on re-parenting.
   void parentChanged() { changed(); }
 
@@ -125,6 +134,7 @@ class Transform {
   Vec3 localScale_{1.0f};
   mutable bool stale_ = true;
   mutable bool inverseStale_ = true;
+  mutable uint32_t version_ = 0;
   mutable World world_;
   mutable Mat4 inverse_{1.0f};
 };

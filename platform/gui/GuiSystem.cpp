@@ -419,13 +419,21 @@ void GuiSystem::padNavigation(Runtime& rt) {
 void GuiSystem::endGui(Runtime& rt) {
   gui_.endPass();
   // Snapshot the widgets after onGUI and the clicks ran, as they will be drawn.
-  widgets_.clear();
+  // Records are rewritten in place, so their strings keep their room from frame to frame.
   collectVisible(rt);
+  size_t n = 0;
   for (Widget* w : visible_) {
+    if (n == widgets_.size()) widgets_.emplace_back();
+    WidgetSnapshot& s = widgets_[n++];
     const bool button = dynamic_cast<Button*>(w) != nullptr;
-    widgets_.push_back({std::string(w->kind()), w->rect(screen_), w->shownText(), w->isInteractable() || !button,
-                        button, w->id()});
+    s.kind.assign(w->kind());
+    s.rect = w->rect(screen_);
+    w->writeShownText(s.text);
+    s.enabled = w->isInteractable() || !button;
+    s.button = button;
+    s.widget = w->id();
   }
+  widgets_.resize(n);
   visible_.clear();
   hot_ = 0;
   const Vec2 m = rt.input().mousePosition();

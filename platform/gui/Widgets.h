@@ -65,6 +65,8 @@ class Widget : public Component {
   virtual std::string_view kind() const = 0;
   /// The text the dump and script clicks see; empty for none.
   virtual std::string shownText() const { return {}; }
+  /// The same into `out`, reusing its room: the GUI snapshots every visible widget each frame.
+  virtual void writeShownText(std::string& out) const { out = shownText(); }
   /// Takes pointer and pad input.
   virtual bool isInteractable() const { return false; }
   /// Draws itself in `r`.
@@ -95,6 +97,7 @@ class Label : public Widget {
 
   std::string_view kind() const override { return "label"; }
   std::string shownText() const override { return text; }
+  void writeShownText(std::string& out) const override { out.assign(text); }
   void draw(Painter& p, const Rect& r) const override;
 };
 
@@ -193,6 +196,7 @@ class Toggle : public Widget {
 
   std::string_view kind() const override { return "toggle"; }
   std::string shownText() const override { return text; }
+  void writeShownText(std::string& out) const override { out.assign(text); }
   bool isInteractable() const override { return interactable; }
   void draw(Painter& p, const Rect& r) const override;
   void pointerUp(Vec2 pos, const Rect& r, bool inside) override {
@@ -234,6 +238,7 @@ class Button : public Widget {
 
   std::string_view kind() const override { return "button"; }
   std::string shownText() const override { return text; }
+  void writeShownText(std::string& out) const override { out.assign(text); }
   bool isInteractable() const override { return interactable; }
   void draw(Painter& p, const Rect& r) const override;
   void pointerUp(Vec2 pos, const Rect& r, bool inside) override {

@@ -75,6 +75,8 @@ struct PhysicsEntry {
   Vec3 lastPosition{0.0f};
   /// Rotation last taken from or written to the transform.
   Quat lastRotation = kIdentityRotation;
+  /// The transform's world version when that pose was taken: unchanged, the pose is too.
+  uint32_t poseVersion = 0;
   /// Controllers: the capsule grown by the skin, to find what the real one is touching.
   std::unique_ptr<btCollisionShape> probeShape;
   /// The grown capsule's collision object.

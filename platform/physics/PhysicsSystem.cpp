@@ -358,6 +358,7 @@ void PhysicsSystem::buildBody(PhysicsEntry& e) {
   entryPose(e, p, r);
   e.lastPosition = p;
   e.lastRotation = r;
+  e.poseVersion = t.worldVersion();
 
   btRigidBody::btRigidBodyConstructionInfo ci(0.0f, nullptr, e.shape.get(), btVector3(0, 0, 0));
   ci.m_startWorldTransform = btTransform(toBt(r), toBt(p));
@@ -434,17 +435,20 @@ void PhysicsSystem::configureRigidbody(PhysicsEntry& e) {
 
 void PhysicsSystem::syncEntry(PhysicsEntry& e) {
   const Transform& t = e.object->transform();
+  // Most bodies stand still: an unchanged transform needs neither its scale nor its pose read.
+  const bool moved = !t.unchangedSince(e.poseVersion);
   if (e.collider) {
-    const Vec3 scale = t.lossyScale();
+    const Vec3 scale = moved ? t.lossyScale() : e.scale;
     if (scale != e.scale || e.collider->isTrigger != e.trigger || e.collider->shapeDesc(scale) != e.desc) {
       buildBody(e);
       return;
     }
   }
-  if (!e.body) return;
+  if (!e.body || !moved) return;
   Vec3 p;
   Quat r;
   entryPose(e, p, r);
+  e.poseVersion = t.worldVersion();
   if (p == e.lastPosition && r == e.lastRotation) return;
   e.lastPosition = p;
   e.lastRotation = r;
@@ -474,6 +478,7 @@ void PhysicsSystem::writeBack(PhysicsEntry& e) {
   t.setPosition(e.collider ? p - t.rotation() * e.desc.center : p);
   // Remember the pose as the transform reads back, so the next sync sees no move.
   entryPose(e, e.lastPosition, e.lastRotation);
+  e.poseVersion = t.worldVersion();
 }
 
 void PhysicsSystem::syncTransforms() {
@@ -726,9 +731,16 @@ void PhysicsSystem::dispatch() {
 std::vector<Collider*> PhysicsSystem::overlapSphere(const Vec3& center, float radius, uint32_t layerMask,
                                                     TriggerQuery triggers) {
   std::vector<Collider*> out;
+  overlapSphere(center, radius, out, layerMask, triggers);
+  return out;
+}
+
+void PhysicsSystem::overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out, uint32_t layerMask,
+                                  TriggerQuery triggers) {
+  out.clear();
   if (!finite(center) || !std::isfinite(radius) || radius < 0.0f) {
     Log::error("overlapSphere: centre and radius must be finite and the radius not negative");
-    return out;
+    return;
   }
   syncForQuery();
   btSphereShape sphere(std::max(radius, 1e-4f));
@@ -759,7 +771,6 @@ std::vector<Collider*> PhysicsSystem::overlapSphere(const Vec3& center, float ra
   cb.triggers = triggers;
   cb.out = &out;
   world_->world.contactTest(&probe, cb);
-  return out;
 }
 
 bool PhysicsSystem::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,

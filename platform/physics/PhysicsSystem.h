@@ -63,6 +63,9 @@ class PhysicsSystem : public RuntimeSystem {
   /// Every collider touching the sphere, triggers included, the caller's own as well.
   std::vector<Collider*> overlapSphere(const Vec3& center, float radius, uint32_t layerMask = ~0u,
                                        TriggerQuery triggers = TriggerQuery::Collide);
+  /// The same into `out` (cleared first), so a caller that probes every step reuses its buffer.
+  void overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out, uint32_t layerMask = ~0u,
+                     TriggerQuery triggers = TriggerQuery::Collide);
   /// Nearest hit along the ray. An infinite distance reaches kMaxRayDistance.
   bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance = std::numeric_limits<float>::infinity(),
                uint32_t layerMask = ~0u, RaycastHit* hit = nullptr, TriggerQuery triggers = TriggerQuery::Collide);

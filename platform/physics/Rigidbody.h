@@ -37,7 +37,7 @@ enum RigidbodyConstraints : uint32_t {
 };
 
 /// A body the physics world moves: mass, velocity, forces, damping and constraints.
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
   STOMP_COMPONENT(Rigidbody)
  public:
   Rigidbody() = default;

@@ -855,14 +855,68 @@ void RenderSystem::cull(Runtime& rt, Camera& cam, const Vec2& screen) {
   });
 }
 
+void RenderSystem::keepViews(Runtime& rt, const Vec2& screen) {
+  viewsOf_ = &rt;
+  views_.clear();
+  lodGroups_.clear();
+  lodLevels_.clear();
+  for (LODGroup* g : Registry<LODGroup>::of(rt).items())
+    if (&g->runtime() == &rt && !g->destroyed() && g->isActiveAndEnabled())
+      lodGroups_.emplace_back(g, g->gameObject().handle());
+  for (Camera* cam : cameras_) {
+    View v;
+    v.viewProj = cam->projectionMatrix(cam->aspect(screen)) * cam->viewMatrix();
+    v.eye = cam->transform().position();
+    v.mask = cam->cullingMask;
+    v.firstLod = lodLevels_.size();
+    // Selecting keeps currentLOD as a drawn frame leaves it.
+    for (const auto& g : lodGroups_) lodLevels_.push_back(const_cast<LODGroup*>(g.first)->select(*cam));
+    views_.push_back(v);
+  }
+}
+
+bool RenderSystem::visibleNow(const Renderer& r) const {
+  if (!viewsOf_ || &r.runtime() != viewsOf_ || r.destroyed() || !r.isActiveAndEnabled() || !r.sharedMesh()) return false;
+  const GameObject& obj = r.gameObject();
+  const Terrain* terrain = Terrain::activeTerrain(*viewsOf_);
+  const Bounds b = r.gpuSkinned() ? r.bounds() : r.sharedMesh()->bounds().transformed(obj.transform().localToWorld());
+  for (const View& v : views_) {
+    if (obj.layer() >= 0 && obj.layer() < 32 && !(v.mask & (1u << obj.layer()))) continue;
+    if (!Frustum(v.viewProj).intersects(b)) continue;
+    if (terrain && !terrain->allows(r, glm::length(b.center - v.eye))) continue;
+    // As in cull: a renderer some group lists is drawn when any group listing it allows it.
+    // Only live groups are read; the kept ones are matched to them, never dereferenced.
+    bool listed = false, allowed = false;
+    for (LODGroup* g : Registry<LODGroup>::of(*viewsOf_).items()) {
+      if (allowed || lodGroups_.empty()) break;
+      if (&g->runtime() != viewsOf_ || g->destroyed() || !g->contains(&r)) continue;
+      const ObjectHandle h = g->gameObject().handle();
+      for (size_t i = 0; i < lodGroups_.size(); ++i) {
+        if (lodGroups_[i].first != g || !(lodGroups_[i].second == h)) continue;
+        listed = true;
+        const int level = lodLevels_[v.firstLod + i];
+        allowed = level >= 0 && g->inLevel(&r, level);
+        break;
+      }
+    }
+    if (listed && !allowed) continue;
+    return true;
+  }
+  return false;
+}
+
 void RenderSystem::render(Runtime& rt) {
   stats_ = RenderStats();
-  markAllInvisible(rt);
   Camera::allCameras(rt, cameras_);
   const std::vector<Camera*>& cameras = cameras_;
-  stats_.cameras = static_cast<int>(cameras.size());
   const bool draw = window_ && gpu_ && gpu_->ok;
   const Vec2 screen = draw ? window_->size() : rt.screenSize();
+  if (onDemand_ && !draw) {
+    keepViews(rt, screen);
+    return;
+  }
+  markAllInvisible(rt);
+  stats_.cameras = static_cast<int>(cameras.size());
   if (!draw) {
     for (Camera* cam : cameras) cull(rt, *cam, screen);
     return;

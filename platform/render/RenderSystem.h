@@ -8,8 +8,10 @@
 // the window's resolution and stretch it over the window before the GUI.
 //
 // Headless (no window) only the visibility pass runs, so Renderer::isVisible and
-// LODGroup::currentLOD mean the same in tests as on screen. Buffers are never swapped here:
-// the frame loop swaps after the GUI pass.
+// LODGroup::currentLOD mean the same in tests as on screen; with visibility on demand (the
+// headless game) not even that: each frame only keeps the cameras' views, and isVisible tests
+// the one renderer it is asked about against them. Buffers are never swapped here: the frame
+// loop swaps after the GUI pass.
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +78,14 @@ class RenderSystem : public RuntimeSystem {
 
   /// Has a window to draw into.
   bool windowed() const { return window_ != nullptr; }
+
+  /// Headless only: render() culls nothing and raises no visibility flags; visibleNow answers
+  /// Renderer::isVisible from the views the cameras had in the last render. Stats stay zero.
+  void setVisibilityOnDemand(bool on) { onDemand_ = on && !window_; }
+  /// Whether visibility is worked out only when asked for.
+  bool visibilityOnDemand() const { return onDemand_; }
+  /// Whether r would have been drawn by a camera of the last render, at its pose now.
+  bool visibleNow(const Renderer& r) const;
 
   /// A line of sight from `from` to `to`: renderers marked fadeInSightLine that stand within
   /// `radius` of it, on the near side of `to`, are drawn thinned out so what lies behind them
@@ -158,6 +168,21 @@ class RenderSystem : public RuntimeSystem {
   void drawSky(const RenderSettings& rs, const Mat4& viewProj);
   void drawBlobShadows(Runtime& rt, const Mat4& viewProj);
   void markAllInvisible(Runtime& rt);
+  void keepViews(Runtime& rt, const Vec2& screen);
+
+  // A camera as the last on-demand render saw it; lodLevels_ holds its level per group of lodGroups_.
+  struct View {
+    Mat4 viewProj{1.0f};
+    Vec3 eye{0.0f};
+    uint32_t mask = 0;
+    size_t firstLod = 0;
+  };
+  bool onDemand_ = false;
+  Runtime* viewsOf_ = nullptr;
+  std::vector<View> views_;
+  // Groups by pointer and object, so a group gone since is never taken for a new one.
+  std::vector<std::pair<const class LODGroup*, ObjectHandle>> lodGroups_;
+  std::vector<int> lodLevels_;
 
   Window* window_ = nullptr;
   std::unique_ptr<Gpu> gpu_;

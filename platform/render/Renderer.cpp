@@ -3,12 +3,18 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/render/Registry.h"
+#include "platform/render/RenderSystem.h"
 
 namespace stomp {
 
 Renderer::~Renderer() { Registry<Renderer>::of(runtime()).remove(this); }
 
 void Renderer::awake() { Registry<Renderer>::of(runtime()).add(this); }
+
+bool Renderer::isVisible() const {
+  if (const RenderSystem* rs = runtime().system<RenderSystem>(); rs && rs->visibilityOnDemand()) return rs->visibleNow(*this);
+  return visible_;
+}
 
 Material* Renderer::materialAt(int i) const {
   if (i < 0 || i >= static_cast<int>(materials_.size())) {

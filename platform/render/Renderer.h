@@ -37,8 +37,9 @@ class Renderer : public Component {
   /// Uses `m` as its only material.
   void setMaterial(std::shared_ptr<Material> m);
 
-  /// Drawn by some camera last frame. Headless this is still kept up to date by RenderSystem.
-  bool isVisible() const { return visible_; }
+  /// Drawn by some camera last frame. Headless this is still kept up to date by RenderSystem
+  /// (asked of it on demand, when it keeps no flags).
+  bool isVisible() const;
   /// Sets whether it counts as drawn (the render system does).
   void setVisible(bool v) { visible_ = v; }
 

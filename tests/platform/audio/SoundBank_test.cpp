@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <thread>
 
 #include "platform/core/Log.h"
 
@@ -69,4 +72,42 @@ TEST(SoundBank, AnUnknownNameIsLoggedAndGivesNoClip) {
   EXPECT_EQ(bank().get("Rap7"), nullptr);
   EXPECT_TRUE(log.contains("no clip 'Rap7'"));
   EXPECT_EQ(SoundBank::synthesize("Rap7", 1, kVoices), nullptr);
+}
+
+TEST(SoundBank, MakesAClipsSamplesOnlyWhenFirstReadAndKeepsThem) {
+  const SoundBank fresh(7, kVoices);
+  EXPECT_EQ(fresh.synthesized(), 0u);
+  EXPECT_TRUE(fresh.has("Carn2"));
+  EXPECT_EQ(fresh.names().size(), fresh.size());
+  const AudioClipRef first = fresh.get("Carn2");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->name(), "Carn2");
+  EXPECT_EQ(first->sampleRate(), 44100);
+  EXPECT_EQ(fresh.synthesized(), 0u) << "handing a clip out makes nothing yet";
+  EXPECT_GT(first->length(), 0.02f);
+  EXPECT_EQ(fresh.synthesized(), 1u);
+  EXPECT_EQ(fresh.get("Carn2"), first) << "made once, then the same clip";
+  EXPECT_EQ(fresh.synthesized(), 1u);
+  const AudioClipRef alone = SoundBank::synthesize("Carn2", 7, kVoices);
+  ASSERT_EQ(alone->frames(), first->frames());
+  EXPECT_TRUE(std::equal(alone->data(), alone->data() + alone->frames(), first->data()));
+}
+
+TEST(AudioClip, ARecipesClipIsMadeOnceWhicheverThreadsReadItFirst) {
+  std::atomic<int> runs{0};
+  const AudioClip clip("hum", std::function<std::vector<float>()>([&runs] {
+                         ++runs;
+                         return std::vector<float>(441, 0.25f);
+                       }));
+  EXPECT_FALSE(clip.made());
+  std::vector<std::thread> readers;
+  std::atomic<size_t> framesSeen{0};
+  for (int i = 0; i < 4; ++i) readers.emplace_back([&] { framesSeen += clip.frames(); });
+  for (std::thread& t : readers) t.join();
+  EXPECT_EQ(runs.load(), 1);
+  EXPECT_TRUE(clip.made());
+  EXPECT_EQ(framesSeen.load(), 4u * 441u);
+  EXPECT_FLOAT_EQ(clip.length(), 0.01f);
+  EXPECT_EQ(clip.data()[440], 0.25f);
+  EXPECT_EQ(clip.data()[441], 0.0f) << "guard frames follow the samples";
 }

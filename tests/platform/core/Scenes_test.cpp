@@ -29,6 +29,38 @@ TEST(Tags, FirstActiveObjectWithATagAndAllWithIt) {
   EXPECT_EQ(rt.findWithTag("rigid"), nullptr);  // exact strings
 }
 
+TEST(Tags, SearchesKeepCreationOrderThroughRetagsAndDestroys) {
+  Runtime rt;
+  std::vector<GameObject*> o;
+  for (int i = 0; i < 6; ++i) o.push_back(rt.createObject("o" + std::to_string(i)));
+  // Tagged out of creation order, one twice, one tagged and untagged again.
+  for (int i : {4, 1, 5, 2}) o[static_cast<size_t>(i)]->setTag("Rigid");
+  o[2]->setTag("Rigid");
+  o[3]->setTag("Rigid");
+  o[3]->setTag("Untagged");
+  o[0]->setTag("auto");
+  o[0]->setTag("Rigid");
+  EXPECT_EQ(rt.findAllWithTag("Rigid"), (std::vector<GameObject*>{o[0], o[1], o[2], o[4], o[5]}));
+  EXPECT_EQ(rt.findAllWithTag("auto"), std::vector<GameObject*>{});
+  EXPECT_EQ(rt.findAllWithTag("Untagged"), (std::vector<GameObject*>{o[3]}));
+
+  // One destroyed now is gone at once, before the end-of-frame sweep; a deferred one at the end.
+  rt.destroy(o[0]);
+  rt.destroyImmediate(o[4]);
+  EXPECT_EQ(rt.findAllWithTag("Rigid"), (std::vector<GameObject*>{o[0], o[1], o[2], o[5]}));
+  rt.frame(0.02f);
+  EXPECT_EQ(rt.findAllWithTag("Rigid"), (std::vector<GameObject*>{o[1], o[2], o[5]}));
+  // A child made later sorts after everything made before it, whatever its parent.
+  GameObject* late = rt.createObject("late", o[1]);
+  late->setTag("Rigid");
+  o[1]->setTag("Player");
+  EXPECT_EQ(rt.findAllWithTag("Rigid"), (std::vector<GameObject*>{o[2], o[5], late}));
+  EXPECT_EQ(rt.findWithTag("Player"), o[1]);
+  o[1]->setActive(false);
+  EXPECT_EQ(rt.findWithTag("Player"), nullptr);
+  EXPECT_EQ(rt.findAllWithTag("Rigid"), (std::vector<GameObject*>{o[2], o[5]})) << "the child is inactive with it";
+}
+
 TEST(Templates, InstantiateBuildsAtAPoseAndAwakesAfterTheBuilder) {
   Runtime rt;
   rt.registerTemplate("Effects/ExplosionDefault_Prefab", [](Runtime& r) {

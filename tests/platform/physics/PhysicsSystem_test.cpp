@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/core/Log.h"
 #include "tests/platform/physics/PhysicsFixture.h"
@@ -435,4 +436,40 @@ TEST_F(PhysicsContacts, ManyBodiesInOneTriggerEachGetOneEnterAStayPerStepAndOneE
   steps(5);
   EXPECT_EQ(kindsFor(journal, "zone trigger-exit").size(), 3u);
   EXPECT_EQ(kindsFor(journal, "zone trigger-enter").size(), 0u);
+}
+
+// A still body is not re-read each step; every way game code can still move one must reach
+// the world.
+TEST_F(PhysicsQueries, AStillBodyFollowsEveryWayItsTransformOrShapeIsMoved) {
+  struct Case {
+    const char* what;
+    std::function<void(GameObject& box, GameObject& parent)> move;
+    Vec3 nowAt;
+  };
+  const std::vector<Case> cases = {
+      {"its position", [](GameObject& b, GameObject&) { b.transform().setPosition(Vec3(20, 0, 0)); }, Vec3(20, 0, 0)},
+      {"its parent's position", [](GameObject&, GameObject& p) { p.transform().setPosition(Vec3(0, 0, 30)); },
+       Vec3(5, 0, 30)},
+      {"its parent's turn", [](GameObject&, GameObject& p) { p.transform().setLocalEulerAngles(Vec3(0, 90, 0)); },
+       Vec3(0, 0, -5)},
+      {"its parent's scale", [](GameObject&, GameObject& p) { p.transform().setLocalScale(Vec3(3.0f)); },
+       Vec3(15, 0, 0)},
+      {"its collider's centre", [](GameObject& b, GameObject&) { b.getComponent<BoxCollider>()->center = Vec3(0, 9, 0); },
+       Vec3(5, 9, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject* parent = make(std::string("parent of ") + c.what, Vec3(0.0f));
+    GameObject* box = rt.createObject(std::string("box by ") + c.what, parent);
+    box->transform().setLocalPosition(Vec3(5, 0, 0));
+    box->addComponent<BoxCollider>(Vec3(1.0f));
+    const std::vector<Collider*> justBox{box->getComponent<Collider>()};
+    for (int i = 0; i < 3; ++i) rt.frame(0.02f);  // settled: steps that find nothing moved
+    ASSERT_EQ(physics->overlapSphere(Vec3(5, 0, 0), 0.2f), justBox);
+    c.move(*box, *parent);
+    rt.frame(0.02f);
+    EXPECT_EQ(physics->overlapSphere(c.nowAt, 0.2f), justBox);
+    EXPECT_EQ(physics->overlapSphere(Vec3(5, 0, 0), 0.2f), std::vector<Collider*>{});
+    rt.destroyImmediate(parent);
+  }
 }

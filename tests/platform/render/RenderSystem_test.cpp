@@ -380,3 +380,86 @@ TEST(RenderSystem, HorizonBottomIsWhereTheLowestLevelRayMeetsTheScreen) {
     EXPECT_LE(b, c.high) << c.pitch << " " << c.roll;
   }
 }
+
+namespace {
+
+// A scene with something for every kind of culling: in and out of the frustum, a hidden
+// layer, a disabled renderer, LOD levels near and far, vegetation a terrain thins out.
+struct MixedScene {
+  RenderFixture f;
+  std::vector<Renderer*> all;
+  Camera* cam;
+  LodModel nearTree, farTree;
+  explicit MixedScene(bool onDemand) : nearTree(), farTree() {
+    f.render->setVisibilityOnDemand(onDemand);
+    f.rt.quality().setQualityLevel(3);
+    cam = f.camera();
+    cam->farClipPlane = 100.0f;
+    Terrain* terrain = f.rt.createObject("Terrain")->addComponent<Terrain>();
+    terrain->settings.detailObjectDistance = 20.0f;
+    terrain->settings.detailObjectDensity = 0.5f;
+    for (int i = 0; i < 40; ++i) {
+      MeshRenderer* r = f.box({float(i % 8) * 9.0f - 36.0f, 0, float(i / 8) * 30.0f - 30.0f});
+      if (i % 7 == 3) r->gameObject().setLayer(5);
+      if (i % 11 == 4) r->setEnabled(false);
+      if (i % 5 == 2) terrain->addDetail(*r);
+      all.push_back(r);
+    }
+    cam->cullingMask = ~(1u << 5);
+    nearTree = lodModel(f, 2.5f);
+    farTree = lodModel(f, 5.0f);
+    for (const LodModel* m : {&nearTree, &farTree})
+      for (MeshRenderer* r : m->level) all.push_back(r);
+  }
+  std::vector<bool> seenFrom(const Vec3& pos, float yaw) {
+    cam->transform().setPosition(pos);
+    cam->transform().setRotation(angleAxis(yaw, {0, 1, 0}));
+    f.frame();
+    std::vector<bool> seen;
+    for (Renderer* r : all) seen.push_back(r->isVisible());
+    return seen;
+  }
+};
+
+}  // namespace
+
+TEST(RenderSystem, VisibilityOnDemandAnswersAsTheCullingPassFlagsIt) {
+  MixedScene eager(false), lazy(true);
+  ASSERT_TRUE(lazy.f.render->visibilityOnDemand());
+  struct Pose {
+    Vec3 pos;
+    float yaw;
+  };
+  int seen = 0;
+  for (const Pose p : {Pose{{0, 0, 0}, 0.0f}, Pose{{0, 0, 0}, 180.0f}, Pose{{10, 2, -20}, 30.0f},
+                       Pose{{0, 0, -3}, 0.0f}, Pose{{-30, 0, 40}, 120.0f}}) {
+    SCOPED_TRACE(::testing::Message() << p.pos.x << "," << p.pos.z << " yaw " << p.yaw);
+    const std::vector<bool> want = eager.seenFrom(p.pos, p.yaw);
+    EXPECT_EQ(lazy.seenFrom(p.pos, p.yaw), want);
+    EXPECT_EQ(lazy.nearTree.group->currentLOD(), eager.nearTree.group->currentLOD());
+    EXPECT_EQ(lazy.farTree.group->currentLOD(), eager.farTree.group->currentLOD());
+    for (bool b : want) seen += b;
+  }
+  EXPECT_GT(seen, 10) << "the poses should see a good part of the scene";
+  // On demand keeps no flags and no stats: the pass did not run.
+  EXPECT_EQ(lazy.f.render->stats().visible, 0);
+  EXPECT_GT(eager.f.render->stats().visible, 0);
+}
+
+TEST(RenderSystem, VisibilityOnDemandForgetsAnLodGroupDestroyedSinceTheFrame) {
+  RenderFixture f;
+  f.render->setVisibilityOnDemand(true);
+  f.rt.quality().setQualityLevel(3);
+  f.camera();
+  // Too small on screen for the group's only level: the group culls it.
+  MeshRenderer* far = f.box({0, 0, 20.0f});
+  GameObject* holder = f.rt.createObject("lods");
+  auto* group = holder->addComponent<LODGroup>();
+  ASSERT_TRUE(group->setLODs({{0.3f, {far}}}));
+  f.frame();
+  EXPECT_EQ(group->currentLOD(), -1);
+  EXPECT_FALSE(far->isVisible());
+  // The kept view still names the group; asking must neither read it nor let it cull.
+  f.rt.destroyImmediate(holder);
+  EXPECT_TRUE(far->isVisible());
+}
