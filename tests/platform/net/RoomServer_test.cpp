@@ -666,13 +666,18 @@ TEST(RoomServerLobby, ALobbyKeyChangedInTheRoomIsPushedToTheLobby) {
   make.keys = {"MapName", "BotCount"};
   master.send(make);
   ASSERT_TRUE(master.waitFor(MsgType::ReplayDone));
+  // The lobby's list as the player holds it: a whole list, then the changes to it.
   auto botsListed = [](RawClient& c, int32_t want) {
     for (int i = 0; i < 30; ++i) {
       c.pump(100);
-      for (const Message& m : c.inbox)
-        if (m.type == MsgType::RoomList && m.rooms.size() == 1)
-          if (auto it = m.rooms[0].props.find("BotCount"); it != m.rooms[0].props.end() && it->second == net::NetValue(want))
-            return true;
+      std::vector<RoomInfo> rooms;
+      for (const Message& m : c.inbox) {
+        if (m.type == MsgType::RoomList) rooms = m.rooms;
+        if (m.type == MsgType::RoomListDelta) EXPECT_TRUE(applyRoomListDelta(rooms, m));
+      }
+      if (rooms.size() == 1)
+        if (auto it = rooms[0].props.find("BotCount"); it != rooms[0].props.end() && it->second == net::NetValue(want))
+          return true;
     }
     return false;
   };
