@@ -18,6 +18,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/store/PrefsStore.h"
 #include "rampage/Destroy.h"
 #include "rampage/RandomSound.h"
 #include "rampage/RespawnController.h"
@@ -30,6 +31,7 @@
 #include "rampage/zapniPrefab.h"
 #include "rampage/zapniPredmet.h"
 #include "rampage/zapniPrefab_trigger.h"
+#include "vocabulary/StoreKeys.h"
 
 namespace stomp {
 
@@ -209,7 +211,8 @@ void buildTownActivation(Runtime& rt, const TownGrid& g) {
   src->volume = 0.25f;
   sound->addComponent<RandomSound>()->zvuky = {gameSounds().get("crowdScream"), gameSounds().get("Wind")};
   rt.createObject("Screenshots")->addComponent<screenshots>();
-  bonusTreat(rt, Vec3(-inner, 0, inner));
+  // The treat is a single-player bonus: online it would be one copy's own, under the scoreboard.
+  if (rt.prefs().GetInt(keys::single) == 1) bonusTreat(rt, Vec3(-inner, 0, inner));
   buildTownPatrols(rt, g.town, g.blocks, g.blockSize);
 }
 

@@ -212,3 +212,22 @@ TEST(TownLifeSwitchesTest, BelongToTheRuntimeTheyWereSetOn) {
   bare.services.reset();
   bare.rt.reset();
 }
+
+// The TREAT button and its treat are the single player's: an online town has neither (the
+// button stood under the scoreboard, and the treat would have been one copy's own).
+TEST(TownBonusTreat, OnlyASinglePlayerTownHasTheTreatAndItsButton) {
+  for (int single : {1, 0}) {
+    HeadlessGame game(single, 0);
+    game.rt->loadScene(2);
+    game.rt->frame(kDt);
+    bool button = false, treat = false;
+    for (GameObject* o : game.rt->allObjects()) {
+      button = button || o->name() == "TreatButton";
+      treat = treat || o->name() == "BonusTreat";
+    }
+    EXPECT_EQ(button, single == 1) << "single " << single;
+    EXPECT_EQ(treat, single == 1) << "single " << single;
+    game.services.reset();
+    game.rt.reset();
+  }
+}

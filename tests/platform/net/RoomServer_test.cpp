@@ -673,7 +673,9 @@ TEST(RoomServerLobby, ALobbyKeyChangedInTheRoomIsPushedToTheLobby) {
       std::vector<RoomInfo> rooms;
       for (const Message& m : c.inbox) {
         if (m.type == MsgType::RoomList) rooms = m.rooms;
-        if (m.type == MsgType::RoomListDelta) EXPECT_TRUE(applyRoomListDelta(rooms, m));
+        if (m.type == MsgType::RoomListDelta) {
+          EXPECT_TRUE(applyRoomListDelta(rooms, m));
+        }
       }
       if (rooms.size() == 1)
         if (auto it = rooms[0].props.find("BotCount"); it != rooms[0].props.end() && it->second == net::NetValue(want))
