@@ -44,6 +44,7 @@
 #include <thread>
 #include <vector>
 
+#include "../tests/support/OwnedProcess.h"
 #include "multiplayer/Protocol.h"
 #include "platform/net/RoomServer.h"
 #include "platform/net/Wire.h"
@@ -182,17 +183,6 @@ double cpuSeconds(int pid) {
     if (i == 15) stime = std::atof(field.c_str());
   }
   return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-long residentKb(int pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
-  std::string k;
-  while (f >> k)
-    if (k == "VmRSS:") {
-      long v = 0;
-      f >> v;
-      return v;
-    }
-  return 0;
 }
 
 // [SECTION] the clients
@@ -525,7 +515,7 @@ Turn runTurn(const Options& o, const std::string& kind, uint32_t seed) {
     pids = {proc.pid};
   }
   long idleKb = 0;
-  for (int p : pids) idleKb += residentKb(p);
+  for (int p : pids) idleKb += stomp::testing::rssKbOf(p);
 
   TimeBase tb;
   const int threads = std::max(1, std::min(o.threads, o.rooms));
@@ -573,7 +563,7 @@ Turn runTurn(const Options& o, const std::string& kind, uint32_t seed) {
     for (int p : pids) cpu1 += cpuSeconds(p);
   }
   long kb = 0;
-  for (int p : pids) kb += residentKb(p);
+  for (int p : pids) kb += stomp::testing::rssKbOf(p);
   for (std::thread& th : pool) th.join();
 
   Results all;

@@ -15,6 +15,7 @@
 #include "rampage/kozaskript.h"
 #include "support/NetCopy.h"
 #include "support/NetTestKit.h"
+#include "support/RoomPeer.h"
 
 using namespace stomp;
 using namespace stomp::testing;
@@ -132,37 +133,13 @@ TEST(BotAttack, ABotsOwnAttackStateReachesHousesAndThePlayersStaysInTheStore) {
 
 namespace {
 
-struct Peer {
-  Peer(uint16_t port, const std::string& nick) : c(port, nick) {
-    c.rt.addSystem<PhysicsSystem>();
-    registerNetDinosaurs(c.rt);
-  }
+// A room peer with the room's bots in view; spawn points further apart than the players' tests.
+struct Peer : RoomPeer {
+  using RoomPeer::RoomPeer;
   void buildTown() {
-    GameObject* floor = c.rt.createObject("Ground");
-    floor->setLayer(8);
-    floor->addComponent<BoxCollider>(Vec3(200, 1, 200), Vec3(0, -0.5f, 0));
-    GameObject* points = c.rt.createObject("GrandChild");
-    c.rt.createObject("P0", points)->transform().setPosition(Vec3(20, 0, 0));
-    c.rt.createObject("P1", points)->transform().setPosition(Vec3(-20, 0, 0));
-    GameObject* holder = c.rt.createObject("RoomSession");
-    buildRoomSession(c.rt, holder, points);
-    room = holder->getComponent<RoomMultiplayerMenu>();
-    feed = holder->getComponent<WhoKilledWho>();
-    bots = holder->getComponent<BotFiller>();
-    bots->respawnSeconds = 0.5f;
-  }
-  int playerView() const {
-    GameObject* p = room ? room->Player.get() : nullptr;
-    return p ? p->getComponent<NetworkedObject>()->viewId : 0;
-  }
-  GameObject* copyOf(int view) const {
-    auto it = c.s.views().find(view);
-    return it != c.s.views().end() && it->second.object ? &it->second.object->gameObject() : nullptr;
-  }
-  int intProp(int actor, const char* key) const {
-    const net::Props* p = c.s.playerProperties(actor);
-    if (!p || !p->count(key) || !std::holds_alternative<int32_t>(p->at(key))) return -12345;
-    return std::get<int32_t>(p->at(key));
+    RoomPeer::buildTown(20.0f);
+    bots = room ? room->gameObject().getComponent<BotFiller>() : nullptr;
+    if (bots) bots->respawnSeconds = 0.5f;
   }
   const BotEntry* bot(const char* name) const { return bots ? bots->botByName(name) : nullptr; }
   std::string lastLine() const {
@@ -170,9 +147,6 @@ struct Peer {
     const WhoKillWho& l = feed->whoKillWho.back();
     return l.killer + " " + l.middleText + (l.killed.empty() ? "" : " " + l.killed);
   }
-  Copy c;
-  RoomMultiplayerMenu* room = nullptr;
-  WhoKilledWho* feed = nullptr;
   BotFiller* bots = nullptr;
 };
 
