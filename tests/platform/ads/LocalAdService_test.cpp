@@ -30,6 +30,26 @@ class Counter : public Component {
   void hit() { ++hits; }
 };
 
+// A runtime with a placement loaded at once for a listener; `seconds` long when given.
+struct Loaded {
+  explicit Loaded(const char* placement, double seconds = 0.0) : ads(configured(rt, seconds)) {
+    l = rt.createObject("L")->addComponent<Listener>();
+    ads.initialize("g", true, nullptr);
+    rt.frame(1.0f / 60.0f);
+    ads.load(placement, l);
+    rt.frame(1.0f / 60.0f);
+  }
+  // The service takes its configuration when it is made.
+  static LocalAdService& configured(Runtime& rt, double seconds) {
+    rt.service<LocalAdConfig>().loadSeconds = 0.0;
+    if (seconds > 0.0) rt.service<LocalAdConfig>().lengthSeconds = seconds;
+    return LocalAdService::of(rt);
+  }
+  Runtime rt;
+  LocalAdService& ads;
+  Listener* l = nullptr;
+};
+
 }  // namespace
 
 TEST(LocalAdService, FillIsAnExactShareOfLoads) {
@@ -106,15 +126,10 @@ TEST(LocalAdService, APressOnTheAdvertNeverReachesTheScreenBehindIt) {
 // As a phone suspends a game under a full-screen advert: from its start to its end the runtime
 // is suspended, and the game's clock stands still.
 TEST(LocalAdService, AShownAdvertSuspendsTheGameUntilItEnds) {
-  Runtime rt;
-  rt.service<LocalAdConfig>().loadSeconds = 0.0;
-  rt.service<LocalAdConfig>().lengthSeconds = 2.0;
-  LocalAdService& ads = LocalAdService::of(rt);
-  auto* l = rt.createObject("L")->addComponent<Listener>();
-  ads.initialize("g", true, nullptr);
-  rt.frame(1.0f / 60.0f);
-  ads.load("Interstitial_Android", l);
-  rt.frame(1.0f / 60.0f);
+  Loaded loaded("Interstitial_Android", 2.0);
+  Runtime& rt = loaded.rt;
+  LocalAdService& ads = loaded.ads;
+  Listener* l = loaded.l;
   EXPECT_FALSE(rt.suspended());
   ads.show("Interstitial_Android", l);
   EXPECT_TRUE(rt.suspended());
@@ -130,15 +145,10 @@ TEST(LocalAdService, AShownAdvertSuspendsTheGameUntilItEnds) {
 }
 
 TEST(LocalAdService, AnInterstitialOffersSkipAfterThreeSeconds) {
-  Runtime rt;
-  rt.service<LocalAdConfig>().loadSeconds = 0.0;
-  rt.service<LocalAdConfig>().lengthSeconds = 30.0;
-  LocalAdService& ads = LocalAdService::of(rt);
-  auto* l = rt.createObject("L")->addComponent<Listener>();
-  ads.initialize("g", true, nullptr);
-  rt.frame(1.0f / 60.0f);
-  ads.load("Interstitial_Android", l);
-  rt.frame(1.0f / 60.0f);
+  Loaded loaded("Interstitial_Android", 30.0);
+  Runtime& rt = loaded.rt;
+  LocalAdService& ads = loaded.ads;
+  Listener* l = loaded.l;
   ads.show("Interstitial_Android", l);
   GameObject* skip = rt.find("AdvertSkip");
   EXPECT_EQ(skip, nullptr) << "no SKIP at first";
@@ -155,14 +165,10 @@ TEST(LocalAdService, AnInterstitialOffersSkipAfterThreeSeconds) {
 }
 
 TEST(LocalAdService, ARewardedAdvertOffersSkipAtOnce) {
-  Runtime rt;
-  rt.service<LocalAdConfig>().loadSeconds = 0.0;
-  LocalAdService& ads = LocalAdService::of(rt);
-  auto* l = rt.createObject("L")->addComponent<Listener>();
-  ads.initialize("g", true, nullptr);
-  rt.frame(1.0f / 60.0f);
-  ads.load("Rewarded_Android", l);
-  rt.frame(1.0f / 60.0f);
+  Loaded loaded("Rewarded_Android");
+  Runtime& rt = loaded.rt;
+  LocalAdService& ads = loaded.ads;
+  Listener* l = loaded.l;
   ads.show("Rewarded_Android", l);
   EXPECT_NE(rt.find("AdvertSkip"), nullptr);
   ads.skip();
