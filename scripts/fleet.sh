@@ -11,7 +11,8 @@
 # the servers to, e.g. "2 3 4"; default 0 … N-1; "none" pins nothing), STOMPTOWN_SERVER
 # (build/stomptown-server), STOMPTOWN_REDIS_PASSWORD (passed on to the servers).
 # Prints "players connect to HOST:PORT", "pids: P1,P2,…" and where the logs are once every
-# server listens; runs until interrupted, then stops what it started and removes the logs.
+# server listens and has read the whole fleet from the directory; runs until interrupted, then
+# stops what it started and removes the logs.
 set -eu
 
 if [ $# -lt 1 ] || ! [ "$1" -ge 1 ] 2>/dev/null; then
@@ -78,6 +79,23 @@ while [ $k -lt "$n" ]; do
     i=$((i + 1))
     if [ $i -ge 100 ]; then
       echo "fleet: server $k did not start:" >&2
+      cat "$work/server$k.log" >&2
+      exit 1
+    fi
+    sleep 0.05
+  done
+  k=$((k + 1))
+done
+
+# Ready when every server has read the whole fleet from the directory: until then a server
+# would place every new room on itself.
+k=0
+while [ $k -lt "$n" ]; do
+  i=0
+  until grep -Eq "^directory: the fleet has $n servers?$" "$work/server$k.log" 2>/dev/null; do
+    i=$((i + 1))
+    if [ $i -ge 200 ]; then
+      echo "fleet: server $k did not see the whole fleet:" >&2
       cat "$work/server$k.log" >&2
       exit 1
     fi

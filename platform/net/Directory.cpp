@@ -564,6 +564,11 @@ bool Directory::refresh() {
   for (size_t i = 0; i + 2 < servers->elements; i += 3)
     snap->servers.push_back({text(servers->element[i]), static_cast<int>(number(servers->element[i + 1])),
                              static_cast<int>(number(servers->element[i + 2]))});
+  // Said when it changes: an operator (and fleet.sh) can tell when the fleet has formed.
+  if (snap->servers.size() != saidServers_) {
+    saidServers_ = snap->servers.size();
+    say("directory: the fleet has " + std::to_string(saidServers_) + (saidServers_ == 1 ? " server" : " servers"));
+  }
   std::lock_guard l(m_);
   const FleetSnapshot& old = *snapshot_;
   bool sameServers = old.live && old.servers.size() == snap->servers.size();

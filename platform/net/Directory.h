@@ -110,6 +110,7 @@ class Directory : public FleetLink {
   std::string listVersion_;  // the list's version in Redis at the last full reading
   bool everConnected_ = false;
   bool saidDown_ = false;
+  size_t saidServers_ = 0;  ///< the fleet's size as last said in the log
 
   mutable std::mutex m_;
   std::condition_variable cv_;
