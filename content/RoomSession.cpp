@@ -1,5 +1,6 @@
 #include "content/Content.h"
 #include "multiplayer/BotFiller.h"
+#include "multiplayer/DinoBodies.h"
 #include "multiplayer/RoomMultiplayerMenu.h"
 #include "multiplayer/WhoKilledWho.h"
 #include "platform/net/NetworkedObject.h"
@@ -13,6 +14,7 @@ void buildRoomSession(Runtime& rt, GameObject* holder, GameObject* foodPoints) {
   auto* room = holder->addComponent<RoomMultiplayerMenu>();
   holder->addComponent<WhoKilledWho>();
   holder->addComponent<BotFiller>();
+  holder->addComponent<DinoBodies>();
   // The first half of the points is TEAM A's side, the rest TEAM B's; deathmatch uses both.
   const std::vector<GameObject*> points = foodPoints->children();
   for (size_t i = 0; i < points.size(); ++i) {

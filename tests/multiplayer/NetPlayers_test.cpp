@@ -17,6 +17,7 @@
 #include "multiplayer/skriptnaMP.h"
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CharacterController.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "rampage/kozaskript.h"
 #include "support/NetCopy.h"
@@ -115,6 +116,53 @@ TEST_F(NetPlayers, ARemoteCopyFollowsTheOwnerWithItsControllerAndOwnerObjectsOff
   mine->transform().setRotation(angleAxis(90.0f, Vec3(0, 1, 0)));
   ASSERT_TRUE(settle([&] { return glm::length(seen->transform().position() - Vec3(4, 0, -7)) < 0.1f; }));
   EXPECT_GT(std::abs(glm::dot(seen->transform().rotation(), mine->transform().rotation())), 0.99f);
+}
+
+// Another dinosaur is a body as long as it looks: the own one walking head first into its
+// flank stops with its head at the other's side, whether the other is another player's copy
+// or a dinosaur this copy runs too (a bot on the master), and the other stays where it stood.
+TEST_F(NetPlayers, TheOwnDinosaurWalkingIntoAnotherStopsAtItsBody) {
+  Peer a(server.port(), "DINO 1"), b(server.port(), "DINO 2");
+  ASSERT_NO_FATAL_FAILURE(meet({&a, &b}));
+  const int local = a.c.s.instantiate(protocol::kPlayerTemplate, Vec3(0, 0, 40), kIdentityRotation);
+  ASSERT_TRUE(settle([&] { return a.copyOf(local) != nullptr; }));
+  b.player()->transform().setPosition(Vec3(0, 0, 0));
+  b.player()->transform().setRotation(kIdentityRotation);
+  ASSERT_TRUE(settle([&] { return glm::length(a.copyOf(b.playerView())->transform().position()) < 0.05f; }));
+  struct Case {
+    const char* what;
+    GameObject* other;
+  } cases[] = {{"another player's copy", a.copyOf(b.playerView())}, {"a dinosaur this copy runs", a.copyOf(local)}};
+  GameObject* walker = a.player();
+  auto* mine = walker->getComponent<CharacterController>();
+  for (const Case& c : cases) {
+    // Everyone well off first, seen so on both copies; then this case's obstacle to the middle.
+    GameObject* remote = cases[0].other;
+    walker->transform().setPosition(Vec3(-15, 0, 0));
+    walker->transform().setRotation(angleAxis(90.0f, Vec3(0, 1, 0)));
+    cases[1].other->transform().setPosition(Vec3(0, 0, 40));
+    b.player()->transform().setPosition(Vec3(0, 0, -40));
+    ASSERT_TRUE(settle([&] {
+      return glm::length(remote->transform().position() - Vec3(0, 0, -40)) < 0.05f &&
+             glm::length(b.copyOf(a.playerView())->transform().position() - Vec3(-15, 0, 0)) < 0.05f;
+    })) << c.what;
+    (c.other == remote ? b.player() : c.other)->transform().setPosition(Vec3(0, 0, 0));
+    ASSERT_TRUE(settle([&] { return glm::length(c.other->transform().position()) < 0.05f; }))
+        << c.what << " stands at " << c.other->transform().position().x << "," << c.other->transform().position().z;
+    const float r = mine->radius, other = c.other->getComponent<CharacterController>()->radius;
+    // 0.25 m a frame for 1.5 s: 22 m if nothing stood in the way.
+    for (int f = 0; f < 90; ++f) {
+      mine->move(Vec3(0.25f, 0, 0));
+      a.c.step();
+      b.c.step();
+    }
+    const Vec3 at = walker->transform().position();
+    EXPECT_GT(at.x, -15.0f + 5.0f) << c.what << ": it did not walk at all";
+    // Its head is two radii ahead of its middle; the other's side one radius off its own.
+    EXPECT_LT(at.x, -(2.0f * r + other) + 0.05f) << c.what << ": its head went into the other, to " << at.x;
+    EXPECT_GT(at.x, -(2.0f * r + other) - 0.3f) << c.what << ": it stopped short, at " << at.x;
+    EXPECT_LT(glm::length(c.other->transform().position()), 0.1f) << c.what << ": the other was shoved";
+  }
 }
 
 // The own dinosaur's controls hide behind the pause window; another player's copy keeps its
