@@ -170,6 +170,7 @@ void BotFiller::onMasterChanged(const NetPlayer& newMaster) {
 }
 
 void BotFiller::onLeftRoom() {
+  published_ = false;
   bots.clear();
   botCount = 0;
 }
@@ -235,7 +236,7 @@ void BotFiller::update() {
     if (decodeBots(listed, read)) bots = std::move(read);
     else Log::warning("bots: ignored a list that does not read: " + listed.substr(0, 80));
   }
-  if (n.isMasterClient() && bots.empty() && !listed.empty() && heard_ != listed) {
+  if (n.isMasterClient() && !published_ && bots.empty() && !listed.empty() && heard_ != listed) {
     // Master from the start of this copy's session (it joined an empty room that had bots,
     // or became master before this frame): the room's list is where it starts from.
     heard_ = listed;
@@ -339,11 +340,15 @@ void BotFiller::remove(size_t i) {
   seen_.erase(e.name);
   deadSince_.erase(e.name);
   Log::info("bots: " + e.name + " leaves for a player");
+  // Before the list without it: every copy checks a bot's feed line against the list.
+  if (auto* feed = gameObject().getComponent<WhoKilledWho>()) feed->BotLeft(e.name);
   dirty_ = true;
 }
 
 void BotFiller::publish() {
   dirty_ = false;
+  // From now on this copy's own list is the truth, even while the room still shows the old one.
+  published_ = true;
   const std::string text = encodeBots(bots);
   heard_ = text;
   botCount = static_cast<int>(bots.size());

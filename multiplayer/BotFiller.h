@@ -108,7 +108,7 @@ class BotFiller : public Component, public NetListener {
   std::map<std::string, Seen> seen_;  // where each bot was last seen here
   std::map<std::string, double> deadSince_;
   std::set<std::string> died_;  // died on this copy, not yet back
-  bool live_ = false, listening_ = false, dirty_ = false;
+  bool live_ = false, listening_ = false, dirty_ = false, published_ = false;
 };
 
 }  // namespace stomp

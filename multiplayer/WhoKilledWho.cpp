@@ -45,6 +45,7 @@ void WhoKilledWho::BotKilled(const std::string& bot, const std::string& killed, 
   send(bot, killed, "killed", team);
 }
 void WhoKilledWho::BotJoined(const std::string& bot) { send(bot, "", "joined battle", ""); }
+void WhoKilledWho::BotLeft(const std::string& bot) { send(bot, "", "left", ""); }
 void WhoKilledWho::PlayerFellDown(std::string nick) { send(nick, "", "fell down", ""); }
 void WhoKilledWho::PlayerJoinedTeam(std::string team) {
   send(runtime().service<NetSession>().nick(), "", "joined " + team, "");
@@ -54,18 +55,18 @@ void WhoKilledWho::PlayerJoinedRoom() { send(runtime().service<NetSession>().nic
 
 // A feed line names its killer, who must be the call's stamped sender: "connected" and
 // "joined …" are its own, "killed" and "fell down" follow a death this copy saw it cause, and
-// "left" names a player this copy saw leave.
+// "left" names a player this copy saw leave or, from the master, a bot still listed.
 std::string WhoKilledWho::unseen(int sender, const std::string& killer, const std::string& killed,
                                  const std::string& middle) {
   if (sender == 0) return {};  // not from the network
   NetSession& n = runtime().service<NetSession>();
+  // A bot's lines come from the master that runs it.
+  const bool masterBot = sender == n.masterClient().actorNumber && BotFiller::listed(n, killer);
   if (middle == "left") {
-    if (!leftSeen_.count(killer)) return "a leave of " + quotedForLog(killer) + ", who was not seen leaving";
+    if (!leftSeen_.count(killer) && !masterBot) return "a leave of " + quotedForLog(killer) + ", who was not seen leaving";
     return {};
   }
   const NetPlayer* from = n.player(sender);
-  // A bot's lines come from the master that runs it.
-  const bool masterBot = sender == n.masterClient().actorNumber && BotFiller::listed(n, killer);
   if (!masterBot && (!from || from->nick != killer)) return "a line naming " + quotedForLog(killer) + " as its player";
   if (middle == "connected" || middle.rfind("joined ", 0) == 0) return killed.empty() ? "" : "a join naming a victim";
   if (middle == "killed" || middle == "fell down") {

@@ -47,6 +47,7 @@ class WhoKilledWho : public Component, public NetListener {
   // A bot's kill, sent by the master that runs it.
   void BotKilled(const std::string& bot, const std::string& killed, const std::string& team);
   void BotJoined(const std::string& bot);
+  void BotLeft(const std::string& bot);
   void networkAddMessage(std::string killer, std::string killed, std::string middleText, std::string team);
 
   void onPlayerLeft(const NetPlayer& p) override;

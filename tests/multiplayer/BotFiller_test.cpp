@@ -9,6 +9,7 @@
 #include "multiplayer/PlayerDamage.h"
 #include "multiplayer/RoomMultiplayerMenu.h"
 #include "multiplayer/WhoKilledWho.h"
+#include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/store/PrefsStore.h"
@@ -147,6 +148,12 @@ struct Peer : RoomPeer {
     const WhoKillWho& l = feed->whoKillWho.back();
     return l.killer + " " + l.middleText + (l.killed.empty() ? "" : " " + l.killed);
   }
+  bool feedHas(const std::string& line, bool bot) const {
+    if (!feed) return false;
+    for (const WhoKillWho& l : feed->whoKillWho)
+      if (l.killer + " " + l.middleText + (l.killed.empty() ? "" : " " + l.killed) == line && l.killerBot == bot) return true;
+    return false;
+  }
   BotFiller* bots = nullptr;
 };
 
@@ -193,6 +200,7 @@ TEST_F(Bots, ALoneMastersRoomFillsAndAJoinerTakesABotsPlace) {
   // the room's helper tag stay its own.
   EXPECT_EQ(a.c.rt.findAllWithTag("EnableHelper").size(), 1u);
 
+  LogCapture log;
   ASSERT_NO_FATAL_FAILURE(enterRoom(b, false, 0, {&a.c}));
   ASSERT_TRUE(settle({&a.c, &b.c}, [&] { return a.bots->bots.empty() && !a.copyOf(view) && !b.copyOf(view); }));
   ASSERT_TRUE(settle({&a.c, &b.c}, [&] {
@@ -201,6 +209,13 @@ TEST_F(Bots, ALoneMastersRoomFillsAndAJoinerTakesABotsPlace) {
            a.copyOf(b.playerView());
   }));
   EXPECT_TRUE(b.bots->bots.empty());
+  // The feed tells of both, the bot's name in the bots' grey, on the master and on the joiner.
+  EXPECT_TRUE(a.feedHas("BOT 1 joined battle", true));
+  ASSERT_TRUE(settle({&a.c, &b.c}, [&] { return a.feedHas("BOT 1 left", true) && b.feedHas("BOT 1 left", true); }));
+  // Once: the master's own list without it stands, though the room showed the old one a while.
+  until({&a.c, &b.c}, [] { return false; }, 300);
+  EXPECT_EQ(log.count("bots: BOT 1 leaves for a player"), 1);
+  EXPECT_EQ(log.count("feed: refused"), 0);
 }
 
 TEST_F(Bots, ABotsKillAndDeathAreCountedForTheBotThroughTheDamageCalls) {
@@ -214,6 +229,14 @@ TEST_F(Bots, ABotsKillAndDeathAreCountedForTheBotThroughTheDamageCalls) {
   }));
   const int botView = a.bot("BOT 1")->view;
   GameObject* bot = a.copyOf(botView);
+  {
+    // A bot's leave is the master's to tell: from anyone else it is refused, the bot listed still.
+    LogCapture log;
+    b.c.s.rpc(WhoKilledWho::kViewId, "networkAddMessage", net::Target::All,
+              {std::string("BOT 1"), std::string(), std::string("left"), std::string()});
+    ASSERT_TRUE(settle(both, [&] { return log.count("feed: refused a line from player 2") >= 2; }));
+    EXPECT_FALSE(a.feedHas("BOT 1 left", true));
+  }
   // Its own play would strike at will; here the test strikes for it, through the same calls.
   bot->getComponent<BotDino>()->setEnabled(false);
   // The bot blasts B's dinosaur four times at its centre: 30 health each, the fourth kills.
