@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "multiplayer/BotFillRow.h"
 #include "multiplayer/Protocol.h"
 #include "multiplayer/WorkerMenu.h"
 #include "platform/core/Log.h"
@@ -15,7 +16,6 @@
 #include "platform/gui/Gui.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/store/Settings.h"
-#include "vocabulary/GameSettings.h"
 #include "vocabulary/Roster.h"
 #include "vocabulary/StoreKeys.h"
 
@@ -83,7 +83,7 @@ RoomOptions ConnectMenu::formOptions() const {
                         {"RoundDuration", int32_t{roundDuration}},
                         {"GameMode", gameMode},
                         {"Difficulty", int32_t{protocol::roomDifficulty(runtime().prefs())}}};
-  o.customProperties["BotFill"] = int32_t{GameSettings::from(runtime().settings()).roomBots};
+  o.customProperties["BotFill"] = int32_t{roomBotFill(runtime().prefs(), runtime().settings())};
   o.lobbyProperties = {"MapName", "RoundDuration", "GameMode", "BotCount"};
   return o;
 }
@@ -224,6 +224,8 @@ void ConnectMenu::drawForm(Gui& gui) {
   if (gui.button("DEATHMATCH", LayoutOpts{140, 25})) gameMode = "DM";
   gui.color = Vec4(1);
   gui.endHorizontal();
+  gui.space(5);
+  drawBotFillRow(gui, runtime().prefs(), runtime().settings(), "BOTS: ", -1, 25);
   gui.space(5);
   gui.beginHorizontal();
   gui.beginScrollView(Vec2(0), LayoutOpts{240, 160});

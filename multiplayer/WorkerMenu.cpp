@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "multiplayer/BotFillRow.h"
 #include "multiplayer/ConnectMenu.h"
 #include "multiplayer/Protocol.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/store/PrefsStore.h"
 #include "platform/store/Settings.h"
-#include "vocabulary/GameSettings.h"
 #include "vocabulary/StoreKeys.h"
 
 namespace stomp {
@@ -220,8 +220,7 @@ void WorkerMenu::drawLobby(Gui& gui) {
   gui.endHorizontal();
 
   gui.space(15);
-  gui.beginHorizontal();
-  gui.endHorizontal();
+  drawBotFillRow(gui, store, rt.settings(), "BOTS", 150, 30);
   if (!errorDialog.empty()) {
     gui.label(errorDialog);
     if (timeToClearDialog < rt.time().time) {
@@ -242,7 +241,7 @@ void WorkerMenu::drawLobby(Gui& gui) {
                           {"RoundDuration", int32_t{protocol::kRoundDuration}},
                           {"GameMode", std::string("DM")},
                           {"Difficulty", int32_t{protocol::roomDifficulty(store)}}};
-    o.customProperties["BotFill"] = int32_t{GameSettings::from(rt.settings()).roomBots};
+    o.customProperties["BotFill"] = int32_t{roomBotFill(store, rt.settings())};
     o.lobbyProperties = {"MapName", "BotCount"};
     n.createRoom(roomName, o);
   }

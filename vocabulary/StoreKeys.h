@@ -18,6 +18,7 @@ inline constexpr std::string_view napovedy = "napovedy";
 // Menu and mode.
 inline constexpr std::string_view single = "single";              // int, 1 single player, 0 online
 inline constexpr std::string_view selectedDino = "selectedDino";  // int, roster index
+inline constexpr std::string_view roomBots = "roomBots";          // int, the lobby's BOTS row: -1 fill, 0 none
 inline constexpr std::string_view setQualityLevel = "SetQualityLevel";  // float, the quality slider
 inline constexpr std::string_view ram = "ram";                    // int, machine memory in MB
 inline constexpr std::string_view language = "language";          // int

@@ -7,6 +7,8 @@
 #include "multiplayer/Protocol.h"
 #include "platform/core/Runtime.h"
 #include "platform/store/PrefsStore.h"
+#include "platform/store/Settings.h"
+#include "vocabulary/StoreKeys.h"
 #include "support/NetCopy.h"
 #include "support/NetTestKit.h"
 
@@ -56,6 +58,29 @@ TEST(ConnectMenu, StartsWithTwelvePlayersTeamDeathmatchTenMinutesAndTheStoredPla
   EXPECT_EQ(b.menu->gameMode, "TDM");
   EXPECT_EQ(b.menu->roundDuration, 600);
   EXPECT_EQ(b.menu->selectedMap, 0);
+}
+
+// The BOTS row's choice, kept in the store, is what a room asks for; until a player chooses,
+// the settings file's fill stands, and FILL keeps a count the file gives.
+TEST(ConnectMenu, TheFormsBotFillIsTheBotsRowsChoiceOverTheSettingsFile) {
+  struct Case {
+    const char* file;
+    int stored;  // -2: never chosen
+    int fill;
+  } cases[] = {{"{}", -2, -1}, {R"({"roomBots": 2})", -2, 2}, {R"({"roomBots": 0})", -2, 0}, {R"({"roomBots": 2})", 0, 0},
+               {R"({"roomBots": 2})", -1, 2}, {R"({"roomBots": 0})", -1, -1}, {"{}", 0, 0}};
+  for (const Case& c : cases) {
+    Browser b;
+    b.rt.frame(1.0f / 60.0f);
+    Settings& settings = b.rt.settings();
+    settings.reset();
+    std::string error;
+    ASSERT_TRUE(Settings::parse(c.file, settings, error)) << error;
+    if (c.stored == -2) b.rt.prefs().DeleteKey(keys::roomBots);
+    else b.rt.prefs().SetInt(keys::roomBots, c.stored);
+    EXPECT_EQ(b.menu->formOptions().customProperties.at("BotFill"), net::NetValue(int32_t{c.fill}))
+        << c.file << " stored " << c.stored;
+  }
 }
 
 TEST(ConnectMenu, TheFormsRoomCarriesItsTownModeAndDurationAsLobbyProperties) {
