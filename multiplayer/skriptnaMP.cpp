@@ -1,5 +1,6 @@
 #include "multiplayer/skriptnaMP.h"
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -13,6 +14,10 @@
 namespace stomp {
 
 namespace {
+
+double wallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 // A bool field of the controller; false when there is none or it has no such field.
 bool flag(const Component* c, std::string_view name) {
@@ -36,7 +41,8 @@ void skriptnaMP::registerFields(FieldBuilder<skriptnaMP>& f) {
       .add("remote", &skriptnaMP::remote_)
       .add("animRun", &skriptnaMP::animRun)
       .add("animAttack", &skriptnaMP::animAttack)
-      .add("controllerOn", &skriptnaMP::controllerOn);
+      .add("controllerOn", &skriptnaMP::controllerOn)
+      .add("stalled", &skriptnaMP::stalled);
 }
 
 // Runs before the controller's own start (the template adds this component first), so a
@@ -60,6 +66,14 @@ void skriptnaMP::start() {
 
 void skriptnaMP::update() {
   if (!remote_) return;
+  // Running on the spot for seconds looks broken; a dinosaur that stands looks merely idle.
+  if (!stalled && lastStream_ >= 0.0 && wallSeconds() - lastStream_ > kStallSeconds) {
+    stalled = true;
+    if (Animator* a = anim.get()) {
+      if (a->hasParameter("run")) a->setBool("run", false);
+      if (a->hasParameter("attack")) a->setBool("attack", false);
+    }
+  }
   if (const Animator* a = anim.get()) {
     animRun = a->hasParameter("run") && a->getBool("run");
     animAttack = a->hasParameter("attack") && a->getBool("attack");
@@ -94,6 +108,8 @@ void skriptnaMP::onSerializeView(NetStream& s) {
   }
   position = pos;
   rotation = glm::normalize(rot);
+  lastStream_ = wallSeconds();
+  stalled = false;
   if (Animator* a = anim.get()) {
     if (a->hasParameter("run")) a->setBool("run", run);
     if (a->hasParameter("attack")) a->setBool("attack", attack);

@@ -2,7 +2,9 @@
 // Replicates a networked dinosaur: the owner's copy streams the `player` transform and the
 // controller's moving and attacking flags; a remote copy switches the owner-only objects and
 // the controller off, eases toward the received transform every frame and drives the
-// animator's "run" and "attack" from the flags.
+// animator's "run" and "attack" from the flags. A copy whose owner has gone quiet (its
+// connection cut, say, until the server drops it) stops running and attacking on the spot
+// and stands until the streams come back or another copy takes over.
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -29,6 +31,8 @@ class skriptnaMP : public Component, public NetStreamed {
   Vec3 position{0.0f};
   Quat rotation = kIdentityRotation;
   float smoothing = 10.0f;
+  // Owners stream ten times a second: this long without one (wall-clock seconds) is a stall.
+  static constexpr double kStallSeconds = 0.6;
 
   void start() override;
   void update() override;
@@ -39,9 +43,11 @@ class skriptnaMP : public Component, public NetStreamed {
   // What a remote copy shows, read back every frame for inspection: the animator's "run" and
   // "attack" and whether the controller is switched on.
   bool animRun = false, animAttack = false, controllerOn = true;
+  bool stalled = false;
 
  private:
   bool remote_ = false;
+  double lastStream_ = -1.0;  // wall-clock seconds of the last stream applied, -1 before one
 };
 
 }  // namespace stomp

@@ -9,6 +9,7 @@
 #include "multiplayer/PlayerDamage.h"
 #include "multiplayer/RoomMultiplayerMenu.h"
 #include "multiplayer/WhoKilledWho.h"
+#include "multiplayer/skriptnaMP.h"
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsSystem.h"
@@ -294,4 +295,37 @@ TEST_F(Bots, TheNextMasterTakesTheBotsOverWhereItLastSawThem) {
   EXPECT_LT(glm::length(now->transform().position() - before), 2.5f);
   // B is alone now: the room fills to three again.
   ASSERT_TRUE(settle(onlyB, [&] { return b.bots->bots.size() == 2; }, 20000));
+}
+
+// A master cut off without a goodbye: until the server drops it, the other copy shows its bot
+// standing (not running on the spot), then runs the bot on from there.
+TEST_F(Bots, ABotOfAMasterThatWentSilentStandsUntilTheNextMasterRunsIt) {
+  Peer a(server.port(), "DINO 1"), b(server.port(), "DINO 2");
+  ASSERT_NO_FATAL_FAILURE(enterRoom(a, true, 3));
+  ASSERT_NO_FATAL_FAILURE(enterRoom(b, false, 0, {&a.c}));
+  std::vector<Copy*> both = {&a.c, &b.c};
+  skriptnaMP* seen = nullptr;
+  ASSERT_TRUE(settle(both, [&] {
+    const BotEntry* e = b.bot("BOT 1");
+    GameObject* o = e ? b.copyOf(e->view) : nullptr;
+    seen = o ? o->getComponent<skriptnaMP>() : nullptr;
+    return seen && seen->animRun;
+  }, 20000)) << "B never saw the bot run";
+  const int oldView = b.bot("BOT 1")->view;
+  a.c.s.vanish();
+  const auto cut = Clock::now();
+  std::vector<Copy*> onlyB = {&b.c};
+  ASSERT_TRUE(settle(onlyB, [&] { return seen->stalled; }, 5000));
+  EXPECT_LT(std::chrono::duration<double>(Clock::now() - cut).count(), 2.0);
+  EXPECT_FALSE(seen->animRun);
+  EXPECT_FALSE(seen->animAttack);
+  EXPECT_EQ(b.copyOf(oldView), &seen->gameObject()) << "the server dropped the master before the check";
+  const Vec3 stood = seen->gameObject().transform().position();
+  ASSERT_TRUE(settle(onlyB, [&] {
+    const BotEntry* e = b.bot("BOT 1");
+    return b.c.s.isMasterClient() && e && e->view != oldView && b.copyOf(e->view);
+  }, 30000));
+  GameObject* now = b.copyOf(b.bot("BOT 1")->view);
+  EXPECT_NE(now->getComponent<BotDino>(), nullptr);
+  EXPECT_LT(glm::length(now->transform().position() - stood), 2.5f);
 }
