@@ -81,7 +81,7 @@ void DinoBodies::registerFields(FieldBuilder<DinoBodies>& f) { f.add("pushes", &
 
 void DinoBodies::lateUpdate() {
   Runtime& rt = runtime();
-  const NetSession& net = rt.service<NetSession>();
+  const NetSession* net = nullptr;  // looked up once a networked dinosaur is found
   bodies_.clear();
   for (const char* tag : {"Player", "Remote", "Bot"}) {
     rt.findAllWithTag(tag, scratch_);
@@ -93,8 +93,9 @@ void DinoBodies::lateUpdate() {
       // over in its place stands just where it stands.
       const auto* view = o->getComponent<NetworkedObject>();
       if (!view) continue;
-      const auto known = net.views().find(view->viewId);
-      if (known == net.views().end() || known->second.object != view) continue;
+      if (!net) net = &rt.service<NetSession>();
+      const auto known = net->views().find(view->viewId);
+      if (known == net->views().end() || known->second.object != view) continue;
       // A dying dinosaur is a ragdoll already; its body goes a moment later.
       if (const auto* damage = o->getComponent<PlayerDamage>(); damage && damage->weKilled) continue;
       const Transform& t = o->transform();
