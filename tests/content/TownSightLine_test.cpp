@@ -15,7 +15,7 @@ using namespace stomp;
 namespace {
 
 struct Town : HeadlessGame {
-  explicit Town(int town) : HeadlessGame(0, 0) {
+  explicit Town(int town) : HeadlessGame(1, 0) {
     rt->loadScene(kFirstTownIndex + town);
     rt->frame(1.0f / 30.0f);
   }
