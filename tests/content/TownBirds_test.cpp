@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,16 +16,13 @@ using namespace stomp;
 
 namespace {
 
-struct Town : HeadlessGame {
-  explicit Town(int town) : HeadlessGame(1, 0) {
-    rt->loadScene(kFirstTownIndex + town);
-    rt->frame(1.0f / 30.0f);
-  }
-  ~Town() {
-    services.reset();
-    rt.reset();
-  }
-};
+// A single-player town just loaded, its flocks spawned.
+std::unique_ptr<HeadlessGame> town(int index) {
+  auto g = std::make_unique<HeadlessGame>(1, 0);
+  g->rt->loadScene(kFirstTownIndex + index);
+  g->rt->frame(1.0f / 30.0f);
+  return g;
+}
 
 std::vector<Transform*> birdsOf(GameObject* swarm) {
   std::vector<Transform*> out;
@@ -35,14 +33,14 @@ std::vector<Transform*> birdsOf(GameObject* swarm) {
 }  // namespace
 
 TEST(TownBirds, EveryFlockFliesHeadFirstWhicheverWayItTurns) {
-  Town t(2);
+  auto t = town(2);
   for (const char* name : {"Swarm0", "Swarm1"}) {
-    GameObject* swarm = t.rt->find(name);
+    GameObject* swarm = t->rt->find(name);
     ASSERT_TRUE(swarm) << name;
     const std::vector<Transform*> birds = birdsOf(swarm);
     ASSERT_FALSE(birds.empty()) << name;
     const Vec3 before = swarm->transform().position();
-    t.rt->frame(1.0f / 30.0f);
+    t->rt->frame(1.0f / 30.0f);
     const Vec3 moved = swarm->transform().position() - before;
     const Vec3 flat(moved.x, 0.0f, moved.z);
     ASSERT_GT(glm::length(flat), 0.05f) << name << " does not circle";
@@ -54,8 +52,8 @@ TEST(TownBirds, EveryFlockFliesHeadFirstWhicheverWayItTurns) {
 }
 
 TEST(TownBirds, WingsBeatAndFoldOverTheFlight) {
-  Town t(2);
-  GameObject* swarm = t.rt->find("Swarm0");
+  auto t = town(2);
+  GameObject* swarm = t->rt->find("Swarm0");
   ASSERT_TRUE(swarm);
   Transform* bird = birdsOf(swarm).at(0);
   Transform* right = bird->find("root/right wing0");
@@ -64,7 +62,7 @@ TEST(TownBirds, WingsBeatAndFoldOverTheFlight) {
   const Quat rest = right->localRotation();
   float widest = 0.0f;
   for (int f = 0; f < 30 * 12; ++f) {
-    t.rt->frame(1.0f / 30.0f);
+    t->rt->frame(1.0f / 30.0f);
     widest = std::max(widest, glm::degrees(glm::angle(glm::inverse(rest) * right->localRotation())));
     // The two wings mirror each other: the right tip's height is the left tip's.
     const Vec3 r = right->rotation() * Vec3(1, 0, 0), l = left->rotation() * Vec3(-1, 0, 0);

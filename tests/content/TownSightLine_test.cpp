@@ -14,23 +14,14 @@ using namespace stomp;
 
 namespace {
 
-struct Town : HeadlessGame {
-  explicit Town(int town) : HeadlessGame(1, 0) {
-    rt->loadScene(kFirstTownIndex + town);
-    rt->frame(1.0f / 30.0f);
-  }
-  ~Town() {
-    services.reset();
-    rt.reset();
-  }
-};
-
 class EveryTownsTrees : public ::testing::TestWithParam<int> {};
 
 }  // namespace
 
 TEST_P(EveryTownsTrees, CountrysideTreesAreThinnedOutOnTheSightLine) {
-  Town t(GetParam());
+  HeadlessGame t(1, 0);
+  t.rt->loadScene(kFirstTownIndex + GetParam());
+  t.rt->frame(1.0f / 30.0f);
   GameObject* trees = t.rt->find("Trees");
   ASSERT_TRUE(trees);
   int parts = 0;
