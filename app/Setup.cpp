@@ -23,6 +23,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <cstdio>
@@ -31,6 +32,10 @@ namespace stomp {
 
 bool personPlaying(const Options& options) {
   return !options.headless && options.script.empty() && !options.seconds;
+}
+
+double wallClockStep(double fixedDt, double simulated, double wall) {
+  return std::clamp(wall - simulated + fixedDt, fixedDt, std::max(fixedDt, kLongestCatchUpStep));
 }
 
 bool displayAvailable(std::string& why) {
@@ -186,15 +191,18 @@ int GameServices::runWindowed(ScriptPlayer* script) {
     const auto t = Clock::now();
     const double wall = std::chrono::duration<double>(t - last).count();
     last = t;
-    const double dt = script ? fixedDt : std::min(wall, 0.1);
+    // A scripted window meets other copies on the wall clock, as the headless runner does.
+    const bool paced = script && (options_.realtime || rt_.service<NetSession>().active());
+    const double dt = !script ? std::min(wall, 0.1)
+                      : paced ? wallClockStep(fixedDt, now, std::chrono::duration<double>(t - runStart).count())
+                              : fixedDt;
     // Each interval spans the previous frame; the first spans none.
     if (now > 0.0 && now > options_.statsFrom + 1e-9) stats_.add(wall);
     pollNetSession(rt_);
     rt_.frame(static_cast<float>(dt));
     window_->swap();
     now += dt;
-    // A scripted window meets other copies on the wall clock, as the headless runner does.
-    if (script && (options_.realtime || rt_.service<NetSession>().active())) paceToWallClock(runStart, now);
+    if (paced) paceToWallClock(runStart, now);
   }
   return finish();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -61,4 +62,29 @@ TEST(WindowedGame, DrawsATownWithItsInterfaceAndTakesAScreenshot) {
   stbi_image_free(px);
   EXPECT_GT(colours.size(), 200u) << "a town has many shades, a blank frame has one";
   EXPECT_GT(skyish, 1000) << "the sky shows above the houses";
+}
+
+// Copies that meet online run their scripts on the wall clock. A window whose frames take
+// longer than their simulated step (here 1 ms a frame, against several ms to draw the menu
+// on one rasteriser thread)
+// must take longer steps to keep to it: stepping 1 ms a frame, 5 s of game took a minute of
+// wall time, and two such copies drifted apart by seconds.
+TEST(WindowedGame, APacedScriptKeepsToTheWallClockWhenFramesTakeLongerThanTheirStep) {
+  if (!VirtualDisplay::available()) GTEST_SKIP() << "Xvfb is not installed; ./check installs it (package xvfb)";
+  VirtualDisplay display;
+  ASSERT_TRUE(display.start(1280, 720)) << display.error();
+  const fs::path dir = fs::path(::testing::TempDir()) / "windowed_paced";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "data");
+  const fs::path script = dir / "menu.script";
+  std::ofstream(script) << "at 0 load \"menuNovy\"\nat 5 quit\n";
+  std::string out;
+  const auto start = std::chrono::steady_clock::now();
+  const int status = stomp::testing::runGame(
+      "--realtime --fps 1000 --script " + script.string() + " --data-dir " + (dir / "data").string(), out,
+      "SDL_AUDIODRIVER=dummy LP_NUM_THREADS=1", 200);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(status, 0) << out;
+  // About 5 s and the start-up; the bound leaves room for a loaded machine.
+  EXPECT_LT(wall, 15.0) << "5 s of game took " << wall << " s of wall time";
 }
