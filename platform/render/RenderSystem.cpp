@@ -1383,8 +1383,6 @@ bool RenderSystem::sortShadowCasters(Runtime& rt, Camera& cam, const ShadowView&
 
 void RenderSystem::planShadowPass(const std::vector<Renderer*>& casters, const int rect[4], const Mat4& viewProj,
                                   bool toCache) {
-  // rect: the texels of the texture drawn into (scissor); casters are kept when their texels
-  // meet any of the pass's pieces, which the caller has put in shadowPieces.
   Gpu& g = *gpu_;
   g.shadowScratch.clear();
   for (size_t i = 0; i < casters.size(); ++i) {

@@ -185,7 +185,8 @@ class RenderSystem : public RuntimeSystem {
   // Sorts the casters into still and moving ones and marks where the cached depth went stale.
   // False when the cache cannot be mended piecemeal (a cached caster is gone).
   bool sortShadowCasters(Runtime& rt, Camera& cam, const ShadowView& view);
-  // Appends one pass of the shadow plan: `casters` whose texels meet `rect` (x0, y0, x1, y1).
+  // Appends one pass of the shadow plan, drawn with `viewProj` and cut to `rect` (x0, y0, x1, y1
+  // in the texture): the `casters` whose texels meet one of the plan's current pieces.
   void planShadowPass(const std::vector<Renderer*>& casters, const int rect[4], const Mat4& viewProj, bool toCache);
   bool lodAllows(const Renderer* r) const;
   void uploadPalette(int location, const Run& run);
