@@ -165,6 +165,7 @@ uniform sampler2D uTex;
 uniform vec4 uTexST;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowStrength;
+uniform vec2 uShadowWrap;  // from the map's window to where its texels wrap in the texture
 uniform float uFogDensity;
 uniform float uFogStart;
 uniform vec3 uFogColor;
@@ -191,7 +192,7 @@ void main() {
 #ifdef SHADOWS
   // One hardware-filtered compare: a soft edge one texel wide. Outside the map is sunlit.
   vec3 inMap = step(vec3(0.0), vShadow) * step(vShadow, vec3(1.0));
-  light += vSun * (1.0 - uShadowStrength * (1.0 - texture(uShadowMap, vShadow)) * inMap.x * inMap.y * inMap.z);
+  light += vSun * (1.0 - uShadowStrength * (1.0 - texture(uShadowMap, vec3(vShadow.xy + uShadowWrap, vShadow.z))) * inMap.x * inMap.y * inMap.z);
 #endif
   vec3 c = base.rgb * light + uEmission;
   float d = uFogDensity * max(sqrt(dot(vEye, vEye)) - uFogStart, 0.0);
@@ -222,6 +223,22 @@ void main() { gl_Position = uLightViewProj * mat4(aM0, aM1, aM2, aM3) * vec4(aPo
 
 const char* kDepthFs = R"(#version 330 core
 void main() {}
+)";
+
+// Copies the cached depth of the still casters into the map over a rectangle of texels.
+const char* kDepthCopyVs = R"(#version 330 core
+uniform vec4 uRect;  // x0, y0, x1, y1 in texels
+uniform float uSize;
+void main() {
+  vec2 c = vec2(gl_VertexID == 1 || gl_VertexID == 2 || gl_VertexID == 4 ? 1.0 : 0.0,
+                gl_VertexID == 2 || gl_VertexID == 4 || gl_VertexID == 5 ? 1.0 : 0.0);
+  gl_Position = vec4(mix(uRect.xy, uRect.zw, c) / uSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kDepthCopyFs = R"(#version 330 core
+uniform sampler2D uCache;
+void main() { gl_FragDepth = texelFetch(uCache, ivec2(gl_FragCoord.xy), 0).r; }
 )";
 
 // The sky behind everything: a triangle over the whole screen at the far plane, coloured by
@@ -369,7 +386,7 @@ struct MeshShader {
   GLuint program = 0;
   GLint uViewProj = -1, uColor = -1, uEmission = -1, uTex = -1, uTexST = -1, uToSun = -1, uSunColor = -1,
         uAmbient = -1, uCamPos = -1, uFogDensity = -1, uFogStart = -1, uFogColor = -1;
-  GLint uLightViewProj = -1, uNormalOffset = -1, uGroundAmbient = -1, uShadowMap = -1, uShadowStrength = -1;
+  GLint uLightViewProj = -1, uNormalOffset = -1, uGroundAmbient = -1, uShadowMap = -1, uShadowStrength = -1, uShadowWrap = -1;
   GLint uBones = -1;
   GLint uSight = -1;
   bool init(int variant) {
@@ -380,7 +397,7 @@ struct MeshShader {
     uTexST = u("uTexST"), uToSun = u("uToSun"), uSunColor = u("uSunColor"), uAmbient = u("uAmbient");
     uCamPos = u("uCamPos"), uFogDensity = u("uFogDensity"), uFogColor = u("uFogColor"), uFogStart = u("uFogStart");
     uLightViewProj = u("uLightViewProj"), uNormalOffset = u("uNormalOffset"), uGroundAmbient = u("uGroundAmbient");
-    uShadowMap = u("uShadowMap"), uShadowStrength = u("uShadowStrength");
+    uShadowMap = u("uShadowMap"), uShadowStrength = u("uShadowStrength"), uShadowWrap = u("uShadowWrap");
     uBones = u("uBones");
     uSight = u("uSight");
     return true;
@@ -411,7 +428,8 @@ struct RenderSystem::Gpu {
   MeshShader shaders[kMeshVariants];
   GLuint particleProgram = 0;
   GLint pViewProj = -1, pTex = -1, pSoft = -1;
-  GLuint depthProgram = 0, skyProgram = 0, blobProgram = 0, skinnedDepthProgram = 0;
+  GLuint depthProgram = 0, skyProgram = 0, blobProgram = 0, skinnedDepthProgram = 0, copyProgram = 0;
+  GLint cRect = -1, cSize = -1, cCache = -1;
   GLint dSkinLightViewProj = -1, dSkinBones = -1;
   GLint dLightViewProj = -1, sInvViewProj = -1, sZenith = -1, sHorizon = -1, bViewProj = -1;
   GLuint emptyVao = 0, blobVao = 0, blobVbo = 0;
@@ -424,6 +442,48 @@ struct RenderSystem::Gpu {
   RenderSystem::ShadowView shadowView;
   const Camera* shadowCamera = nullptr;
   long long shadowFrame = -1;
+  // The still casters' depth, laid out as the map (see [SECTION] shadows).
+  GLuint cacheFbo = 0, cacheTex = 0;
+  // What the cache holds.
+  bool cacheValid = false;
+  uint32_t cacheId = 0;      // the renderers drawn in it as still casters carry it
+  uint32_t cachedCount = 0;  // how many do
+  Vec3 cacheSun{0.0f};
+  // This frame's casters; texels (in the sun's view) to draw again, and those the moving
+  // casters covered, stale next frame.
+  std::vector<Renderer*> stillCasters, movingCasters;
+  struct Rect {
+    int x0, y0, x1, y1;
+  };
+  std::vector<Rect> staleRects, movedRects, shadowPieces, shadowCopies, shadowClears, restoreRects;
+  // The frame's shadow passes: instances of every pass in one buffer, runs per pass.
+  struct ShadowItem {
+    const Mesh* mesh;
+    int submesh;
+    Renderer* renderer;
+    int palette;  // first matrix in shadowPalettes, or -1
+    Mat4 model;
+  };
+  struct ShadowRun {
+    Renderer* renderer;
+    int submesh;
+    size_t first, count;
+    int palette;
+  };
+  struct ShadowPass {
+    bool toCache;  // still casters into the cache (its rect cleared first), else moving ones into the map
+    Rect rect;     // scissor, in the texture
+    Mat4 viewProj;
+    size_t firstRun, runCount;
+  };
+  std::vector<ShadowItem> shadowScratch;
+  std::vector<ShadowRun> shadowRuns;
+  std::vector<ShadowPass> shadowPasses;
+  std::vector<Mat4> shadowPalettes;
+  std::vector<int> movingPalettes;  // per moving caster: its palette, or -1
+  std::vector<float> shadowInstances;
+  GLuint shadowInstanceVbo = 0;
+  size_t shadowInstanceCapacity = 0;
   // The scene's own target when the quality level draws it below the window's resolution:
   // cameras draw here and the result is stretched over the window before the GUI.
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
@@ -454,7 +514,11 @@ struct RenderSystem::Gpu {
     skinnedDepthProgram = link((shaderHead(true) + kDepthVs).c_str(), kDepthFs);
     skyProgram = link(kSkyVs, kSkyFs);
     blobProgram = link(kBlobVs, kBlobFs);
-    if (!particleProgram || !depthProgram || !skyProgram || !blobProgram || !skinnedDepthProgram) return false;
+    copyProgram = link(kDepthCopyVs, kDepthCopyFs);
+    if (!particleProgram || !depthProgram || !skyProgram || !blobProgram || !skinnedDepthProgram || !copyProgram) return false;
+    cRect = glGetUniformLocation(copyProgram, "uRect");
+    cSize = glGetUniformLocation(copyProgram, "uSize");
+    cCache = glGetUniformLocation(copyProgram, "uCache");
     dLightViewProj = glGetUniformLocation(depthProgram, "uLightViewProj");
     dSkinLightViewProj = glGetUniformLocation(skinnedDepthProgram, "uLightViewProj");
     dSkinBones = glGetUniformLocation(skinnedDepthProgram, "uBones");
@@ -478,6 +542,7 @@ struct RenderSystem::Gpu {
     pTex = glGetUniformLocation(particleProgram, "uTex");
     pSoft = glGetUniformLocation(particleProgram, "uSoft");
     glGenBuffers(1, &instanceVbo);
+    glGenBuffers(1, &shadowInstanceVbo);
     glGenVertexArrays(1, &particleVao);
     glGenBuffers(1, &particleVbo);
     glBindVertexArray(particleVao);
@@ -511,17 +576,17 @@ struct RenderSystem::Gpu {
     textures.clear();
     if (white) glDeleteTextures(1, &white);
     if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
+    if (shadowInstanceVbo) glDeleteBuffers(1, &shadowInstanceVbo);
     if (particleVbo) glDeleteBuffers(1, &particleVbo);
     if (particleVao) glDeleteVertexArrays(1, &particleVao);
     for (MeshShader& m : shaders)
       if (m.program) glDeleteProgram(m.program);
-    for (GLuint prog : {depthProgram, skyProgram, blobProgram, skinnedDepthProgram})
+    for (GLuint prog : {depthProgram, skyProgram, blobProgram, skinnedDepthProgram, copyProgram})
       if (prog) glDeleteProgram(prog);
     if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
     if (blobVao) glDeleteVertexArrays(1, &blobVao);
     if (blobVbo) glDeleteBuffers(1, &blobVbo);
-    if (shadowTex) glDeleteTextures(1, &shadowTex);
-    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    releaseShadowTarget();
     releaseSceneTarget();
     if (particleProgram) glDeleteProgram(particleProgram);
   }
@@ -560,41 +625,56 @@ struct RenderSystem::Gpu {
     return sceneFbo != 0;
   }
 
-  // False when the driver will not give a depth target of that size; shadows are then off.
-  bool shadowTarget(int size, bool soft) {
-    if (size == shadowSize && soft == shadowSoft) return shadowFbo != 0;
-    if (shadowTex) glDeleteTextures(1, &shadowTex);
-    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-    shadowTex = shadowFbo = 0;
-    shadowSize = size;
-    shadowSoft = soft;
-    shadowFrame = -1;
-    if (size <= 0) return false;
-    glGenTextures(1, &shadowTex);
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
+  void releaseShadowTarget() {
+    for (GLuint* t : {&shadowTex, &cacheTex}) {
+      if (*t) glDeleteTextures(1, t);
+      *t = 0;
+    }
+    for (GLuint* f : {&shadowFbo, &cacheFbo}) {
+      if (*f) glDeleteFramebuffers(1, f);
+      *f = 0;
+    }
+    cacheValid = false;
+  }
+
+  // A square sixteen-bit depth texture and a framebuffer drawing into it; false when incomplete.
+  static bool depthTarget(int size, GLint filter, bool compare, GLuint& tex, GLuint& fbo) {
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
     // Sixteen bits: half the memory a software rasteriser writes and reads, and still
-    // millimetres over the sun's 300 m of depth.
+    // millimetres over the sun's 320 m of depth.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
-    // Linear filtering compares four texels: a soft edge, at four times the lookups.
-    const GLint filter = soft ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    // Texels wrap round: the map slides over the texture (see [SECTION] shadows).
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, compare ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return complete;
+  }
+
+  // False when the driver will not give a depth target of that size; shadows are then off.
+  bool shadowTarget(int size, bool soft) {
+    if (size == shadowSize && soft == shadowSoft) return shadowFbo != 0;
+    releaseShadowTarget();
+    shadowSize = size;
+    shadowSoft = soft;
+    shadowFrame = -1;
+    if (size <= 0) return false;
+    // Linear filtering compares four texels: a soft edge, at four times the lookups.
+    const bool complete = depthTarget(size, soft ? GL_LINEAR : GL_NEAREST, true, shadowTex, shadowFbo) &&
+                          depthTarget(size, GL_NEAREST, false, cacheTex, cacheFbo);
     if (!complete) {
       Log::error("renderer: no " + std::to_string(size) + " shadow map on this driver, shadows are off");
-      glDeleteTextures(1, &shadowTex);
-      glDeleteFramebuffers(1, &shadowFbo);
-      shadowTex = shadowFbo = 0;
+      releaseShadowTarget();
     }
     return shadowFbo != 0;
   }
@@ -776,11 +856,6 @@ void RenderSystem::cull(Runtime& rt, Camera& cam, const Vec2& screen) {
   }
   std::sort(lodAllowed_.begin(), lodAllowed_.end(),
             [](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : a.second > b.second; });
-  const auto lodAllows = [this](const Renderer* r) {
-    auto it = std::lower_bound(lodAllowed_.begin(), lodAllowed_.end(), r,
-                               [](const auto& e, const Renderer* k) { return e.first < k; });
-    return it == lodAllowed_.end() || it->first != r || it->second;
-  };
   const Terrain* terrain = Terrain::activeTerrain(rt);
 
   // The sight line belongs to the camera it was set from.
@@ -792,7 +867,7 @@ void RenderSystem::cull(Runtime& rt, Camera& cam, const Vec2& screen) {
     ++stats_.renderers;
     const GameObject& obj = r->gameObject();
     if (obj.layer() >= 0 && obj.layer() < 32 && !(cam.cullingMask & (1u << obj.layer()))) continue;
-    if (!lodAllowed_.empty() && !lodAllows(r)) {
+    if (!lodAllows(r)) {
       ++stats_.culledByLod;
       continue;
     }
@@ -853,6 +928,13 @@ void RenderSystem::cull(Runtime& rt, Camera& cam, const Vec2& screen) {
     if (ga && a.top != b.top) return a.top > b.top;
     return a.first < b.first;
   });
+}
+
+bool RenderSystem::lodAllows(const Renderer* r) const {
+  if (lodAllowed_.empty()) return true;
+  auto it = std::lower_bound(lodAllowed_.begin(), lodAllowed_.end(), r,
+                             [](const auto& e, const Renderer* k) { return e.first < k; });
+  return it == lodAllowed_.end() || it->first != r || it->second;
 }
 
 void RenderSystem::keepViews(Runtime& rt, const Vec2& screen) {
@@ -1019,12 +1101,11 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
                           g.shadowTarget(quality.shadowMapSize, quality.shadowSoft);
   ShadowView shadow;
   if (mapShadows) {
-    // A map may serve a few frames: it is looked up with the sun's view it was drawn with, so
-    // only moving things' shadows trail by a frame.
+    // A map may serve a few frames (where the quality says so): it is looked up with the sun's
+    // view it was drawn with, so only moving things' shadows trail by a frame.
     const int every = std::max(1, quality.shadowEvery);
     if (&cam != g.shadowCamera || g.frames - g.shadowFrame >= every || g.shadowFrame < 0) {
-      g.shadowView = shadowView(cam, rs.sunDirection, quality);
-      drawShadowMap(g.shadowView.viewProj);
+      drawShadows(rt, cam, shadowView(cam, rs.sunDirection, quality), rs.sunDirection);
       g.shadowCamera = &cam;
       g.shadowFrame = g.frames;
       glViewport(vx, vy, vw, vh);
@@ -1044,6 +1125,10 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
   // The scene-wide uniforms, set once per camera in each variant it may use.
   const int shadowBit = mapShadows ? kShadowed : 0;
   const Vec3 sight = sightTo_ - eye;
+  // The window's lower left texel, in whole repeats of the texture.
+  const Vec2 wrap = shadow.size > 0 ? Vec2(static_cast<float>(shadow.originX - shadow.size / 2) / static_cast<float>(shadow.size),
+                                           static_cast<float>(shadow.originY - shadow.size / 2) / static_cast<float>(shadow.size))
+                                    : Vec2(0.0f);
   for (int extra : {0, kTextured, kSeeThrough, kTextured | kSeeThrough, kSkinned, kSkinned | kTextured, kSkinned | kSeeThrough,
                     kSkinned | kTextured | kSeeThrough}) {
     const int variant = shadowBit | extra;
@@ -1057,6 +1142,7 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
     glUniformMatrix4fv(sh.uLightViewProj, 1, GL_FALSE, &shadow.viewProj[0][0]);
     glUniform1f(sh.uNormalOffset, shadow.texel * 1.5f);
     glUniform1f(sh.uShadowStrength, rs.shadowStrength);
+    glUniform2f(sh.uShadowWrap, wrap.x, wrap.y);
     glUniform1i(sh.uShadowMap, 1);
     glUniform3fv(sh.uCamPos, 1, &eye[0]);
     glUniform1f(sh.uFogDensity, rs.fog ? fogDensity : 0.0f);
@@ -1137,13 +1223,22 @@ RenderSystem::ShadowView RenderSystem::shadowView(Camera& cam, const Vec3& sunDi
   const Vec3 dir = glm::normalize(sunDirection);
   const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
   const Mat4 view = glm::lookAtLH(Vec3(0.0f), dir, up);
-  // Snapped to whole texels, so the shadows' edges stand still while the camera glides.
+  // Snapped to whole texels, so the shadows' edges stand still while the camera glides and a
+  // cached depth slides by whole texels; the depth range moves in coarse steps.
   const float texel = 2.0f * reach / static_cast<float>(std::max(q.shadowMapSize, 1));
-  Vec3 c = Vec3(view * Vec4(focus, 1.0f));
-  c.x = std::floor(c.x / texel) * texel;
-  c.y = std::floor(c.y / texel) * texel;
-  const Mat4 proj = glm::orthoLH_NO(c.x - reach, c.x + reach, c.y - reach, c.y + reach, c.z - 150.0f, c.z + 150.0f);
-  return {proj * view, texel};
+  const Vec3 c = Vec3(view * Vec4(focus, 1.0f));
+  const float ox = std::floor(c.x / texel), oy = std::floor(c.y / texel), oz = std::round(c.z / kShadowDepthStep);
+  const float x = ox * texel, y = oy * texel, z = oz * kShadowDepthStep;
+  const float depth = 150.0f + kShadowDepthStep * 0.5f;
+  const Mat4 proj = glm::orthoLH_NO(x - reach, x + reach, y - reach, y + reach, z - depth, z + depth);
+  ShadowView out;
+  out.viewProj = proj * view;
+  out.texel = texel;
+  out.originX = static_cast<int>(ox), out.originY = static_cast<int>(oy), out.depthStep = static_cast<int>(oz);
+  out.size = std::max(q.shadowMapSize, 1);
+  out.lightView = view;
+  out.depthNear = z - depth, out.depthFar = z + depth;
+  return out;
 }
 
 void RenderSystem::uploadPalette(int location, const Run& run) {
@@ -1152,44 +1247,358 @@ void RenderSystem::uploadPalette(int location, const Run& run) {
                      &palettes_[static_cast<size_t>(run.palette)][0][0]);
 }
 
-void RenderSystem::drawShadowMap(const Mat4& lightViewProj) {
+// [SECTION] shadows
+//
+// The sun's map is kept from frame to frame. Its texels are laid out by whole texels of the
+// sun's view, wrapping round the texture (looked up with repeat), so a view that slides by
+// whole texels finds every texel still in view where it was: only the strips that slid in are
+// drawn. Still casters stay in it; where something changed (a caster moved, went or settled,
+// and where last frame's moving casters were) the texels are cleared and the still casters
+// there drawn again, and then the moving casters are drawn over it all. Drawing a still caster
+// again where it already is writes the depth it wrote before, so a pass need not be cut to the
+// exact texels that changed.
+
+namespace {
+
+// The frames a caster must keep its pose before it counts as still: a car waiting at a
+// crossing, a settled piece of a house.
+constexpr uint32_t kSettleFrames = 30;
+
+// Texels in the sun's view, counted from its origin: x0, y0 inclusive, x1, y1 exclusive.
+struct TexelRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  TexelRect meet(const TexelRect& o) const {
+    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+  }
+};
+
+int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The texels a box covers in the sun's (orthographic) view, grown by two for the rasteriser's
+// reach and the depth offset, cut to the map's window.
+TexelRect texelsOf(const RenderSystem::ShadowView& v, const Bounds& b) {
+  const Mat4& vp = v.viewProj;
+  const Vec4 c = vp * Vec4(b.center, 1.0f);
+  const Vec3& e = b.extents;
+  const float hx = std::abs(vp[0][0]) * e.x + std::abs(vp[1][0]) * e.y + std::abs(vp[2][0]) * e.z;
+  const float hy = std::abs(vp[0][1]) * e.x + std::abs(vp[1][1]) * e.y + std::abs(vp[2][1]) * e.z;
+  const float s = static_cast<float>(v.size) * 0.5f;
+  const auto at = [&](float ndc, float grow) { return std::clamp((ndc + 1.0f) * s + grow, -1.0f, static_cast<float>(v.size) + 1.0f); };
+  const int left = v.originX - v.size / 2, bottom = v.originY - v.size / 2;
+  TexelRect r{left + static_cast<int>(std::floor(at(c.x - hx, -2.0f))), bottom + static_cast<int>(std::floor(at(c.y - hy, -2.0f))),
+              left + static_cast<int>(std::ceil(at(c.x + hx, 2.0f))), bottom + static_cast<int>(std::ceil(at(c.y + hy, 2.0f)))};
+  return r.meet({left, bottom, left + v.size, bottom + v.size});
+}
+
+// A bit per submesh that casts: translucent surfaces let the sun through.
+uint64_t castingSubmeshes(const Renderer& r) {
+  const int subs = std::min(r.sharedMesh()->submeshCount(), 64);
+  const int mats = static_cast<int>(r.materials().size());
+  uint64_t bits = 0;
+  for (int s = 0; s < subs; ++s) {
+    const Material* m = mats == 0 ? nullptr : r.materials()[static_cast<size_t>(std::min(s, mats - 1))].get();
+    if (!m || m->color().a >= 0.5f) bits |= uint64_t{1} << s;
+  }
+  return bits;
+}
+
+}  // namespace
+
+bool RenderSystem::sortShadowCasters(Runtime& rt, Camera& cam, const ShadowView& view) {
   Gpu& g = *gpu_;
-  glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
-  glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, g.shadowSize, g.shadowSize);
+  g.stillCasters.clear();
+  g.movingCasters.clear();
+  const Terrain* terrain = Terrain::activeTerrain(rt);
+  const Vec3 eye = cam.transform().position();
+  const auto staleAt = [&](const Bounds& b) {
+    const TexelRect r = texelsOf(view, b);
+    if (!r.empty()) g.staleRects.push_back({r.x0, r.y0, r.x1, r.y1});
+  };
+  // Where a cached caster was drawn goes stale when it moves, changes or goes.
+  const auto uncache = [&](Renderer::ShadowState& s) {
+    staleAt(s.bounds);
+    s.cache = 0;
+    --g.cachedCount;
+  };
+  uint32_t seen = 0;
+  for (Renderer* r : Registry<Renderer>::of(rt).items()) {
+    if (&r->runtime() != &rt) continue;
+    Renderer::ShadowState& s = r->shadow_;
+    const bool cached = g.cacheValid && s.cache == g.cacheId;
+    const GameObject& obj = r->gameObject();
+    uint64_t casting = 0;
+    if (!r->destroyed() && r->isActiveAndEnabled() && r->sharedMesh() && r->castShadows &&
+        !(obj.layer() >= 0 && obj.layer() < 32 && !(cam.cullingMask & (1u << obj.layer()))) && lodAllows(r))
+      casting = castingSubmeshes(*r);
+    if (casting == 0 || r->gpuSkinned()) {
+      if (cached) uncache(s);
+      s.still = 0;
+      s.mesh = nullptr;  // compared afresh when it casts again
+      if (casting) g.movingCasters.push_back(r);  // a skinned body moves with its bones
+      continue;
+    }
+    const Transform& t = r->transform();
+    const Mesh* mesh = r->sharedMesh().get();
+    const bool sameShape = s.mesh == mesh && s.meshRevision == mesh->revision() && s.casting == casting;
+    if (!sameShape || !t.unchangedSince(s.version)) {
+      s.version = t.worldVersion();
+      const Mat4 model = t.localToWorld();
+      // A pose written again unchanged (a sleeping body copied back) is no move.
+      if (!sameShape || model != s.model) {
+        if (cached) uncache(s);
+        s.model = model;
+        s.mesh = mesh;
+        s.meshRevision = mesh->revision();
+        s.casting = casting;
+        s.bounds = mesh->bounds().transformed(model);
+        s.still = 0;
+      }
+    }
+    if (terrain && !terrain->allows(*r, glm::length(s.bounds.center - eye))) {
+      if (g.cacheValid && s.cache == g.cacheId) uncache(s);
+      continue;
+    }
+    if (s.still < kSettleFrames) ++s.still;
+    if (g.cacheValid && s.cache == g.cacheId) {
+      ++seen;
+      g.stillCasters.push_back(r);
+    } else if (s.still >= kSettleFrames) {
+      // Settled: a still caster from now on, drawn in where it stands.
+      g.stillCasters.push_back(r);
+      if (g.cacheValid) {
+        staleAt(s.bounds);
+        s.cache = g.cacheId;
+        ++g.cachedCount;
+        ++seen;
+      }
+    } else {
+      g.movingCasters.push_back(r);
+    }
+  }
+  // Fewer cached casters than were drawn: one has gone (destroyed, or out of the registry)
+  // where it can no longer be found.
+  return seen == g.cachedCount;
+}
+
+void RenderSystem::planShadowPass(const std::vector<Renderer*>& casters, const int rect[4], const Mat4& viewProj,
+                                  bool toCache) {
+  Gpu& g = *gpu_;
+  g.shadowScratch.clear();
+  for (size_t i = 0; i < casters.size(); ++i) {
+    Renderer* r = casters[i];
+    const bool skinned = r->gpuSkinned();
+    const Bounds b = skinned || !r->shadow_.mesh ? r->bounds() : r->shadow_.bounds;
+    const TexelRect t = texelsOf(g.shadowView, b);
+    bool meets = false;
+    for (const Gpu::Rect& p : g.shadowPieces)
+      if (!t.meet({p.x0, p.y0, p.x1, p.y1}).empty()) meets = true;
+    if (!meets) continue;
+    if (!toCache) g.movedRects.push_back({t.x0, t.y0, t.x1, t.y1});
+    int palette = -1;
+    if (skinned) {
+      if (g.movingPalettes.size() < casters.size()) g.movingPalettes.resize(casters.size(), -2);
+      if (g.movingPalettes[i] == -2) {
+        g.movingPalettes[i] = static_cast<int>(g.shadowPalettes.size());
+        static_cast<SkinnedMeshRenderer*>(r)->palette(g.shadowPalettes);
+      }
+      palette = g.movingPalettes[i];
+    }
+    const Mat4 model = skinned ? Mat4(1.0f) : r->shadow_.mesh ? r->shadow_.model : r->transform().localToWorld();
+    const uint64_t casting = skinned || !r->shadow_.mesh ? castingSubmeshes(*r) : r->shadow_.casting;
+    const Mesh* mesh = r->sharedMesh().get();
+    for (int s = 0; s < std::min(mesh->submeshCount(), 64); ++s)
+      if (casting & (uint64_t{1} << s)) g.shadowScratch.push_back({mesh, s, r, palette, model});
+  }
+  if (g.shadowScratch.empty()) return;
+  std::sort(g.shadowScratch.begin(), g.shadowScratch.end(), [](const Gpu::ShadowItem& a, const Gpu::ShadowItem& b) {
+    return std::tie(a.mesh, a.submesh, a.palette) < std::tie(b.mesh, b.submesh, b.palette);
+  });
+  Gpu::ShadowPass pass{toCache, {rect[0], rect[1], rect[2], rect[3]}, viewProj, g.shadowRuns.size(), 0};
+  for (const Gpu::ShadowItem& it : g.shadowScratch) {
+    const size_t at = g.shadowInstances.size() / kInstanceFloats;
+    Gpu::ShadowRun* last = pass.runCount ? &g.shadowRuns.back() : nullptr;
+    if (!last || last->renderer->sharedMesh().get() != it.mesh || last->submesh != it.submesh || it.palette >= 0 ||
+        last->palette >= 0) {
+      g.shadowRuns.push_back({it.renderer, it.submesh, at, 0, it.palette});
+      ++pass.runCount;
+    }
+    ++g.shadowRuns.back().count;
+    const float* m = &it.model[0][0];
+    g.shadowInstances.insert(g.shadowInstances.end(), m, m + 16);
+    g.shadowInstances.resize(g.shadowInstances.size() + (kInstanceFloats - 16), 0.0f);
+  }
+  g.shadowPasses.push_back(pass);
+}
+
+void RenderSystem::drawShadows(Runtime& rt, Camera& cam, const ShadowView& view, const Vec3& sun) {
+  Gpu& g = *gpu_;
+  const int size = g.shadowSize;
+  const ShadowView last = g.shadowView;
+  const int dx = view.originX - last.originX, dy = view.originY - last.originY;
+  // The cache is kept while the map slides by whole texels under the same sun, for the same
+  // camera, drawn the frame before.
+  const bool keep = g.cacheValid && g.shadowCamera == &cam && g.cacheSun == sun && last.texel == view.texel &&
+                    last.size == view.size && last.depthStep == view.depthStep && std::abs(dx) < size &&
+                    std::abs(dy) < size && g.shadowFrame >= 0 &&
+                    g.frames - g.shadowFrame <= std::max(1, rt.quality().current().shadowEvery);
+  g.cacheValid = keep;
+  g.shadowView = view;
+  std::vector<Gpu::Rect>& stale = g.staleRects;  // of the cache
+  stale.clear();
+  const int left = view.originX - size / 2, bottom = view.originY - size / 2;
+  const TexelRect window{left, bottom, left + size, bottom + size};
+  bool whole = !sortShadowCasters(rt, cam, view) || !keep;
+  if (!whole) {
+    // What slid in at the edges.
+    const int lastLeft = last.originX - size / 2, lastBottom = last.originY - size / 2;
+    if (dx > 0) stale.push_back({lastLeft + size, bottom, window.x1, window.y1});
+    if (dx < 0) stale.push_back({left, bottom, lastLeft, window.y1});
+    if (dy > 0) stale.push_back({left, lastBottom + size, window.x1, window.y1});
+    if (dy < 0) stale.push_back({left, bottom, window.x1, lastBottom});
+    // Past a handful of pieces, one pass over all is cheaper than a pass per piece.
+    whole = stale.size() > 16;
+  }
+  if (whole) {
+    // Drawn afresh: every still caster now belongs to the new cache.
+    if (++g.cacheId == 0) g.cacheId = 1;
+    g.cachedCount = 0;
+    for (Renderer* r : g.stillCasters) {
+      r->shadow_.cache = g.cacheId;
+      ++g.cachedCount;
+    }
+    stale.assign(1, {window.x0, window.y0, window.x1, window.y1});
+  }
+  g.cacheValid = true;
+  g.cacheSun = sun;
+
+  // The plan, per repeat of the texture the window meets (at most four): the cache's stale
+  // pieces cleared and their still casters drawn again; the map copied from the cache where
+  // the cache changed and where last frame's moving casters were; the moving casters drawn.
+  g.shadowInstances.clear();
+  g.shadowRuns.clear();
+  g.shadowPasses.clear();
+  g.shadowPalettes.clear();
+  g.movingPalettes.clear();
+  g.shadowCopies.clear();
+  g.shadowClears.clear();
+  std::vector<Gpu::Rect>& restore = g.restoreRects;  // the moving casters' footprints, and the cache's changes
+  restore.assign(g.movedRects.begin(), g.movedRects.end());
+  restore.insert(restore.end(), stale.begin(), stale.end());
+  g.movedRects.clear();
+  const float span = view.texel * static_cast<float>(size);
+  for (int ty = floorDiv(window.y0, size); ty * size < window.y1; ++ty)
+    for (int tx = floorDiv(window.x0, size); tx * size < window.x1; ++tx) {
+      const TexelRect tile = TexelRect{tx * size, ty * size, (tx + 1) * size, (ty + 1) * size}.meet(window);
+      if (tile.empty()) continue;
+      // This repeat's own projection: the same sun's view, its texels where they wrap to.
+      const Mat4 proj = glm::orthoLH_NO(static_cast<float>(tx) * span, static_cast<float>(tx + 1) * span,
+                                        static_cast<float>(ty) * span, static_cast<float>(ty + 1) * span, view.depthNear,
+                                        view.depthFar);
+      const Mat4 vp = proj * view.lightView;
+      const auto local = [&](const TexelRect& r) {
+        return Gpu::Rect{r.x0 - tx * size, r.y0 - ty * size, r.x1 - tx * size, r.y1 - ty * size};
+      };
+      for (const Gpu::Rect& st : stale) {
+        const TexelRect p = TexelRect{st.x0, st.y0, st.x1, st.y1}.meet(tile);
+        if (p.empty()) continue;
+        g.shadowPieces.assign(1, {p.x0, p.y0, p.x1, p.y1});
+        const Gpu::Rect l = local(p);
+        g.shadowClears.push_back(l);
+        const int rect[4] = {l.x0, l.y0, l.x1, l.y1};
+        planShadowPass(g.stillCasters, rect, vp, true);
+      }
+      for (const Gpu::Rect& st : restore) {
+        const TexelRect p = TexelRect{st.x0, st.y0, st.x1, st.y1}.meet(tile);
+        if (!p.empty()) g.shadowCopies.push_back(local(p));
+      }
+      g.shadowPieces.assign(1, {tile.x0, tile.y0, tile.x1, tile.y1});
+      const Gpu::Rect t = local(tile);
+      const int rect[4] = {t.x0, t.y0, t.x1, t.y1};
+      planShadowPass(g.movingCasters, rect, vp, false);
+    }
+  glBindBuffer(GL_ARRAY_BUFFER, g.shadowInstanceVbo);
+  const size_t bytes = g.shadowInstances.size() * sizeof(float);
+  if (bytes > g.shadowInstanceCapacity) {
+    g.shadowInstanceCapacity = std::max(bytes, g.shadowInstanceCapacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.shadowInstanceCapacity), nullptr, GL_DYNAMIC_DRAW);
+  }
+  if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), g.shadowInstances.data());
+
+  glViewport(0, 0, size, size);
   glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
   // Both faces: open models (planes, roof sheets) cast as well as closed ones.
   glDisable(GL_CULL_FACE);
+  const GLsizei stride = kInstanceFloats * sizeof(float);
+  const auto draw = [&](const Gpu::ShadowPass& pass) {
+    glScissor(pass.rect.x0, pass.rect.y0, pass.rect.x1 - pass.rect.x0, pass.rect.y1 - pass.rect.y0);
+    glUseProgram(g.skinnedDepthProgram);
+    glUniformMatrix4fv(g.dSkinLightViewProj, 1, GL_FALSE, &pass.viewProj[0][0]);
+    glUseProgram(g.depthProgram);
+    glUniformMatrix4fv(g.dLightViewProj, 1, GL_FALSE, &pass.viewProj[0][0]);
+    bool skinnedProgram = false;
+    for (size_t i = pass.firstRun; i < pass.firstRun + pass.runCount; ++i) {
+      const Gpu::ShadowRun& b = g.shadowRuns[i];
+      const std::shared_ptr<Mesh>& meshPtr = b.renderer->sharedMesh();
+      const Mesh::Submesh& sub = meshPtr->submeshes()[static_cast<size_t>(b.submesh)];
+      if ((b.palette >= 0) != skinnedProgram) {
+        skinnedProgram = b.palette >= 0;
+        glUseProgram(skinnedProgram ? g.skinnedDepthProgram : g.depthProgram);
+      }
+      if (b.palette >= 0) {
+        const auto& bones = static_cast<const SkinnedMeshRenderer*>(b.renderer)->bones();
+        glUniformMatrix4fv(g.dSkinBones, static_cast<GLsizei>(bones.size()), GL_FALSE,
+                           &g.shadowPalettes[static_cast<size_t>(b.palette)][0][0]);
+      }
+      GpuMesh& gm = g.mesh(meshPtr);
+      glBindVertexArray(gm.vao);
+      glBindBuffer(GL_ARRAY_BUFFER, g.shadowInstanceVbo);
+      const size_t base = b.first * kInstanceFloats * sizeof(float);
+      for (int c = 0; c < 4; ++c)
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
+      for (int c = 0; c < 3; ++c)
+        glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + (16 + c * 3) * sizeof(float)));
+      glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
+                              reinterpret_cast<void*>(sub.firstIndex * sizeof(uint32_t)), static_cast<GLsizei>(b.count));
+      stats_.shadowCasters += static_cast<int>(b.count);
+      if (pass.toCache) stats_.shadowCached += static_cast<int>(b.count);
+    }
+  };
+  // The cache's stale pieces, cleared and drawn again (a piece with no caster left is only cleared).
+  glBindFramebuffer(GL_FRAMEBUFFER, g.cacheFbo);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(2.0f, 4.0f);
-  glUseProgram(g.skinnedDepthProgram);
-  glUniformMatrix4fv(g.dSkinLightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-  glUseProgram(g.depthProgram);
-  glUniformMatrix4fv(g.dLightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-  bool skinnedProgram = false;
-  const GLsizei stride = kInstanceFloats * sizeof(float);
-  for (const Run& b : runs_) {
-    const std::shared_ptr<Mesh>& meshPtr = b.renderer->sharedMesh();
-    const Mesh::Submesh& sub = meshPtr->submeshes()[b.submesh];
-    // Translucent surfaces let the sun through.
-    if (!b.casts || (b.material && b.material->color().a < 0.5f)) continue;
-    if ((b.palette >= 0) != skinnedProgram) {
-      skinnedProgram = b.palette >= 0;
-      glUseProgram(skinnedProgram ? g.skinnedDepthProgram : g.depthProgram);
-    }
-    if (b.palette >= 0) uploadPalette(g.dSkinBones, b);
-    GpuMesh& gm = g.mesh(meshPtr);
-    glBindVertexArray(gm.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
-    const size_t base = b.first * kInstanceFloats * sizeof(float);
-    for (int c = 0; c < 4; ++c)
-      glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
-                            reinterpret_cast<void*>(sub.firstIndex * sizeof(uint32_t)),
-                            static_cast<GLsizei>(b.count));
-    stats_.shadowCasters += static_cast<int>(b.count);
+  for (const Gpu::Rect& c : g.shadowClears) {
+    glScissor(c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0);
+    glClear(GL_DEPTH_BUFFER_BIT);
   }
+  for (const Gpu::ShadowPass& pass : g.shadowPasses)
+    if (pass.toCache) draw(pass);
+  // The cache into the map where either changed: a draw, so the rasteriser's queue keeps it in
+  // order with no wait, as a copy would.
+  glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDepthFunc(GL_ALWAYS);
+  glUseProgram(g.copyProgram);
+  glUniform1f(g.cSize, static_cast<float>(size));
+  glUniform1i(g.cCache, 2);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, g.cacheTex);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(g.emptyVao);
+  for (const Gpu::Rect& c : g.shadowCopies) {
+    glUniform4f(g.cRect, static_cast<float>(c.x0), static_cast<float>(c.y0), static_cast<float>(c.x1), static_cast<float>(c.y1));
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+  }
+  glDepthFunc(GL_LESS);
+  glEnable(GL_SCISSOR_TEST);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  for (const Gpu::ShadowPass& pass : g.shadowPasses)
+    if (!pass.toCache) draw(pass);
+  glDisable(GL_SCISSOR_TEST);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindFramebuffer(GL_FRAMEBUFFER, g.target);
 }

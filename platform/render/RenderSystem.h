@@ -48,6 +48,8 @@ struct RenderStats {
   /// Particles drawn.
   int particles = 0;
   int shadowCasters = 0;  ///< instances drawn into the sun's shadow map
+  /// Of those, still casters drawn again into the cached depth the map starts from.
+  int shadowCached = 0;
   /// Blob shadows drawn.
   int blobShadows = 0;
 };
@@ -154,7 +156,21 @@ class RenderSystem : public RuntimeSystem {
     /// World to the shadow map's clip space.
     Mat4 viewProj{1.0f};
     float texel = 0.0f;  ///< metres per shadow-map texel
+    /// The map's centre in whole texels across the sun's view: views that differ only here
+    /// slide over one another by whole texels.
+    int originX = 0, originY = 0;
+    /// The middle of its depth range in the sun's view, in whole steps of kShadowDepthStep.
+    int depthStep = 0;
+    /// Side of the map in texels.
+    int size = 0;
+    /// World to the sun's view, before the projection.
+    Mat4 lightView{1.0f};
+    /// The depth range in the sun's view.
+    float depthNear = 0.0f, depthFar = 0.0f;
   };
+  /// The depth range of the sun's view moves in steps of this many metres, so a cached depth
+  /// stays valid while the camera glides.
+  static constexpr float kShadowDepthStep = 20.0f;
  private:
   static ShadowView shadowView(Camera& cam, const Vec3& sunDirection, const QualityLevel& q);
  public:
@@ -163,7 +179,16 @@ class RenderSystem : public RuntimeSystem {
   /// or down.
   static float horizonBottom(const Mat4& viewProj, const Vec3& forward);
  private:
-  void drawShadowMap(const Mat4& lightViewProj);
+  // The sun's map: the cached depth of the still casters, brought up to date where it went
+  // stale, copied in, and the moving casters drawn over it.
+  void drawShadows(Runtime& rt, Camera& cam, const ShadowView& view, const Vec3& sun);
+  // Sorts the casters into still and moving ones and marks where the cached depth went stale.
+  // False when the cache cannot be mended piecemeal (a cached caster is gone).
+  bool sortShadowCasters(Runtime& rt, Camera& cam, const ShadowView& view);
+  // Appends one pass of the shadow plan, drawn with `viewProj` and cut to `rect` (x0, y0, x1, y1
+  // in the texture): the `casters` whose texels meet one of the plan's current pieces.
+  void planShadowPass(const std::vector<Renderer*>& casters, const int rect[4], const Mat4& viewProj, bool toCache);
+  bool lodAllows(const Renderer* r) const;
   void uploadPalette(int location, const Run& run);
   void drawSky(const RenderSettings& rs, const Mat4& viewProj);
   void drawBlobShadows(Runtime& rt, const Mat4& viewProj);

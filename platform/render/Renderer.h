@@ -73,6 +73,19 @@ class Renderer : public Component {
   void setGpuSkinned(bool on) { gpuSkinned_ = on; }
 
  private:
+  friend class RenderSystem;
+  // What the render system's cached depth of still shadow casters knows of this renderer.
+  struct ShadowState {
+    uint32_t cache = 0;    // the cached depth it is drawn in; 0 none
+    uint32_t version = 0;  // its transform's world version when last compared
+    uint32_t still = 0;    // frames it has kept its pose, mesh and casting submeshes
+    const Mesh* mesh = nullptr;
+    uint64_t meshRevision = 0;
+    uint64_t casting = 0;  // a bit per submesh that casts
+    Mat4 model{1.0f};
+    Bounds bounds;  // in the world, at that pose
+  };
+  ShadowState shadow_;
   bool gpuSkinned_ = false;
   std::shared_ptr<Mesh> mesh_;
   std::vector<std::shared_ptr<Material>> materials_;
