@@ -48,13 +48,13 @@ Vec4 hue(float h, float s, float v) {
 }
 
 // The carousel shows each species as the towns build it, on the pedestal, turned to the camera.
-GameObject* speciesModel(Runtime& rt, GameObject* parent, int i) {
+// The holder stands empty until the carousel first shows it (menuskript::buildDinosaur).
+GameObject* speciesHolder(Runtime& rt, GameObject* parent, int i) {
   GameObject* root = rt.createObject(std::string(kMenuNames[static_cast<size_t>(i)]) + "_model", parent);
   root->transform().setLocalPosition(kPedestal + Vec3(0.0f, 0.6f, 0.0f));
   root->transform().setLocalEulerAngles(Vec3(0.0f, 215.0f, 0.0f));
   // Every species fills the pedestal alike, whatever its size in town.
   root->transform().setLocalScale(Vec3(0.6f / speciesScale(i)));
-  buildSpeciesModel(rt, root, i);
   return root;
 }
 
@@ -257,11 +257,13 @@ void buildMenuScene(Runtime& rt) {
   lobby->setActive(false);
   menu->MPObjekty.emplace_back(lobby);
 
-  // The carousel models, index 0 shown.
+  // The carousel models, index 0 built and shown; the others are built when first shown.
   GameObject* models = rt.createObject("SpeciesModels");
+  menu->buildDinosaur = [&rt](GameObject& holder, int i) { buildSpeciesModel(rt, &holder, i); };
   for (int i = 0; i < kRosterSize; ++i) {
-    GameObject* m = speciesModel(rt, models, i);
-    if (i != 0) m->setActive(false);
+    GameObject* m = speciesHolder(rt, models, i);
+    if (i == 0) menu->buildDinosaur(*m, 0);
+    else m->setActive(false);
     menu->dinosauri.emplace_back(m);
   }
 

@@ -206,7 +206,12 @@ void menuskript::showCarousel() {
     show(5, true);
     show(6, store.GetInt(keys::skore) > 0);
   }
-  if (i < dinosauri.size()) setShown(dinosauri[i], true);
+  if (i < dinosauri.size()) {
+    if (GameObject* m = dinosauri[i].get()) {
+      if (buildDinosaur && m->children().empty()) buildDinosaur(*m, indexDynosaura);
+      m->setActive(true);
+    }
+  }
   if (Label* l = nazevDino.get()) l->text = upperCase(nazvy[i]);
   // A locked species is stored too; it cannot start, as the town buttons are hidden.
   store.SetInt(keys::selectedDino, indexDynosaura);

@@ -9,6 +9,7 @@
 // "MenuKamera2" move between them; page buttons are ignored for the 2 s a move takes.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ class menuskript : public Component {
   ObjectRef bestskore;                // its first label in its children shows the best score
   Ref<Slider> SetQualityLevelSlider;  // five positions, levels 0 … 4
   std::vector<ObjectRef> dinosauri;   // 32 species models, by roster index
+  // Builds a species' model into its (empty) carousel holder; called the first time the
+  // carousel shows that species, so start-up builds only the model it shows.
+  std::function<void(GameObject& holder, int rosterIndex)> buildDinosaur;
   ObjectRef levelReqq;                // level-requirement panel; its first label shows the text
   Ref<Label> nazevDino;               // species name
   Ref<Label> levelLabel;

@@ -538,12 +538,11 @@ struct ControllerContacts : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
-void PhysicsSystem::addTouch(PhysicsEntry* x, PhysicsEntry* y, const Vec3& normalOnY, const Vec3& point,
-                             float distance) {
+PhysicsSystem::Touch* PhysicsSystem::touchOf(PhysicsEntry* x, PhysicsEntry* y, bool& xIsA) {
   Collider* cx = x->collider;
   Collider* cy = y->collider;
-  if (!cx || !cy || cx == cy) return;
-  const bool xIsA = cx->id() < cy->id();
+  if (!cx || !cy || cx == cy) return nullptr;
+  xIsA = cx->id() < cy->id();
   const PairKey key{xIsA ? cx->id() : cy->id(), xIsA ? cy->id() : cx->id(), x->trigger || y->trigger};
   bool fresh = false;
   const uint32_t at = touchIndex_.emplace(key, static_cast<uint32_t>(touches_.size()), fresh);
@@ -554,8 +553,14 @@ void PhysicsSystem::addTouch(PhysicsEntry* x, PhysicsEntry* y, const Vec3& norma
     t.b = xIsA ? cy : cx;
     touches_.push_back(t);
   }
-  Touch& t = touches_[at];
-  if (t.count < 4) t.points[t.count++] = ContactPoint{point, xIsA ? normalOnY : -normalOnY, distance};
+  return &touches_[at];
+}
+
+void PhysicsSystem::addTouch(PhysicsEntry* x, PhysicsEntry* y, const Vec3& normalOnY, const Vec3& point,
+                             float distance) {
+  bool xIsA = false;
+  if (Touch* t = touchOf(x, y, xIsA); t && t->count < 4)
+    t->points[t->count++] = ContactPoint{point, xIsA ? normalOnY : -normalOnY, distance};
 }
 
 void PhysicsSystem::gatherTouches() {
@@ -571,11 +576,17 @@ void PhysicsSystem::gatherTouches() {
     PhysicsEntry* x = entryOf(m->getBody0());
     PhysicsEntry* y = entryOf(m->getBody1());
     if (!x || !y || !x->collider || !y->collider) continue;
+    // One lookup per manifold: its points all belong to the same pair.
+    Touch* t = nullptr;
+    bool xIsA = false;
     for (int j = 0; j < count; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       if (pt.getDistance() > kTouchSlop) continue;
-      addTouch(x, y, fromBt(pt.m_normalWorldOnB), fromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f),
-               pt.getDistance());
+      if (!t && !(t = touchOf(x, y, xIsA))) break;
+      if (t->count == 4) break;
+      const Vec3 normal = fromBt(pt.m_normalWorldOnB);
+      t->points[t->count++] = ContactPoint{fromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f),
+                                           xIsA ? normal : -normal, pt.getDistance()};
     }
   }
   for (size_t i = 0; i < entries_.size(); ++i) {

@@ -130,6 +130,7 @@ class PhysicsSystem : public RuntimeSystem {
   void syncForQuery();
   void writeBack(PhysicsEntry& e);
   void gatherTouches();
+  Touch* touchOf(PhysicsEntry* x, PhysicsEntry* y, bool& xIsA);
   void addTouch(PhysicsEntry* x, PhysicsEntry* y, const Vec3& normalOnY, const Vec3& point, float distance);
   void dispatch();
   void exitPair(const PairKey& key, const Pair& p);

@@ -2,7 +2,9 @@
 
 #include "platform/animation/LegacyAnimation.h"
 #include "platform/core/SystemInfo.h"
+#include "creatures/Creature.h"
 #include "platform/render/Camera.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/rewards/RewardPanel.h"
 #include "platform/web/Links.h"
 #include "shell/MenuFixture.h"
@@ -144,6 +146,37 @@ TEST_F(MenuGame, TheCarouselWrapsAtBothEnds) {
   int modelsShown = 0;
   for (const ObjectRef& d : m->dinosauri) modelsShown += d->activeSelf() ? 1 : 0;
   EXPECT_EQ(modelsShown, 1);
+}
+
+// Only the shown model is built at start-up; scrolling builds each species as it comes into
+// view, and the one shown is that species' creature with a body to draw.
+TEST_F(MenuGame, TheCarouselBuildsEachSpeciesWhenFirstShown) {
+  openMenu();
+  toSpeciesPage();
+  menuskript* m = menu();
+  const auto creatureOf = [&](int i) {
+    return m->dinosauri[static_cast<size_t>(i)]->getComponentInChildren<Creature>(true);
+  };
+  ASSERT_NE(creatureOf(0), nullptr);
+  for (int i = 1; i < kRosterSize; ++i) EXPECT_EQ(creatureOf(i), nullptr) << i;
+  for (int step = 1; step <= kRosterSize; ++step) {
+    m->next();
+    const int i = step % kRosterSize;
+    ASSERT_EQ(m->indexDynosaura, i);
+    GameObject& holder = *m->dinosauri[static_cast<size_t>(i)].get();
+    EXPECT_TRUE(holder.activeInHierarchy()) << i;
+    Creature* c = creatureOf(i);
+    ASSERT_NE(c, nullptr) << i;
+    EXPECT_EQ(c->row().prefix, species::rowForRoster(i).prefix) << i;
+    EXPECT_TRUE(c->gameObject().activeInHierarchy()) << i;
+    EXPECT_NE(holder.getComponentInChildren<SkinnedMeshRenderer>(), nullptr) << i;
+    if (step + 1 < kRosterSize) {
+      EXPECT_EQ(creatureOf(step + 1), nullptr) << step + 1;
+    }
+  }
+  // Coming round again reuses the models built: one creature in each holder.
+  m->prev();
+  EXPECT_EQ(m->dinosauri[31]->getComponentsInChildren<Creature>(true).size(), 1u);
 }
 
 TEST_F(MenuGame, ALockedSpeciesIsStillSelectedButItsTownsAreHidden) {
