@@ -269,14 +269,7 @@ void NetSession::lost(bool wasConnecting) {
 void NetSession::poll() {
   if (!host_ || vanished_) return;
   ENetEvent ev;
-  // One socket pass takes in every waiting datagram; the events it queued are read without
-  // another pass (each pass is a send and a receive call), and only an empty queue asks the
-  // socket again.
-  const auto next = [&] {
-    const int queued = enet_host_check_events(host_, &ev);
-    return queued != 0 ? queued : enet_host_service(host_, &ev, 0);
-  };
-  while (host_ && next() > 0) {
+  while (host_ && enet_host_service(host_, &ev, 0) > 0) {
     switch (ev.type) {
       case ENET_EVENT_TYPE_CONNECT: {
         Log::info("net: connected " + connectedTo_);
