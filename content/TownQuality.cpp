@@ -76,8 +76,12 @@ void buildTownQuality(Runtime& rt, int town) {
     GameObject* tree = rt.createObject("Tree" + std::to_string(i), trees);
     tree->transform().setLocalPosition(at);
     tree->transform().setLocalScale(Vec3(s));
-    terrain->addTree(*solid(rt, tree, "Trunk", trunkMesh, trunk, Vec3(0, 1.5f, 0)));
-    terrain->addTree(*solid(rt, tree, "Crown", crownMesh, crown, Vec3(0, 3.8f, 0)));
+    // Thinned out when they stand between the chase camera and the dinosaur, as the street trees are.
+    for (MeshRenderer* r : {solid(rt, tree, "Trunk", trunkMesh, trunk, Vec3(0, 1.5f, 0)),
+                            solid(rt, tree, "Crown", crownMesh, crown, Vec3(0, 3.8f, 0))}) {
+      r->fadeInSightLine = true;
+      terrain->addTree(*r);
+    }
   }
   GameObject* details = rt.createObject("Details", terrainObj);
   for (int i = 0; i < 50; ++i) {

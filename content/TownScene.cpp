@@ -1,6 +1,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "content/Content.h"
 #include "content/Masses.h"
@@ -71,6 +72,33 @@ class TownBuilder {
     buildTownActivation(rt_, grid);
     buildTownAmbient(rt_, grid);
     buildTownDressing(rt_, town_, StreetGrid{layout_.blocks, layout_.blockSize, 8.0f});
+    buildCountryside();
+  }
+
+  // Land past the wall, where a camera backed into a corner looks: without it the town
+  // stood on the edge of nothing. A ring round the ground (drawn nowhere twice), no collider.
+  void buildCountryside() {
+    const float in = half_ + 30.0f, out = in + 400.0f;
+    std::vector<Vec3> p, n;
+    std::vector<uint32_t> idx;
+    const Vec3 inner[4] = {Vec3(-in, 0, -in), Vec3(in, 0, -in), Vec3(in, 0, in), Vec3(-in, 0, in)};
+    const Vec3 outer[4] = {Vec3(-out, 0, -out), Vec3(out, 0, -out), Vec3(out, 0, out), Vec3(-out, 0, out)};
+    for (int i = 0; i < 4; ++i) {
+      p.push_back(inner[i]);
+      p.push_back(outer[i]);
+    }
+    n.assign(p.size(), Vec3(0, 1, 0));
+    for (uint32_t i = 0; i < 4; ++i) {
+      const uint32_t a = 2 * i, b = 2 * i + 1, c = 2 * ((i + 1) % 4) + 1, d = 2 * ((i + 1) % 4);
+      // Counter-clockwise seen from above.
+      idx.insert(idx.end(), {a, c, b, a, d, c});
+    }
+    auto mesh = std::make_shared<Mesh>("countryside");
+    mesh->setGeometry(std::move(p), std::move(idx), std::move(n));
+    GameObject* land = rt_.createObject("Countryside");
+    land->setLayer(8);
+    land->addComponent<MeshRenderer>(mesh, Material::make("countryside", layout_.ground * Vec4(0.9f, 0.95f, 0.9f, 1)))
+        ->castShadows = false;
   }
 
  private:

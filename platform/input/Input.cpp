@@ -26,8 +26,11 @@ void Input::setPadButton(PadButton b, bool down) {
   if (i < 0 || i >= kPadButtons) return;
   if (down && !padHeld_[i]) padDown_[i] = true;
   if (!down && padHeld_[i]) padUp_[i] = true;
-  if (b == PadButton::Start && down != padHeld_[i]) setKey("Escape", down);
+  // Start and B are the pad's Escape (pause, back): held while either is.
+  const auto escapeHeld = [&] { return padHeld_[pidx(PadButton::Start)] || padHeld_[pidx(PadButton::B)]; };
+  const bool escapeBefore = escapeHeld();
   padHeld_[i] = down;
+  if (escapeHeld() != escapeBefore) setKey("Escape", escapeHeld());
 }
 
 void Input::setPadStick(Vec2 v) {

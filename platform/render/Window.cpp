@@ -4,10 +4,17 @@
 #include <SDL_opengl.h>
 #include <malloc.h>
 
+#include <cstdlib>
+
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 
 namespace stomp {
+
+namespace {
+constexpr int kVideoAttempts = 20;
+constexpr Uint32 kVideoRetryMs = 250;
+}  // namespace
 
 Window::~Window() { close(); }
 
@@ -19,9 +26,18 @@ bool Window::open(const WindowOptions& o) {
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
   mallopt(M_TOP_PAD, 64 << 20);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    Log::error(std::string("window: no video device (") + SDL_GetError() + ")");
-    return false;
+  // A display may refuse one connection and answer the next (a loaded X server, one still
+  // starting): try again for about five seconds, when a display is named at all.
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const int attempts = (x && *x) || (wayland && *wayland) ? kVideoAttempts : 1;
+  for (int attempt = 1; SDL_InitSubSystem(SDL_INIT_VIDEO) != 0; ++attempt) {
+    if (attempt >= attempts) {
+      Log::error(std::string("window: no video device (") + SDL_GetError() + ")");
+      return false;
+    }
+    if (attempt == 1) Log::info(std::string("window: the display did not answer (") + SDL_GetError() + "); trying again");
+    SDL_Delay(kVideoRetryMs);
   }
   videoInit_ = true;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -1,5 +1,5 @@
 // A game controller through SDL's virtual joystick: plugged in, its left stick drives the
-// dinosaur, A and the right trigger attack, Start pauses, the d-pad and A work the menu's
+// dinosaur, A and the right trigger attack, Start or B pauses, the d-pad and A work the menu's
 // buttons, and pulled out it lets go of everything.
 #include "platform/input/Gamepads.h"
 
@@ -145,6 +145,27 @@ TEST_F(Pad, StickMovesTheDinosaurAndAOrTheTriggerAttacksAndStartPauses) {
   tap(SDL_CONTROLLER_BUTTON_START);
   EXPECT_FALSE(k->pauzaBool);
   EXPECT_EQ(rt.time().timeScale, 1.0f);
+  // B is the pad's back button: it pauses and resumes as Start does.
+  tap(SDL_CONTROLLER_BUTTON_B);
+  EXPECT_TRUE(k->pauzaBool);
+  tap(SDL_CONTROLLER_BUTTON_B);
+  EXPECT_FALSE(k->pauzaBool);
+}
+
+// Escape stays held while either of its two buttons is, whatever order they go in.
+TEST(PadEscape, HeldWhileStartOrBIs) {
+  Input in;
+  in.setPadButton(PadButton::Start, true);
+  EXPECT_TRUE(in.getKeyDown("Escape"));
+  in.beginFrame();
+  in.setPadButton(PadButton::B, true);
+  EXPECT_FALSE(in.getKeyDown("Escape")) << "already held";
+  in.setPadButton(PadButton::Start, false);
+  EXPECT_TRUE(in.getKey("Escape")) << "B still holds it";
+  EXPECT_FALSE(in.getKeyUp("Escape"));
+  in.setPadButton(PadButton::B, false);
+  EXPECT_FALSE(in.getKey("Escape"));
+  EXPECT_TRUE(in.getKeyUp("Escape"));
 }
 
 TEST_F(Pad, DpadAndAClickTheMenusButtons) {
