@@ -184,6 +184,34 @@ void BM_SinglePlayerTownFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SinglePlayerTownFrame)->Iterations(2000)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 
+// The single-player frame above has a dinosaur that stands still, while the bots below run,
+// wreck and fight. Beside them, this one runs the wide circle of town_bench's rampage through
+// the town, attacking every 1.5 s: a baseline that moves, for the bot frame's second ratio.
+void BM_SinglePlayerRampageFrame(benchmark::State& state) {
+  stomp::bench::BusiestTown town;
+  if (!town.ok()) {
+    fail(state, "the town did not start a single-player game");
+    return;
+  }
+  town.stick->scriptInput(Vec2(0.35f, 1.0f));
+  int frame = 0;
+  float ran = 0.0f;
+  const auto step = [&] {
+    if (frame % 90 == 0) town.dino->attack();
+    const Vec3 at = town.dino->transform().position();
+    town.rt->frame(kDt);
+    ran += glm::length(town.dino->transform().position() - at);
+    ++frame;
+  };
+  for (int i = 0; i < 60; ++i) step();
+  ran = 0.0f;
+  for (auto _ : state) step();
+  // A dinosaur that never left its place timed a standing frame.
+  state.counters["ran_m"] = ran;
+  if (!(ran > 10.0f)) fail(state, "the dinosaur did not run (" + std::to_string(ran) + " m): no rampage frame");
+}
+BENCHMARK(BM_SinglePlayerRampageFrame)->Iterations(2000)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+
 void BM_FourPlayerTownFrame(benchmark::State& state) {
   OnlineTown town;
   if (!town.error.empty()) {

@@ -1,5 +1,8 @@
 #include "platform/net/NetworkedObject.h"
 
+#include <typeinfo>
+#include <unordered_map>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Runtime.h"
@@ -63,9 +66,16 @@ std::shared_ptr<NetworkedObjectHandle> handleOf(NetworkedObject& obj) { return s
 
 std::vector<NetStreamed*> NetworkedObject::streamed() const {
   if (!observed.empty()) return observed;
+  // Asked of every view at each send, most of them houses and cars that stream nothing: the
+  // cross-cast is made once per component class, keyed by its exact type.
+  thread_local std::unordered_map<const std::type_info*, bool> streams;
   std::vector<NetStreamed*> out;
-  for (const auto& c : gameObject().components())
-    if (auto* s = dynamic_cast<NetStreamed*>(c.get())) out.push_back(s);
+  for (const auto& c : gameObject().components()) {
+    const Component& comp = *c;
+    auto [it, added] = streams.try_emplace(&typeid(comp), false);
+    if (added) it->second = dynamic_cast<NetStreamed*>(c.get()) != nullptr;
+    if (it->second) out.push_back(dynamic_cast<NetStreamed*>(c.get()));
+  }
   return out;
 }
 

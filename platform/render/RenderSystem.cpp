@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 
@@ -961,11 +962,19 @@ bool RenderSystem::visibleNow(const Renderer& r) const {
   if (!viewsOf_ || &r.runtime() != viewsOf_ || r.destroyed() || !r.isActiveAndEnabled() || !r.sharedMesh()) return false;
   const GameObject& obj = r.gameObject();
   const Terrain* terrain = Terrain::activeTerrain(*viewsOf_);
-  const Bounds b = r.gpuSkinned() ? r.bounds() : r.sharedMesh()->bounds().transformed(obj.transform().localToWorld());
+  // A skinned body's bounds walk its bones, which costs more than matching it to the LOD
+  // groups: it meets the groups first and its bounds are found only for a view that shows
+  // its level. Any other renderer meets the frustum first (most are listed in no group).
+  const bool skinned = r.gpuSkinned();
+  std::optional<Bounds> bounds;
+  const auto inSight = [&](const View& v) {
+    if (!bounds) bounds = skinned ? r.bounds() : r.sharedMesh()->bounds().transformed(obj.transform().localToWorld());
+    if (!Frustum(v.viewProj).intersects(*bounds)) return false;
+    return !terrain || terrain->allows(r, glm::length(bounds->center - v.eye));
+  };
   for (const View& v : views_) {
     if (obj.layer() >= 0 && obj.layer() < 32 && !(v.mask & (1u << obj.layer()))) continue;
-    if (!Frustum(v.viewProj).intersects(b)) continue;
-    if (terrain && !terrain->allows(r, glm::length(b.center - v.eye))) continue;
+    if (!skinned && !inSight(v)) continue;
     // As in cull: a renderer some group lists is drawn when any group listing it allows it.
     // Only live groups are read; the kept ones are matched to them, never dereferenced.
     bool listed = false, allowed = false;
@@ -982,6 +991,7 @@ bool RenderSystem::visibleNow(const Renderer& r) const {
       }
     }
     if (listed && !allowed) continue;
+    if (skinned && !inSight(v)) continue;
     return true;
   }
   return false;

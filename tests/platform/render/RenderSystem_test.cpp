@@ -446,6 +446,71 @@ TEST(RenderSystem, VisibilityOnDemandAnswersAsTheCullingPassFlagsIt) {
   EXPECT_GT(eager.f.render->stats().visible, 0);
 }
 
+namespace {
+
+// A creature's body in three levels of detail, each a skinned box bent by one bone that
+// carries it a metre up and to the side of the object.
+struct SkinnedLodBody {
+  RenderFixture f;
+  Camera* cam;
+  LODGroup* group;
+  std::vector<SkinnedMeshRenderer*> level;
+  explicit SkinnedLodBody(bool onDemand) {
+    f.render->setVisibilityOnDemand(onDemand);
+    cam = f.camera();
+    cam->farClipPlane = 100.0f;
+    GameObject* root = f.rt.createObject("body");
+    root->transform().setPosition({0, 0, 10});
+    GameObject* bone = f.rt.createObject("bone", root);
+    bone->transform().setLocalPosition({3, 1, 0});
+    group = root->addComponent<LODGroup>();
+    std::vector<LOD> lods;
+    const float thresholds[3] = {0.6f, 0.3f, 0.1f};
+    for (int i = 0; i < 3; ++i) {
+      auto mesh = std::make_shared<Mesh>(*Mesh::box(Vec3(1.0f)));
+      std::vector<Mesh::BoneIndices> idx(mesh->vertices().size(), Mesh::BoneIndices{0, 0, 0, 0});
+      std::vector<Vec4> w(mesh->vertices().size(), Vec4(1, 0, 0, 0));
+      EXPECT_TRUE(mesh->setSkin(std::move(idx), std::move(w)));
+      GameObject* skin = f.rt.createObject("skin", root);
+      auto* r = skin->addComponent<SkinnedMeshRenderer>(mesh, std::vector<std::shared_ptr<Material>>{Material::make("m")});
+      EXPECT_TRUE(r->bind({&bone->transform()}));
+      level.push_back(r);
+      lods.push_back({thresholds[i], {r}});
+    }
+    EXPECT_TRUE(group->setLODs(lods));
+  }
+  std::vector<bool> seenFrom(const Vec3& pos, float yaw) {
+    cam->transform().setPosition(pos);
+    cam->transform().setRotation(angleAxis(yaw, {0, 1, 0}));
+    f.frame();
+    std::vector<bool> seen;
+    for (Renderer* r : level) seen.push_back(r->isVisible());
+    return seen;
+  }
+};
+
+}  // namespace
+
+// A skinned body meets its LOD groups before its bounds: the answers stay the pass's, near,
+// far, turned away and with only the bent bone's side in view.
+TEST(RenderSystem, VisibilityOnDemandOfASkinnedLodBodyAnswersAsTheCullingPassFlagsIt) {
+  SkinnedLodBody eager(false), lazy(true);
+  ASSERT_TRUE(lazy.level[0]->gpuSkinned());
+  struct Pose {
+    Vec3 pos;
+    float yaw;
+  };
+  int seen = 0;
+  for (const Pose p : {Pose{{0, 0, 8}, 0.0f}, Pose{{0, 0, 0}, 0.0f}, Pose{{0, 0, -25}, 0.0f}, Pose{{0, 0, 0}, 180.0f},
+                       Pose{{-4, 0, 10}, 90.0f}, Pose{{1, 1, 8}, 90.0f}}) {
+    SCOPED_TRACE(::testing::Message() << p.pos.x << "," << p.pos.z << " yaw " << p.yaw);
+    const std::vector<bool> want = eager.seenFrom(p.pos, p.yaw);
+    EXPECT_EQ(lazy.seenFrom(p.pos, p.yaw), want);
+    for (bool b : want) seen += b;
+  }
+  EXPECT_GE(seen, 3) << "the poses should see the body at several levels";
+}
+
 TEST(RenderSystem, VisibilityOnDemandForgetsAnLodGroupDestroyedSinceTheFrame) {
   RenderFixture f;
   f.render->setVisibilityOnDemand(true);
