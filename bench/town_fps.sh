@@ -20,18 +20,11 @@ while getopts "n:q:" opt; do
   esac
 done
 shift $((OPTIND - 1))
-case $RUNS in ''|*[!0-9]*|0) echo "$0: -n wants a whole number of runs above 0, got \"$RUNS\"" >&2; exit 2 ;; esac
-if [ $# -eq 0 ]; then
-  GAME="$(cd "$(dirname "$0")/.." && pwd)/build/stomptown"
-  [ -x "$GAME" ] || { echo "$0: no $GAME (build it with ./scripts/setup.sh, or name builds: NAME=BINARY ...)" >&2; exit 2; }
-  set -- "game=$GAME"
-fi
-for build in "$@"; do
-  case $build in
-    *=*) [ -x "${build#*=}" ] || { echo "$0: ${build#*=} is not a program" >&2; exit 2; } ;;
-    *) echo "usage: $0 [-n RUNS] [-q LEVELS] [NAME=BINARY ...]" >&2; exit 2 ;;
-  esac
-done
+# shellcheck source=builds.sh
+. "$(dirname "$0")/builds.sh"
+check_runs "$RUNS"
+take_builds "[-n RUNS] [-q LEVELS] [NAME=BINARY ...]" "$@"
+set -- "${BUILDS[@]}"
 
 WORK=$(mktemp -d)
 trap 'kill "$XPID" 2>/dev/null; wait "$XPID" 2>/dev/null; rm -rf "$WORK"' EXIT

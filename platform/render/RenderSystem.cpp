@@ -420,6 +420,18 @@ struct GpuTexture {
 
 constexpr int kInstanceFloats = 16 + 9;
 
+// The instanced attributes of the bound vertex array read `vbo` from instance `first` on:
+// the model matrix's four columns (3-6) and the normal matrix's three (7-9).
+void pointAtInstances(GLuint vbo, size_t first) {
+  const GLsizei stride = kInstanceFloats * sizeof(float);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  const size_t base = first * kInstanceFloats * sizeof(float);
+  for (int c = 0; c < 4; ++c)
+    glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
+  for (int c = 0; c < 3; ++c)
+    glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + (16 + c * 3) * sizeof(float)));
+}
+
 }  // namespace
 
 unsigned linkShaderProgram(const char* vertexSource, const char* fragmentSource) { return link(vertexSource, fragmentSource); }
@@ -1165,20 +1177,13 @@ void RenderSystem::drawCamera(Runtime& rt, Camera& cam, const Vec2& screen) {
   glActiveTexture(GL_TEXTURE0);
   const MeshShader* current = nullptr;
 
-  const GLsizei stride = kInstanceFloats * sizeof(float);
   for (const Run& b : runs_) {
     if (b.onGround() ? off.ground : off.standing) continue;
     const std::shared_ptr<Mesh>& meshPtr = b.renderer->sharedMesh();
     const Mesh::Submesh& sub = meshPtr->submeshes()[b.submesh];
     GpuMesh& gm = g.mesh(meshPtr);
     glBindVertexArray(gm.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
-    const size_t base = b.first * kInstanceFloats * sizeof(float);
-    for (int c = 0; c < 4; ++c)
-      glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
-    for (int c = 0; c < 3; ++c)
-      glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride,
-                            reinterpret_cast<void*>(base + (16 + c * 3) * sizeof(float)));
+    pointAtInstances(g.instanceVbo, b.first);
     const Material* mat = b.material;
     const Vec4 colour = mat ? mat->color() : Vec4(1.0f, 0.0f, 1.0f, 1.0f);  // magenta: no material
     const Vec3 emission = mat ? mat->emission() : Vec3(0.0f);
@@ -1540,7 +1545,6 @@ void RenderSystem::drawShadows(Runtime& rt, Camera& cam, const ShadowView& view,
   glEnable(GL_SCISSOR_TEST);
   // Both faces: open models (planes, roof sheets) cast as well as closed ones.
   glDisable(GL_CULL_FACE);
-  const GLsizei stride = kInstanceFloats * sizeof(float);
   const auto draw = [&](const Gpu::ShadowPass& pass) {
     glScissor(pass.rect.x0, pass.rect.y0, pass.rect.x1 - pass.rect.x0, pass.rect.y1 - pass.rect.y0);
     glUseProgram(g.skinnedDepthProgram);
@@ -1563,13 +1567,7 @@ void RenderSystem::drawShadows(Runtime& rt, Camera& cam, const ShadowView& view,
       }
       GpuMesh& gm = g.mesh(meshPtr);
       glBindVertexArray(gm.vao);
-      glBindBuffer(GL_ARRAY_BUFFER, g.shadowInstanceVbo);
-      const size_t base = b.first * kInstanceFloats * sizeof(float);
-      for (int c = 0; c < 4; ++c)
-        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
-      for (int c = 0; c < 3; ++c)
-        glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(base + (16 + c * 3) * sizeof(float)));
+      pointAtInstances(g.shadowInstanceVbo, b.first);
       glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
                               reinterpret_cast<void*>(sub.firstIndex * sizeof(uint32_t)), static_cast<GLsizei>(b.count));
       stats_.shadowCasters += static_cast<int>(b.count);
