@@ -3,29 +3,14 @@
 # public declaration is caught while what needs no line of its own is let through.
 #   check_docs_test.sh CHECK_SCRIPT
 set -u
-CHECK=$1
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-failures=0
+CHECK_RUN=(/usr/bin/python3 "$1")
+# shellcheck source=check_cases.sh
+. "$(dirname "$0")/check_cases.sh"
 
 # header NAME TEXT: a tree whose only header is platform/core/Thing.h.
 header() {
   mkdir -p "$WORK/$1/platform/core"
   printf '%s\n' "$2" >"$WORK/$1/platform/core/Thing.h"
-}
-
-# expect NAME WANT_STATUS [PATTERN]: runs the check on tree NAME.
-expect() {
-  local out status
-  out=$(/usr/bin/python3 "$CHECK" "$WORK/$1" 2>&1)
-  status=$?
-  if [ "$status" != "$2" ]; then
-    echo "FAIL $1: exit $status, wanted $2"; echo "$out"; failures=$((failures + 1)); return
-  fi
-  if [ -n "${3:-}" ] && ! grep -qE "$3" <<<"$out"; then
-    echo "FAIL $1: output lacks /$3/"; echo "$out"; failures=$((failures + 1)); return
-  fi
-  echo "ok   $1"
 }
 
 DOCUMENTED='#pragma once

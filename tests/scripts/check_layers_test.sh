@@ -3,10 +3,9 @@
 # layer is caught.
 #   check_layers_test.sh CHECK_SCRIPT
 set -u
-CHECK=$1
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-failures=0
+CHECK_RUN=("$1")
+# shellcheck source=check_cases.sh
+. "$(dirname "$0")/check_cases.sh"
 
 # tree NAME: a minimal clean tree in $WORK/NAME.
 tree() {
@@ -31,20 +30,6 @@ tree() {
   printf '#include "vocabulary/Roster.h"\n#include "promo/Ads.h"\n#include "multiplayer/Room.h"\n#include "shell/Menu.h"\n' >"$t/shell/menuskript.cpp"
   printf '#include "rampage/Dino.h"\n#include "creatures/Legs.h"\n#include "shell/menuskript.h"\n' >"$t/content/Town.cpp"
   echo "$t"
-}
-
-# expect NAME WANT_STATUS [PATTERN]: runs the check on tree NAME.
-expect() {
-  local out status
-  out=$("$CHECK" "$WORK/$1" 2>&1)
-  status=$?
-  if [ "$status" != "$2" ]; then
-    echo "FAIL $1: exit $status, wanted $2"; echo "$out"; failures=$((failures + 1)); return
-  fi
-  if [ -n "${3:-}" ] && ! grep -qE "$3" <<<"$out"; then
-    echo "FAIL $1: output lacks /$3/"; echo "$out"; failures=$((failures + 1)); return
-  fi
-  echo "ok   $1"
 }
 
 tree clean >/dev/null
