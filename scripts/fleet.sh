@@ -72,37 +72,29 @@ for core in $cores; do
 done
 [ $k -eq "$n" ] || { echo "fleet: $n servers but only $k cores in FLEET_CORES" >&2; exit 2; }
 
-k=0
-while [ $k -lt "$n" ]; do
-  i=0
-  until grep -q "^listening on" "$work/server$k.log" 2>/dev/null; do
-    i=$((i + 1))
-    if [ $i -ge 100 ]; then
-      echo "fleet: server $k did not start:" >&2
-      cat "$work/server$k.log" >&2
-      exit 1
-    fi
-    sleep 0.05
+# wait_for_line PATTERN TRIES WHAT: every server's log shows a line matching PATTERN (an
+# extended regular expression) within TRIES looks 0.05 s apart, or the fleet stops saying WHAT.
+wait_for_line() {
+  local k=0 i
+  while [ $k -lt "$n" ]; do
+    i=0
+    until grep -Eq "$1" "$work/server$k.log" 2>/dev/null; do
+      i=$((i + 1))
+      if [ $i -ge "$2" ]; then
+        echo "fleet: server $k $3:" >&2
+        cat "$work/server$k.log" >&2
+        exit 1
+      fi
+      sleep 0.05
+    done
+    k=$((k + 1))
   done
-  k=$((k + 1))
-done
+}
 
+wait_for_line "^listening on" 100 "did not start"
 # Ready when every server has read the whole fleet from the directory: until then a server
 # would place every new room on itself.
-k=0
-while [ $k -lt "$n" ]; do
-  i=0
-  until grep -Eq "^directory: the fleet has $n servers?$" "$work/server$k.log" 2>/dev/null; do
-    i=$((i + 1))
-    if [ $i -ge 200 ]; then
-      echo "fleet: server $k did not see the whole fleet:" >&2
-      cat "$work/server$k.log" >&2
-      exit 1
-    fi
-    sleep 0.05
-  done
-  k=$((k + 1))
-done
+wait_for_line "^directory: the fleet has $n servers?$" 200 "did not see the whole fleet"
 
 echo "players connect to $advertise:$port"
 echo "pids: $server_pids"
