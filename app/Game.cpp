@@ -1,5 +1,6 @@
 #include "app/Game.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -47,6 +48,10 @@ void configureNet(Runtime& rt, const Options& o) {
 void paceToWallClock(std::chrono::steady_clock::time_point start, double seconds) {
   std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                             std::chrono::duration<double>(seconds)));
+}
+
+double wallClockStep(double fixedDt, double simulated, double wall) {
+  return std::clamp(wall - simulated + fixedDt, fixedDt, std::max(fixedDt, kLongestCatchUpStep));
 }
 
 int runGame(int argc, char** argv) {

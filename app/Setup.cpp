@@ -23,7 +23,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <cstdio>
@@ -32,10 +31,6 @@ namespace stomp {
 
 bool personPlaying(const Options& options) {
   return !options.headless && options.script.empty() && !options.seconds;
-}
-
-double wallClockStep(double fixedDt, double simulated, double wall) {
-  return std::clamp(wall - simulated + fixedDt, fixedDt, std::max(fixedDt, kLongestCatchUpStep));
 }
 
 bool displayAvailable(std::string& why) {
